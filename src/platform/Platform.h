@@ -1,0 +1,181 @@
+#pragma once
+
+// The one door from the core to the operating system. The core sees files, trash, volumes,
+// special folders, identity, clock and locks only through this interface; `LinuxPlatform`
+// serves a real desktop and `FakePlatform` serves tests with an in-memory file system, a
+// settable clock and injectable failures.
+
+#include "platform/Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+using Path = std::filesystem::path;
+
+enum class EntryKind : std::uint8_t { File, Folder, Symlink, Other };
+
+// One directory entry, or the status of one path (never following a final symbolic link).
+struct EntryInfo {
+    std::string name; // leaf name, raw bytes (need not be UTF-8)
+    EntryKind kind = EntryKind::Other;
+    std::uint64_t size = 0;   // bytes for files; 0 for folders
+    std::int64_t birthNs = 0; // creation time (ns since 1970 UTC); status-change time if unknown
+    std::int64_t mtimeNs = 0; // last-write time (ns since 1970 UTC)
+    std::uint32_t mode = 0;   // permission bits (07777)
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool IsFolder() const { return kind == EntryKind::Folder; }
+    bool IsFile() const { return kind == EntryKind::File; }
+    bool IsSymlink() const { return kind == EntryKind::Symlink; }
+    bool IsReadOnly() const { return (mode & 0200) == 0; }
+};
+
+// Streams the entries of one folder; "." and ".." are never returned.
+class FolderReader {
+public:
+    virtual ~FolderReader() = default;
+    // Fills `entry` and returns true, or returns false at the end or on an error (see error()).
+    // An entry whose status cannot be read is still returned, with kind Other and statusError set.
+    virtual bool Next(EntryInfo& entry) = 0;
+    virtual ErrorCode error() const = 0;
+    // Status failure of the entry last returned by Next (0 when its status was read).
+    virtual ErrorCode statusError() const = 0;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual ErrorCode Write(const void* data, std::size_t size) = 0;
+    virtual ErrorCode Sync() = 0;
+    virtual ErrorCode Close() = 0;
+};
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to `size` bytes; 0 at the end of the file.
+    virtual Result<std::size_t> Read(void* buffer, std::size_t size) = 0;
+};
+
+// Held lock on a lock file; released when destroyed.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
+enum class OutputMode : std::uint8_t {
+    Truncate, // create or empty the file
+    Append,   // the file must exist; writes go to its end
+};
+
+// Drive type codes shown by the settings dialogs.
+enum DriveType : int {
+    kDriveUnknown = 0,
+    kDriveNoRoot = 1,
+    kDriveRemovable = 2,
+    kDriveFixed = 3,
+    kDriveNetwork = 4,
+    kDriveOptical = 5,
+    kDriveRam = 6,
+};
+
+struct VolumeInfo {
+    Path mountPoint;       // the drive root: mount point of the filesystem holding the path
+    std::string label;     // filesystem label, "UUID=<uuid>", or empty
+    std::string fsType;    // as the kernel names it ("ext4", "vfat", "tmpfs", ...)
+    int driveType = kDriveUnknown;
+    std::uint64_t device = 0;
+};
+
+struct DiskSpace {
+    std::uint64_t total = 0;
+    std::uint64_t free = 0;
+    std::uint64_t available = 0; // free for the calling user
+};
+
+enum class SpecialFolder : std::uint8_t {
+    Home,      // the user profile
+    Desktop,
+    Documents,
+    Music,
+    Pictures,
+    Videos,
+    Downloads,
+    Autostart, // start-up folder: $XDG_CONFIG_HOME/autostart
+    ConfigHome,
+    DataHome,
+    RuntimeDir, // empty when $XDG_RUNTIME_DIR is unset
+};
+
+struct UserAccount {
+    std::string name;
+    std::uint32_t uid = 0;
+    Path home;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- file system -----------------------------------------------------------------------
+    virtual Result<EntryInfo> Status(const Path& path) = 0;
+    virtual Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) = 0;
+    virtual ErrorCode CreateFolder(const Path& path) = 0; // one level
+    virtual ErrorCode RemoveFolder(const Path& path) = 0; // empty folders only
+    virtual ErrorCode RemoveFile(const Path& path) = 0;   // files and symbolic links
+    virtual ErrorCode SetOwnerWritable(const Path& path) = 0;
+    // Renames within one filesystem. Without `replace` an existing target gives EEXIST;
+    // across filesystems EXDEV.
+    virtual ErrorCode Rename(const Path& from, const Path& to, bool replace) = 0;
+    // Copies a file (or a symbolic link as a link) to a new temporary name in the folder of
+    // `target`, keeping last-write time and mode; returns the temporary path. On failure
+    // nothing is left behind.
+    virtual Result<Path> CopyToTemporary(const Path& source, const Path& target) = 0;
+    virtual ErrorCode CreateSymlink(const Path& target, const Path& link) = 0;
+    virtual Result<std::string> ReadSymlink(const Path& link) = 0;
+    // Flushes the filesystem holding `path` to its device.
+    virtual ErrorCode SyncFilesystem(const Path& path) = 0;
+
+    // Whole small files (settings, .hidden, user-dirs.dirs, bookmarks).
+    virtual Result<std::string> ReadWholeFile(const Path& path) = 0;
+    // Temporary file, flush, rename over `path`: readers see the old or the new bytes.
+    virtual ErrorCode WriteFileAtomic(const Path& path, std::string_view bytes) = 0;
+    // `exclusive` admits no second exclusive opener while the file is open.
+    virtual Result<std::unique_ptr<OutputFile>> OpenOutput(const Path& path, OutputMode mode,
+                                                           bool exclusive) = 0;
+    virtual Result<std::unique_ptr<InputFile>> OpenInput(const Path& path, bool exclusive) = 0;
+    // Takes a lock on a lock file (created when missing); `wait` blocks until it is free,
+    // otherwise a held lock gives EWOULDBLOCK.
+    virtual Result<std::unique_ptr<FileLock>> LockFile(const Path& path, bool wait) = 0;
+
+    // --- trash -----------------------------------------------------------------------------
+    // Moves a file, link or whole folder to the trash of its filesystem. A trash that
+    // cannot take the item is an error; nothing is ever deleted instead.
+    virtual ErrorCode MoveToTrash(const Path& path) = 0;
+
+    // --- volumes ---------------------------------------------------------------------------
+    // The volume of `path`, or of its nearest existing parent.
+    virtual Result<VolumeInfo> QueryVolume(const Path& path) = 0;
+    virtual Result<DiskSpace> QueryDiskSpace(const Path& path) = 0;
+
+    // --- identity and places ---------------------------------------------------------------
+    virtual Path GetSpecialFolder(SpecialFolder which) = 0; // empty when unknown
+    virtual std::string LogonName() = 0;
+    virtual Path ProgramPath() = 0;
+    virtual std::vector<UserAccount> ListUsers() = 0;
+
+    // --- clock -----------------------------------------------------------------------------
+    virtual std::int64_t NowNs() = 0; // UTC, ns since 1970
+    // Seconds east of UTC of the local time zone at the given instant.
+    virtual std::int32_t UtcOffsetAt(std::int64_t unixSeconds) = 0;
+};
+
+} // namespace orv

@@ -1,0 +1,73 @@
+#pragma once
+
+// The twin list file of a pair: what both folders held when its last copy run ended. UTF-16LE
+// with byte-order mark, CR LF lines: a header, the roots record, then one record per entry.
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+inline constexpr std::string_view kFolderMark = "10100101";
+
+// $XDG_DATA_HOME/Orvanta/<logon name>/SyncData(<pair name>).txt; creates the user folder.
+Path GetListFilePath(Platform& platform, std::string_view pairName);
+
+// ":FD%04x;" + payload for a folder record, ":FU%04x;" + payload for a file record; the number
+// is the payload length in UTF-16 code units. Empty when a path cannot be recorded (it holds
+// ";", CR or LF, or is not valid UTF-8).
+std::string BuildFolderRecord(std::string_view elderPath, std::string_view youngerPath);
+std::string BuildFileRecord(std::string_view elderPath, std::string_view youngerPath,
+                            std::string_view timeStamp, std::uint64_t size);
+
+// UTF-8 <-> UTF-16LE bytes; nothing when the input is not valid.
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
+std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le);
+
+// Creates the file anew with its header and roots record, synced to disk. Empty path when it
+// cannot be created.
+Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,
+                     const Path& youngerFolder, std::int32_t utcOffsetSeconds);
+
+// Appends entry records during a copy pass; keeps the file open for the pass.
+class ListWriter {
+public:
+    // Opens an existing list file for appending; nothing when it cannot be opened.
+    static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
+                                            std::int32_t utcOffsetSeconds);
+    virtual ~ListWriter() = default;
+    // Records the entry from the status of its elder-side path. An entry that cannot be
+    // recorded safely (status unreadable, path not representable) is left out; false then.
+    virtual bool Append(const Path& elderPath, const Path& youngerPath) = 0;
+    // Flushes the file to disk; false when any write failed.
+    virtual bool Finish() = 0;
+};
+
+struct ListRecord {
+    std::string elderPath;
+    std::string youngerPath;
+    std::string timeStamp; // "%Y%m%d%H%M%S", or the folder mark
+    std::int64_t size = 0;
+};
+
+// Reads a list file record by record; whole lines of any length.
+class ListReader {
+public:
+    static std::unique_ptr<ListReader> Open(Platform& platform, const Path& listFile);
+    virtual ~ListReader() = default;
+    const std::string& elderRoot() const { return elderRoot_; }
+    const std::string& youngerRoot() const { return youngerRoot_; }
+    // False at the end of the records.
+    virtual bool Next(ListRecord& record) = 0;
+
+protected:
+    std::string elderRoot_;
+    std::string youngerRoot_;
+};
+
+} // namespace orv
