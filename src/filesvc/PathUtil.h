@@ -21,6 +21,9 @@ std::optional<Path> NormalizePath(std::string_view text);
 // Creates the folder with all its missing parents; true when it exists at the end.
 // Refuses an empty or relative path and stops at a level that is not a folder.
 bool CreateDirectoryChain(Platform& platform, const Path& path);
+// The same, telling why it failed: EINVAL for an empty or relative path, ENOTDIR for a level
+// that is not a folder (a symbolic link counts as not a folder), else the failure met.
+ErrorCode MakeFolderChain(Platform& platform, const Path& path);
 
 // The text after the last "/": the whole text when it has none, empty when it ends with "/".
 std::string GetPathLeaf(std::string_view path);

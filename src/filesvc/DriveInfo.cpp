@@ -1,0 +1,114 @@
+#include "filesvc/DriveInfo.h"
+
+#include "filesvc/PathUtil.h"
+#include "res/Strings.h"
+
+#include <array>
+#include <cstdio>
+
+namespace orv {
+
+namespace {
+
+// The share-path code of the settings dialogs; no Linux path produces it, but recorded
+// settings may still carry it.
+constexpr int kDriveSharedFolder = 10;
+
+} // namespace
+
+int GetDriveTypeAndVolumeName(Platform& platform, const Path& path, std::string& volumeName) {
+    volumeName.clear();
+    auto normal = NormalizePath(path.native());
+    if (!normal)
+        return kDriveUnknown;
+    auto volume = platform.QueryVolume(*normal);
+    if (!volume)
+        return kDriveUnknown;
+    volumeName = volume->label;
+    return volume->driveType;
+}
+
+std::string_view DriveTypeText(int driveType) {
+    switch (driveType) {
+    case kDriveRemovable:
+        return LoadString(111);
+    case kDriveFixed:
+        return LoadString(112);
+    case kDriveNetwork:
+        return LoadString(113);
+    case kDriveOptical:
+        return LoadString(114);
+    case kDriveRam:
+        return LoadString(115);
+    case kDriveSharedFolder:
+        return LoadString(117);
+    default:
+        return LoadString(116);
+    }
+}
+
+bool GetDiskSpace(Platform& platform, const Path& path, std::uint64_t* total,
+                  std::uint64_t* totalFree, std::uint64_t* freeForCaller) {
+    auto normal = NormalizePath(path.native());
+    if (!normal)
+        return false;
+    auto space = platform.QueryDiskSpace(*normal);
+    if (!space)
+        return false;
+    if (total)
+        *total = space->total;
+    if (totalFree)
+        *totalFree = space->free;
+    if (freeForCaller)
+        *freeForCaller = space->available;
+    return true;
+}
+
+bool CheckVolumeName(Platform& platform, std::string_view expected, const Path& path) {
+    auto normal = NormalizePath(path.native());
+    if (!normal)
+        return false;
+    auto volume = platform.QueryVolume(*normal);
+    return volume && volume->label == expected;
+}
+
+std::string FormatSize(std::uint64_t bytes) {
+    constexpr std::array<const char*, 5> kUnits{" Byte", " KByte", " MByte", " GByte", " TByte"};
+    std::uint64_t value = bytes;
+    std::uint64_t remainder = 0;
+    std::size_t unit = 0;
+    // The thresholds 9, 99 and 999 keep the text at three significant digits; a value from 999
+    // to 1023 is therefore shown as 0.99 of the next unit.
+    while (value >= 999) {
+        remainder = value % 1024;
+        value /= 1024;
+        ++unit;
+    }
+    const long long fraction = static_cast<long long>(remainder);
+    char number[48];
+    if (value < 9) {
+        long long hundredths = (fraction - 9) / 10;
+        if (hundredths > 99)
+            hundredths = 99;
+        std::snprintf(number, sizeof number, "%d.%02lld", static_cast<int>(value), hundredths);
+    } else if (value < 99) {
+        std::snprintf(number, sizeof number, "%d.%01lld", static_cast<int>(value),
+                      (fraction - 99) / 100);
+    } else {
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(value));
+    }
+    return std::string(number) + (unit < kUnits.size() ? kUnits[unit] : " Byte error");
+}
+
+bool FoldsCase(std::string_view fsType) {
+    // Only filesystems that fold case by default; ntfs (ntfs3, ntfs-3g) and iso9660 with
+    // Rock Ridge keep case on Linux unless mounted otherwise.
+    constexpr std::array<std::string_view, 6> kFolding{"vfat", "msdos", "exfat",
+                                                       "cifs", "smb3",  "smbfs"};
+    for (std::string_view name : kFolding)
+        if (name == fsType)
+            return true;
+    return false;
+}
+
+} // namespace orv

@@ -1,0 +1,115 @@
+#include "filesvc/WorkerJob.h"
+
+#include <system_error>
+#include <utility>
+
+namespace orv {
+
+WorkerJob::~WorkerJob() {
+    if (thread.joinable())
+        thread.join();
+}
+
+std::uint32_t GetJobState(WorkerJob& job, std::uint64_t* bytes) {
+    std::lock_guard guard(job.lock);
+    if (bytes)
+        *bytes = job.bytes;
+    return job.flags;
+}
+
+void AddJobFlags(WorkerJob& job, std::uint32_t bits) {
+    std::lock_guard guard(job.lock);
+    job.flags |= bits;
+}
+
+void AddJobBytes(WorkerJob& job, std::uint64_t amount) {
+    std::lock_guard guard(job.lock);
+    job.bytes += amount;
+}
+
+void SetJobCurrentItem(WorkerJob& job, const std::string& text) {
+    std::lock_guard guard(job.lock);
+    job.currentItem = text;
+}
+
+std::string GetJobCurrentItem(WorkerJob& job) {
+    std::lock_guard guard(job.lock);
+    return job.currentItem;
+}
+
+std::string GetJobTitle(WorkerJob& job) {
+    std::lock_guard guard(job.lock);
+    return job.title;
+}
+
+Path GetJobListFilePath(WorkerJob& job) {
+    std::lock_guard guard(job.lock);
+    return job.listFilePath;
+}
+
+void ResetJob(WorkerJob& job) {
+    std::lock_guard guard(job.lock);
+    job.flags = 0;
+}
+
+void AwaitJob(WorkerJob& job) {
+    // No time limit: the worker reaches its next cancel check within one entry.
+    while (IsJobBusy(GetJobState(job)))
+        std::this_thread::yield();
+}
+
+void CancelAndAwait(WorkerJob& job) {
+    if (!IsJobBusy(GetJobState(job)))
+        return;
+    AddJobFlags(job, kJobCancel);
+    while ((GetJobState(job) & kJobFinished) == 0)
+        std::this_thread::yield();
+}
+
+bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
+              std::function<void(WorkerJob&)> body) {
+    CancelAndAwait(job);
+    // The finished bit is the previous worker's last act, so this join returns at once; it
+    // keeps the thread object reusable and the previous worker off the record's strings.
+    if (job.thread.joinable()) {
+        if (job.thread.get_id() == std::this_thread::get_id())
+            job.thread.detach();
+        else
+            job.thread.join();
+    }
+    if (assign)
+        assign(job);
+    {
+        std::lock_guard guard(job.lock);
+        job.bytes = 0;
+        job.flags = kJobStarted;
+    }
+    bool failed = job.failNextThreadStart;
+    job.failNextThreadStart = false;
+    if (!failed) {
+        try {
+            job.thread = std::thread([&job, work = std::move(body)] {
+                if (work)
+                    work(job);
+            });
+        } catch (const std::system_error&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        std::lock_guard guard(job.lock);
+        job.flags = 0;
+        return false;
+    }
+    return true;
+}
+
+void RunWorker(WorkerJob& job, std::uint32_t entryBits,
+               const std::function<void(WorkerJob&)>& work) {
+    AddJobFlags(job, entryBits);
+    if (work)
+        work(job);
+    AddJobFlags(job, kJobFinished);
+}
+
+} // namespace orv

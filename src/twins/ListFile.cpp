@@ -1,0 +1,188 @@
+#include "twins/ListFile.h"
+
+#include "filesvc/PathUtil.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xFF\xFE";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHeaderTitle = "Orvanta ";
+
+// The fields carry no escaping, and the file is UTF-16: a field must hold no separator, no
+// line end and no NUL, and must convert.
+bool IsRecordable(std::string_view field) {
+    if (field.empty() || field.find_first_of(std::string_view(";\r\n\0", 4)) != field.npos)
+        return false;
+    return Utf8ToUtf16Le(field).has_value();
+}
+
+std::string TaggedRecord(std::string_view tag, const std::string& payload) {
+    const std::size_t units = Utf8ToUtf16Le(payload)->size() / 2;
+    char number[24];
+    std::snprintf(number, sizeof number, "%04zx", units);
+    std::string line(tag);
+    line += number;
+    line += ';';
+    line += payload;
+    return line;
+}
+
+std::int64_t FloorSeconds(std::int64_t ns) {
+    std::int64_t seconds = ns / 1000000000;
+    if (ns % 1000000000 < 0)
+        --seconds;
+    return seconds;
+}
+
+// UTF-16LE bytes of one line with its CR LF; the record texts are checked beforehand.
+std::string EncodeLine(std::string_view text) {
+    std::string line(text);
+    line += kLineEnd;
+    return Utf8ToUtf16Le(line).value_or(std::string());
+}
+
+bool IsSingleName(std::string_view name) {
+    return name.find('/') == name.npos && name.find('\0') == name.npos && name != "." &&
+           name != "..";
+}
+
+class FileListWriter final : public ListWriter {
+public:
+    FileListWriter(Platform& platform, std::unique_ptr<OutputFile> file,
+                   std::int32_t utcOffsetSeconds)
+        : platform_(platform), file_(std::move(file)), utcOffset_(utcOffsetSeconds) {}
+
+    bool Append(const Path& elderPath, const Path& youngerPath) override {
+        // After a failed write the file may end in a partial line; adding more would glue a
+        // record onto it, so the rest of the pass is left out.
+        if (!file_ || failed_)
+            return false;
+        auto info = platform_.Status(elderPath);
+        if (!info)
+            return false;
+        std::string record;
+        if (info->IsFolder()) {
+            record = BuildFolderRecord(elderPath.native(), youngerPath.native());
+        } else {
+            const std::string stamp =
+                FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
+            record = BuildFileRecord(elderPath.native(), youngerPath.native(), stamp, info->size);
+        }
+        if (record.empty())
+            return false;
+        const std::string bytes = EncodeLine(record);
+        if (file_->Write(bytes.data(), bytes.size()) != 0) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        if (!file_)
+            return false;
+        const bool synced = file_->Sync() == 0;
+        const bool closed = file_->Close() == 0;
+        file_.reset();
+        return synced && closed && !failed_;
+    }
+
+private:
+    Platform& platform_;
+    std::unique_ptr<OutputFile> file_;
+    std::int32_t utcOffset_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+std::string BuildFolderRecord(std::string_view elderPath, std::string_view youngerPath) {
+    if (!IsRecordable(elderPath) || !IsRecordable(youngerPath))
+        return {};
+    std::string payload = JoinFields(elderPath, youngerPath);
+    payload += ';';
+    payload += kFolderMark;
+    payload += ";0";
+    return TaggedRecord(":FD", payload);
+}
+
+std::string BuildFileRecord(std::string_view elderPath, std::string_view youngerPath,
+                            std::string_view timeStamp, std::uint64_t size) {
+    if (!IsRecordable(elderPath) || !IsRecordable(youngerPath) || !IsRecordable(timeStamp))
+        return {};
+    std::string payload = JoinFields(elderPath, youngerPath);
+    payload += ';';
+    payload += timeStamp;
+    payload += ';';
+    payload += std::to_string(size);
+    return TaggedRecord(":FU", payload);
+}
+
+Path GetListFilePath(Platform& platform, std::string_view pairName) {
+    auto dataHome = NormalizePath(platform.GetSpecialFolder(SpecialFolder::DataHome).native());
+    const std::string logon = platform.LogonName();
+    if (!dataHome || logon.empty() || !IsSingleName(logon) || !IsSingleName(pairName))
+        return {};
+    const Path userFolder = *dataHome / std::string(kApplicationName) / logon;
+    CreateDirectoryChain(platform, userFolder);
+    return userFolder / ("SyncData(" + std::string(pairName) + ").txt");
+}
+
+Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,
+                     const Path& youngerFolder, std::int32_t utcOffsetSeconds) {
+    const Path path = GetListFilePath(platform, pairName);
+    if (path.empty())
+        return {};
+
+    // The new list is complete on disk before it takes the name. When it cannot be made, the
+    // old list goes too: entries appended to it, or a later sync run reading it, would treat
+    // an earlier run's records as the last run's.
+    auto fail = [&](const Path& temporary) {
+        if (!temporary.empty())
+            platform.RemoveFile(temporary);
+        platform.RemoveFile(path);
+        return Path();
+    };
+
+    const std::string roots = BuildFolderRecord(elderFolder.native(), youngerFolder.native());
+    if (roots.empty())
+        return fail(Path());
+    const std::string header =
+        std::string(kHeaderTitle) +
+        FormatLocalTime("%m/%d-%H:%M", FloorSeconds(platform.NowNs()), utcOffsetSeconds);
+    std::string bytes(kByteOrderMark);
+    bytes += EncodeLine(header);
+    bytes += EncodeLine(roots);
+
+    const Path temporary = Path(path.native() + ".new");
+    auto file = platform.OpenOutput(temporary, OutputMode::Truncate, true);
+    if (!file)
+        return fail(Path());
+    if ((*file)->Write(bytes.data(), bytes.size()) != 0 || (*file)->Sync() != 0 ||
+        (*file)->Close() != 0) {
+        file->reset();
+        return fail(temporary);
+    }
+    file->reset();
+    if (platform.Rename(temporary, path, true) != 0)
+        return fail(temporary);
+    return path;
+}
+
+std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& listFile,
+                                             std::int32_t utcOffsetSeconds) {
+    auto normal = NormalizePath(listFile.native());
+    if (!normal)
+        return nullptr;
+    auto file = platform.OpenOutput(*normal, OutputMode::Append, true);
+    if (!file)
+        return nullptr;
+    return std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds);
+}
+
+} // namespace orv

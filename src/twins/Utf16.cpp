@@ -1,0 +1,115 @@
+#include "twins/ListFile.h"
+
+namespace orv {
+
+namespace {
+
+void PutUnit(std::string& out, std::uint32_t unit) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>((unit >> 8) & 0xFF);
+}
+
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t codePoint = 0;
+        std::size_t length = 0;
+        // Lower and upper bound of the second byte: they shut out overlong forms, surrogates
+        // and code points above U+10FFFF.
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            codePoint = lead;
+            length = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            codePoint = lead & 0x1F;
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            codePoint = lead & 0x0F;
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            codePoint = lead & 0x07;
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > utf8.size())
+            return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(utf8[i + k]);
+            if (k == 1 ? (byte < low || byte > high) : !IsContinuation(byte))
+                return std::nullopt;
+            codePoint = (codePoint << 6) | (byte & 0x3F);
+        }
+        if (codePoint >= 0x10000) {
+            codePoint -= 0x10000;
+            PutUnit(out, 0xD800 + (codePoint >> 10));
+            PutUnit(out, 0xDC00 + (codePoint & 0x3FF));
+        } else {
+            PutUnit(out, codePoint);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le) {
+    if (utf16le.size() % 2 != 0)
+        return std::nullopt;
+    auto unitAt = [&](std::size_t index) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[index * 2])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[index * 2 + 1])) << 8;
+    };
+    const std::size_t units = utf16le.size() / 2;
+    std::string out;
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t codePoint = unitAt(i);
+        if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+            return std::nullopt;
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+            if (i + 1 >= units)
+                return std::nullopt;
+            const std::uint32_t trail = unitAt(i + 1);
+            if (trail < 0xDC00 || trail > 0xDFFF)
+                return std::nullopt;
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (trail - 0xDC00);
+            ++i;
+        }
+        if (codePoint < 0x80) {
+            out += static_cast<char>(codePoint);
+        } else if (codePoint < 0x800) {
+            out += static_cast<char>(0xC0 | (codePoint >> 6));
+            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else if (codePoint < 0x10000) {
+            out += static_cast<char>(0xE0 | (codePoint >> 12));
+            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (codePoint >> 18));
+            out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace orv
