@@ -1,0 +1,73 @@
+#pragma once
+
+// The open objects FakePlatform hands out: folder readers, output and input files, file
+// locks. Each takes the platform's lock for every call.
+
+#include "platform/fake/FakePlatform.h"
+
+namespace orv {
+
+// Lists the names the folder held when it was opened; the status of each is read when it is
+// returned, so an entry removed meanwhile comes back with statusError ENOENT, as a listing
+// read ahead by the kernel would give it.
+class FakeFolderReader final : public FolderReader {
+public:
+    FakeFolderReader(FakePlatform& platform, Path folder, FakeNodePtr node,
+                     std::shared_ptr<FakeMount> mount);
+    bool Next(EntryInfo& entry) override;
+    ErrorCode error() const override;
+    ErrorCode statusError() const override;
+
+private:
+    FakePlatform& platform_;
+    Path folder_;
+    FakeNodePtr node_;
+    std::shared_ptr<FakeMount> mount_;
+    std::vector<std::string> names_;
+    std::size_t next_ = 0;
+    ErrorCode error_ = 0;
+    ErrorCode statusError_ = 0;
+};
+
+// Writes land in the node at once, so a reader sees partial data as on a real file.
+class FakeOutputFile final : public OutputFile {
+public:
+    FakeOutputFile(FakePlatform& platform, Path path, FakeLookup where, bool exclusive);
+    ~FakeOutputFile() override;
+    ErrorCode Write(const void* data, std::size_t size) override;
+    ErrorCode Sync() override;
+    ErrorCode Close() override;
+
+private:
+    FakePlatform& platform_;
+    Path path_;
+    FakeLookup where_;
+    bool exclusive_;
+    bool closed_ = false;
+};
+
+class FakeInputFile final : public InputFile {
+public:
+    FakeInputFile(FakePlatform& platform, Path path, FakeNodePtr node, bool exclusive);
+    ~FakeInputFile() override;
+    Result<std::size_t> Read(void* buffer, std::size_t size) override;
+
+private:
+    FakePlatform& platform_;
+    Path path_;
+    FakeNodePtr node_;
+    bool exclusive_;
+    std::size_t position_ = 0;
+};
+
+class FakeFileLock final : public FileLock {
+public:
+    FakeFileLock(FakePlatform& platform, FakeNodePtr node);
+    ~FakeFileLock() override;
+
+private:
+    FakePlatform& platform_;
+    FakeNodePtr node_;
+};
+
+} // namespace orv
