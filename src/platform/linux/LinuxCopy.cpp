@@ -1,0 +1,178 @@
+// Copies of single files and links under a temporary name beside their target, so that the
+// target's name only ever shows the old bytes or the complete new ones.
+
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LinuxSys.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orv {
+
+using lx::LastError;
+using lx::UniqueFd;
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+std::string TemporaryName(const Path& target) {
+    return lx::FitName("." + target.filename().string(), ".orvanta-" + lx::RandomLetters(6));
+}
+
+// Errors that say copy_file_range cannot serve this pair of files, as opposed to a failure
+// of the copy itself.
+bool CopyRangeUnsupported(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF || error == EPERM;
+}
+
+ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset) {
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        ssize_t got = pread(in, buffer.data(), buffer.size(), inOffset);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return LastError();
+        }
+        if (got == 0)
+            return 0;
+        std::size_t done = 0;
+        while (done < static_cast<std::size_t>(got)) {
+            ssize_t put =
+                pwrite(out, buffer.data() + done, static_cast<std::size_t>(got) - done, outOffset);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return LastError();
+            }
+            if (put == 0)
+                return EIO;
+            done += static_cast<std::size_t>(put);
+            outOffset += put;
+        }
+        inOffset += got;
+    }
+}
+
+// In-kernel copy where the filesystems allow it (reflinks, server-side copies), plain reads
+// and writes otherwise.
+ErrorCode CopyBytes(int in, int out) {
+    off_t inOffset = 0;
+    off_t outOffset = 0;
+    for (;;) {
+        ssize_t copied = copy_file_range(in, &inOffset, out, &outOffset, kChunk, 0);
+        if (copied > 0)
+            continue;
+        // Some filesystems (procfs, older kernels across filesystems) report an end of file
+        // at once; plain reads tell the truth.
+        if (copied == 0)
+            return inOffset == 0 ? CopyBytesPlain(in, out, inOffset, outOffset) : 0;
+        if (errno == EINTR)
+            continue;
+        if (!CopyRangeUnsupported(errno))
+            return LastError();
+        return CopyBytesPlain(in, out, inOffset, outOffset);
+    }
+}
+
+// Creates an empty file under a fresh temporary name in `folder`.
+Result<Path> CreateTemporaryFile(const Path& target, UniqueFd& fd) {
+    const Path folder = target.parent_path();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        Path candidate = folder / TemporaryName(target);
+        fd = UniqueFd(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.valid())
+            return candidate;
+        if (errno != EEXIST)
+            return Result<Path>::Error(LastError());
+    }
+    return Result<Path>::Error(EEXIST);
+}
+
+Result<Path> CopySymlink(const Path& source, const Path& target, const struct stat& st) {
+    std::string linkTarget(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    ssize_t length = readlink(source.c_str(), linkTarget.data(), linkTarget.size());
+    if (length < 0)
+        return Result<Path>::Error(LastError());
+    // A link that grew since its status was read is gone over again through the caller.
+    if (static_cast<std::size_t>(length) >= linkTarget.size())
+        return Result<Path>::Error(EAGAIN);
+    linkTarget.resize(static_cast<std::size_t>(length));
+
+    const Path folder = target.parent_path();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        Path candidate = folder / TemporaryName(target);
+        if (symlink(linkTarget.c_str(), candidate.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return Result<Path>::Error(LastError());
+        }
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        // Filesystems without link times keep the link's own time; the link is still a copy.
+        if (utimensat(AT_FDCWD, candidate.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOTSUP) {
+            ErrorCode e = LastError();
+            unlink(candidate.c_str());
+            return Result<Path>::Error(e);
+        }
+        return candidate;
+    }
+    return Result<Path>::Error(EEXIST);
+}
+
+Result<Path> CopyRegularFile(const Path& source, const Path& target) {
+    // O_NONBLOCK: should the source turn into a FIFO after its status was read, the open
+    // must not wait for a writer.
+    UniqueFd in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid())
+        return Result<Path>::Error(LastError());
+    struct stat st {};
+    if (fstat(in.get(), &st) != 0)
+        return Result<Path>::Error(LastError());
+    if (!S_ISREG(st.st_mode))
+        return Result<Path>::Error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+
+    UniqueFd out;
+    Result<Path> temporary = CreateTemporaryFile(target, out);
+    if (!temporary)
+        return temporary;
+
+    ErrorCode e = CopyBytes(in.get(), out.get());
+    // Mode after the data (a write would clear set-id bits), times last of all.
+    if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0)
+        e = LastError();
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (e == 0 && futimens(out.get(), times) != 0)
+        e = LastError();
+    if (ErrorCode closed = out.Close(); e == 0)
+        e = closed;
+    if (e != 0) {
+        unlink(temporary->c_str());
+        return Result<Path>::Error(e);
+    }
+    return temporary;
+}
+
+} // namespace
+
+Result<Path> LinuxPlatform::CopyToTemporary(const Path& source, const Path& target) {
+    if (!lx::IsUsable(source) || !lx::IsUsable(target) || !target.has_relative_path())
+        return Result<Path>::Error(EINVAL);
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0)
+        return Result<Path>::Error(LastError());
+    if (S_ISLNK(st.st_mode))
+        return CopySymlink(source, target, st);
+    if (S_ISDIR(st.st_mode))
+        return Result<Path>::Error(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return Result<Path>::Error(EINVAL);
+    return CopyRegularFile(source, target);
+}
+
+} // namespace orv

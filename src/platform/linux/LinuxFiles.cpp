@@ -1,0 +1,194 @@
+// Status, folder streams, creation, removal and renaming of single entries.
+
+#include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/LinuxSys.h"
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+using lx::IsUsable;
+using lx::LastError;
+using lx::UniqueFd;
+
+namespace {
+
+// Entries are read through the folder's descriptor and each status is taken relative to it,
+// so a walk never resolves a full path again per entry.
+class LinuxFolderReader final : public FolderReader {
+public:
+    explicit LinuxFolderReader(DIR* dir) : dir_(dir) {}
+    ~LinuxFolderReader() override { closedir(dir_); }
+    LinuxFolderReader(const LinuxFolderReader&) = delete;
+    LinuxFolderReader& operator=(const LinuxFolderReader&) = delete;
+
+    bool Next(EntryInfo& entry) override {
+        statusError_ = 0;
+        if (error_ != 0)
+            return false;
+        for (;;) {
+            errno = 0;
+            const dirent* item = readdir(dir_);
+            if (item == nullptr) {
+                error_ = errno;
+                return false;
+            }
+            if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+                continue;
+            entry = EntryInfo{};
+            if (ErrorCode e = lx::StatAt(dirfd(dir_), item->d_name, entry); e != 0) {
+                entry = EntryInfo{};
+                statusError_ = e;
+            }
+            entry.name = item->d_name;
+            return true;
+        }
+    }
+
+    ErrorCode error() const override { return error_; }
+    ErrorCode statusError() const override { return statusError_; }
+
+private:
+    DIR* dir_;
+    ErrorCode error_ = 0;
+    ErrorCode statusError_ = 0;
+};
+
+// Rename without replacing, for filesystems whose rename knows no RENAME_NOREPLACE: a hard
+// link fails on a taken name by itself; where links are unknown too (vfat, some network
+// shares) a look before the rename is the best there is.
+ErrorCode RenameNoReplaceFallback(const Path& from, const Path& to) {
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0)
+        return LastError();
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(from.c_str(), to.c_str()) == 0) {
+            if (unlink(from.c_str()) != 0) {
+                ErrorCode e = LastError();
+                unlink(to.c_str());
+                return e;
+            }
+            return 0;
+        }
+        if (errno == EEXIST || errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
+            errno == EROFS || errno == ENOSPC)
+            return LastError();
+    }
+    if (lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
+} // namespace
+
+Result<EntryInfo> LinuxPlatform::Status(const Path& path) {
+    if (!IsUsable(path))
+        return Result<EntryInfo>::Error(EINVAL);
+    EntryInfo info;
+    if (ErrorCode e = lx::StatAt(AT_FDCWD, path.c_str(), info); e != 0)
+        return Result<EntryInfo>::Error(e);
+    info.name = path.filename().string();
+    return info;
+}
+
+Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolder(const Path& path) {
+    using R = Result<std::unique_ptr<FolderReader>>;
+    if (!IsUsable(path))
+        return R::Error(EINVAL);
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return R::Error(LastError());
+    DIR* dir = fdopendir(fd.get());
+    if (dir == nullptr)
+        return R::Error(LastError());
+    fd.Release();
+    return R(std::make_unique<LinuxFolderReader>(dir));
+}
+
+ErrorCode LinuxPlatform::CreateFolder(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
+}
+
+ErrorCode LinuxPlatform::RemoveFolder(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    return rmdir(path.c_str()) == 0 ? 0 : LastError();
+}
+
+ErrorCode LinuxPlatform::RemoveFile(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    return unlink(path.c_str()) == 0 ? 0 : LastError();
+}
+
+ErrorCode LinuxPlatform::SetOwnerWritable(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return LastError();
+    // A symbolic link has no permissions of its own; changing them would change its target.
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0)
+        return 0;
+    return fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, 0) == 0 ? 0
+                                                                                    : LastError();
+}
+
+ErrorCode LinuxPlatform::Rename(const Path& from, const Path& to, bool replace) {
+    if (!IsUsable(from) || !IsUsable(to))
+        return EINVAL;
+    if (replace)
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return LastError();
+    return RenameNoReplaceFallback(from, to);
+}
+
+ErrorCode LinuxPlatform::CreateSymlink(const Path& target, const Path& link) {
+    if (target.empty() || !IsUsable(link))
+        return EINVAL;
+    return symlink(target.c_str(), link.c_str()) == 0 ? 0 : LastError();
+}
+
+Result<std::string> LinuxPlatform::ReadSymlink(const Path& link) {
+    if (!IsUsable(link))
+        return Result<std::string>::Error(EINVAL);
+    std::string target(256, '\0');
+    for (;;) {
+        ssize_t length = readlink(link.c_str(), target.data(), target.size());
+        if (length < 0)
+            return Result<std::string>::Error(LastError());
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+ErrorCode LinuxPlatform::SyncFilesystem(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    // Any descriptor on the filesystem will do; a folder can always be opened for reading
+    // where a file might not be.
+    Path folder = lx::NearestExisting(path);
+    UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    while (!fd.valid() && folder.has_relative_path()) {
+        folder = folder.parent_path();
+        fd = UniqueFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!fd.valid())
+        return LastError();
+    return syncfs(fd.get()) == 0 ? 0 : LastError();
+}
+
+} // namespace orv

@@ -1,0 +1,63 @@
+#pragma once
+
+// Small pieces shared by the Linux backend: owned descriptors, status records, names.
+
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orv::lx {
+
+// A file descriptor closed when the object goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int Release();
+    void Reset();
+    // Closes now and reports what close said (late write errors of network filesystems).
+    ErrorCode Close();
+
+private:
+    int fd_ = -1;
+};
+
+// errno after a failed call; never 0, so a failure is never mistaken for success.
+inline ErrorCode LastError() {
+    return errno != 0 ? errno : EIO;
+}
+
+// True for a path a file operation may use: absolute, so the working folder never matters.
+inline bool IsUsable(const Path& path) {
+    return path.is_absolute();
+}
+
+// Status of `name` relative to the folder `dirFd` (or AT_FDCWD), never following a final
+// symbolic link. Fills everything but the name.
+ErrorCode StatAt(int dirFd, const char* name, EntryInfo& info);
+
+// The path itself when something exists there, else its nearest existing parent.
+Path NearestExisting(const Path& path);
+
+// Letters and digits for unique temporary names.
+std::string RandomLetters(std::size_t count);
+
+// `stem` followed by `suffix`, the stem shortened (never inside a UTF-8 sequence) so that the
+// whole fits in one file name.
+std::string FitName(std::string_view stem, std::string_view suffix);
+
+// Writes everything, going on after partial writes and interruptions.
+ErrorCode WriteAll(int fd, const void* data, std::size_t size);
+
+} // namespace orv::lx
