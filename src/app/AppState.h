@@ -59,6 +59,7 @@ struct ForgetsSettings {
     std::uint64_t capacityThreshold = 0;
     std::uint64_t retentionSpan = 0; // 100-ns units
     std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
+    Path reportedFailure;            // entry whose failed deletion was last reported
 };
 
 // Stored values of section "Mirror" and the Mirror run state.

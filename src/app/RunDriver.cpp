@@ -1,0 +1,161 @@
+#include "app/RunDriver.h"
+
+#include "app/FeatureSteps.h"
+#include "app/Scheduler.h"
+#include "forgets/ForgetsEngine.h"
+
+#include <optional>
+#include <thread>
+
+namespace orv {
+
+namespace {
+
+bool FeatureOn(const AppState& state, RunFeature feature) {
+    switch (feature) {
+    case RunFeature::Forgets:
+        return state.forgets.enabled != 0;
+    case RunFeature::Mirror:
+        return state.mirror.enabled != 0;
+    case RunFeature::Twin:
+        return state.twin.enabled != 0;
+    }
+    return false;
+}
+
+void ArmDueAtOnce(AppState& state, RunFeature feature) {
+    switch (feature) {
+    case RunFeature::Forgets:
+        ArmForgets(state);
+        // The first tick acts, and its retention check is due as well.
+        state.forgets.tickCounter = state.forgets.intervalTicks;
+        state.forgets.nextAgeCheckNs -= 1;
+        break;
+    case RunFeature::Mirror:
+        ArmMirror(state, true);
+        break;
+    case RunFeature::Twin:
+        ArmTwin(state, true);
+        break;
+    }
+}
+
+// Follows one feature's run from tick to tick; each Tick gives the ending once there is one.
+class RunWatcher {
+public:
+    RunWatcher(AppState& state, RunFeature feature) : state_(state), feature_(feature) {}
+
+    std::optional<RunEnding> Tick(RunOutcome& outcome) {
+        switch (feature_) {
+        case RunFeature::Forgets:
+            return TickForgets(outcome);
+        case RunFeature::Mirror:
+            return TickStateMachine(outcome, state_.mirror.runState, state_.mirror.tickCounter,
+                                    kMsgMirrorFolderMissing, MirrorTimerStep);
+        case RunFeature::Twin:
+            return TickStateMachine(outcome, state_.twin.runState, state_.twin.tickCounter,
+                                    kMsgTwinListsInvalid, TwinTimerStep);
+        }
+        return RunEnding::DeclinedFeatureOff;
+    }
+
+private:
+    std::optional<RunEnding> TickForgets(RunOutcome& outcome) {
+        switch (RunForgetsStep(state_)) {
+        case ForgetsStepResult::Off:
+            return RunEnding::DeclinedFeatureOff;
+        case ForgetsStepResult::NotDue:
+            return std::nullopt;
+        case ForgetsStepResult::VolumeMismatch:
+            return RunEnding::DeclinedVolumeMismatch;
+        case ForgetsStepResult::FolderMissing:
+            outcome.message = kMsgForgetsFolderMissing;
+            return RunEnding::StoppedByMessage;
+        case ForgetsStepResult::Deleted:
+            ++outcome.deletions;
+            return std::nullopt;
+        case ForgetsStepResult::DeletionFailed:
+            return RunEnding::DeletionFailed;
+        case ForgetsStepResult::NothingDeleted:
+            return RunEnding::Completed;
+        }
+        return std::nullopt;
+    }
+
+    static bool IsIdle(std::uint32_t runState) {
+        return runState == kRunIdle || runState == kRunByHandOnly;
+    }
+
+    // The Mirror and Twin steps are state machines: a run has ended once the run state is back
+    // to idle after having left it. A step that resets its counter without moving off its state
+    // has declined for the volume name (the Mirror step checks it before every state).
+    std::optional<RunEnding> TickStateMachine(RunOutcome& outcome, const std::uint32_t& runState,
+                                              const std::uint32_t& tickCounter, AppMessage message,
+                                              int (*step)(AppState&)) {
+        const std::uint32_t stateBefore = runState;
+        if (step(state_) == 0) {
+            outcome.message = message;
+            return RunEnding::StoppedByMessage;
+        }
+        if (!FeatureOn(state_, feature_))
+            return RunEnding::DeclinedFeatureOff;
+        if (left_ && IsIdle(runState))
+            return RunEnding::Completed;
+        if (!IsIdle(runState))
+            left_ = true;
+        if (tickCounter == 0 && runState == stateBefore)
+            return RunEnding::DeclinedVolumeMismatch;
+        return std::nullopt;
+    }
+
+    AppState& state_;
+    RunFeature feature_;
+    bool left_ = false;
+};
+
+void CancelFeatureJob(AppState& state, RunFeature feature) {
+    switch (feature) {
+    case RunFeature::Forgets:
+        break; // the step awaits its own scan
+    case RunFeature::Mirror:
+        CancelAndAwait(state.mirrorJob);
+        break;
+    case RunFeature::Twin:
+        CancelAndAwait(state.twinJob);
+        break;
+    }
+}
+
+} // namespace
+
+RunOutcome RunToCompletion(AppState& state, RunFeature feature, const RunOptions& options) {
+    RunOutcome outcome;
+    if (!FeatureOn(state, feature)) {
+        outcome.ending = RunEnding::DeclinedFeatureOff;
+        return outcome;
+    }
+    ArmDueAtOnce(state, feature);
+    RunWatcher watcher(state, feature);
+    for (;;) {
+        if (options.maxTicks != 0 && outcome.ticks >= options.maxTicks) {
+            outcome.ending = RunEnding::TickLimitReached;
+            break;
+        }
+        if (options.tickPeriod.count() > 0)
+            std::this_thread::sleep_for(options.tickPeriod);
+        ++outcome.ticks;
+        if (const auto ending = watcher.Tick(outcome)) {
+            outcome.ending = *ending;
+            break;
+        }
+        if (options.onTick && !options.onTick(state, outcome.ticks)) {
+            outcome.ending = RunEnding::StoppedByCaller;
+            break;
+        }
+    }
+    if (outcome.ending != RunEnding::Completed)
+        CancelFeatureJob(state, feature);
+    return outcome;
+}
+
+} // namespace orv

@@ -1,0 +1,38 @@
+#pragma once
+
+// The Forgets timer step: at each due tick it measures the Forgets folder and deletes at most
+// one top-level entry, the oldest while the folder is at or over its capacity threshold,
+// otherwise the first one past the retention span.
+
+#include "app/AppState.h"
+
+#include <cstdint>
+
+namespace orv {
+
+// 100-ns units in one day, the unit of the retention span.
+inline constexpr std::uint64_t kHundredNsPerDay = 864000000000ULL;
+// How long the retention rule rests after a search that found nothing.
+inline constexpr std::int64_t kRetentionRestNs = 12LL * 3600 * 1000000000;
+
+enum class ForgetsStepResult : std::uint8_t {
+    Off,            // the feature is off
+    NotDue,         // the tick counter has not reached the interval
+    VolumeMismatch, // the folder's drive does not carry the recorded volume name
+    FolderMissing,  // message 1126 was posted; the scheduler must stop
+    Deleted,        // one entry left; the step comes again two ticks later
+    DeletionFailed, // reported; the step comes again one interval later
+    NothingDeleted, // no rule holds (or the retention rule rests)
+};
+
+// One call of the step, telling what it did.
+ForgetsStepResult RunForgetsStep(AppState& state);
+
+// The step as the scheduler calls it: 0 only when the folder is missing.
+int ForgetsTimerStep(AppState& state);
+
+// The creation time at and before which an entry has expired: `nowNs` minus the span (100-ns
+// units), saturating instead of wrapping.
+std::int64_t RetentionCutoffNs(std::int64_t nowNs, std::uint64_t retentionSpan);
+
+} // namespace orv
