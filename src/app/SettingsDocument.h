@@ -1,0 +1,66 @@
+#pragma once
+
+// The text form of the stored settings: keys and typed values in the style of a registry
+// export, one value a line.
+//
+//     [HKEY_CURRENT_USER\Software\Pelmoro\Orvanta\Forgets]
+//     "使用"=dword:00000001
+//     "フォルダ"="/home/ann/$$忘却フォルダ"
+//
+// Reading takes only complete, well-formed lines: a file cut short or damaged in places gives
+// every value whose line survived and nothing of the rest, so a save that follows keeps all
+// that was readable.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+enum class SettingKind : std::uint8_t { Number, Text };
+
+struct SettingValue {
+    std::string name;
+    SettingKind kind = SettingKind::Number;
+    std::uint32_t number = 0;
+    std::string text;
+
+    static SettingValue Number(std::string name, std::uint32_t number);
+    static SettingValue Text(std::string name, std::string text);
+    bool operator==(const SettingValue&) const = default;
+};
+
+struct SettingsKey {
+    std::string path; // full key path, "HKEY_CURRENT_USER\Software\Pelmoro\Orvanta\Forgets"
+    std::vector<SettingValue> values;
+    bool operator==(const SettingsKey&) const = default;
+};
+
+class SettingsDocument {
+public:
+    static SettingsDocument Parse(std::string_view bytes);
+    std::string Serialize() const;
+
+    const SettingsKey* FindKey(std::string_view path) const;
+    const SettingValue* Find(std::string_view path, std::string_view name) const;
+
+    // Replaces a value of the same name where it stands, or appends it; creates the key.
+    void Set(std::string_view path, SettingValue value);
+    // True when the value was there.
+    bool Remove(std::string_view path, std::string_view name);
+    bool RemoveKey(std::string_view path);
+
+    const std::vector<SettingsKey>& keys() const { return keys_; }
+    bool operator==(const SettingsDocument&) const = default;
+
+private:
+    SettingsKey& KeyFor(std::string_view path);
+    std::vector<SettingsKey> keys_;
+};
+
+// Quoted form used in the file: backslash, quote and control bytes escaped; other bytes
+// (UTF-8 or not) are kept as they are.
+std::string QuoteSettingText(std::string_view text);
+
+} // namespace orv

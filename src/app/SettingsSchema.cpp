@@ -1,0 +1,184 @@
+#include "app/SettingsSchema.h"
+
+#include <array>
+#include <cstdio>
+
+namespace orv {
+
+namespace {
+
+using K = SettingKind;
+using C = SettingCheck;
+using N = SettingNumbering;
+
+constexpr SettingSpec Num(std::string_view section, std::string_view name, std::uint32_t def,
+                          C check, std::uint32_t min = 0, std::uint32_t max = 0) {
+    return {section, name, K::Number, def, {}, false, check, min, max, N::None};
+}
+
+constexpr SettingSpec Text(std::string_view section, std::string_view name, std::string_view def,
+                           C check, bool underHome = false) {
+    return {section, name, K::Text, 0, def, underHome, check, 0, 0, N::None};
+}
+
+constexpr SettingSpec Numbered(std::string_view section, std::string_view prefix, C check,
+                               N numbering) {
+    return {section, prefix, K::Text, 0, {}, false, check, 0, 0, numbering};
+}
+
+constexpr std::string_view F = kSectionForgets;
+constexpr std::string_view M = kSectionMirror;
+constexpr std::string_view S = kSectionSync;
+constexpr std::string_view G = kSectionSetting;
+
+constexpr std::array kSpecs{
+    Num(F, "使用", 0, C::Flag),
+    Num(F, "保持容量(%)", 20, C::Range, 20, 80),
+    Num(F, "保持期間", 14, C::RetentionPeriod),
+    Num(F, "処理間隔", 3, C::Range, 0, 3),
+    Num(F, "日月設定", 1, C::Flag),
+    Num(F, "期間設定", 0, C::Flag),
+    Num(F, "表示指定", 0, C::Flag),
+    Num(F, "ディスクトップ", 0, C::Flag),
+    Num(F, "削除指定", 0, C::Flag),
+    Num(F, "お気に入り", 1, C::Flag),
+    Text(F, "フォルダ", "$$忘却フォルダ", C::FolderPath, true),
+    Text(F, "名前", "忘却", C::AnyText),
+    Text(F, "ボリューム名", "", C::AnyText),
+
+    Num(M, "使用", 0, C::Flag),
+    Num(M, "処理間隔", 6, C::Range, 1, 24),
+    Num(M, "影身設定", 0, C::Flag),
+    Num(M, "保持回数", 10, C::Range, 1, 30),
+    Text(M, "フォルダ", "Orvanta", C::FolderPath, true),
+    Text(M, "名前", "移身", C::FolderName),
+    Text(M, "名前2", "影身", C::FolderName),
+    Text(M, "名前3", "影", C::FolderName),
+    Text(M, "名前4", "元身", C::AnyText),
+    Text(M, "ボリューム名", "", C::AnyText),
+    Num(M, "リスト数", 0, C::Range, 0, kMaxListCount),
+    Numbered(M, "フォルダ", C::SourceRecord, N::Decimal),
+
+    Num(S, "使用", 0, C::Flag),
+    Num(S, "処理間隔", 6, C::Range, 0, 24),
+    Num(S, "弟設定", 0, C::Flag),
+    Num(S, "保持回数", 10, C::Range, 1, 30),
+    Text(S, "フォルダ", "", C::FolderPath),
+    Text(S, "ボリューム名", "", C::AnyText),
+    Text(S, "名前", "弟", C::FolderName),
+    Num(S, "リスト数", 0, C::Range, 0, kMaxListCount),
+    Numbered(S, "データ1", C::PairRecord, N::ElderPair),
+    Numbered(S, "データ2", C::PairRecord, N::YoungerPair),
+
+    Num(G, "スタートアップ", 0, C::Flag),
+    Num(G, "アニメーション", 1, C::Flag),
+    Num(G, "ボリューム", 0, C::Flag),
+    Num(G, "ダブルクリック", 0, C::DoubleClick),
+    Num(G, "Registry", 0, C::AnyNumber),
+    Text(G, "Execute File", "", C::FilePath),
+};
+
+constexpr std::array<std::string_view, 4> kSections{F, M, S, G};
+
+bool AllDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The number of a numbered value name, written exactly as the program writes it.
+std::optional<int> NumberOf(const SettingSpec& spec, std::string_view name) {
+    if (spec.numbering == N::None || !name.starts_with(spec.name))
+        return std::nullopt;
+    std::string_view digits = name.substr(spec.name.size());
+    if (!AllDigits(digits))
+        return std::nullopt;
+    if (spec.numbering == N::Decimal) {
+        if (digits.size() > 2 || (digits.size() == 2 && digits[0] == '0'))
+            return std::nullopt;
+    } else if (digits.size() != 2) {
+        return std::nullopt;
+    }
+    int n = 0;
+    for (char c : digits)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+std::string TwoDigits(std::string_view prefix, std::uint32_t index) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02u", index);
+    return std::string(prefix) + buffer;
+}
+
+} // namespace
+
+std::span<const std::string_view> SettingSections() {
+    return kSections;
+}
+
+std::span<const SettingSpec> SettingSpecs() {
+    return kSpecs;
+}
+
+std::string SettingRef::Name() const {
+    if (!spec || index < 0)
+        return spec ? std::string(spec->name) : std::string();
+    switch (spec->numbering) {
+    case N::Decimal:
+        return SourceValueName(static_cast<std::uint32_t>(index));
+    case N::ElderPair:
+        return ElderPairValueName(static_cast<std::uint32_t>(index));
+    case N::YoungerPair:
+        return YoungerPairValueName(static_cast<std::uint32_t>(index));
+    case N::None:
+        break;
+    }
+    return std::string(spec->name);
+}
+
+std::string DefaultSettingText(const SettingSpec& spec, const std::filesystem::path& home) {
+    if (!spec.defaultUnderHome)
+        return std::string(spec.defaultText);
+    if (home.empty())
+        return {};
+    return (home / std::string(spec.defaultText)).string();
+}
+
+std::optional<SettingRef> FindSetting(std::string_view section, std::string_view name) {
+    for (const SettingSpec& spec : kSpecs) {
+        if (spec.section != section)
+            continue;
+        if (spec.numbering == N::None) {
+            if (spec.name == name)
+                return SettingRef{&spec, -1};
+        } else if (auto n = NumberOf(spec, name)) {
+            return SettingRef{&spec, *n};
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsSettingSection(std::string_view section) {
+    for (std::string_view s : kSections)
+        if (s == section)
+            return true;
+    return false;
+}
+
+std::string SourceValueName(std::uint32_t index) {
+    return std::string("フォルダ") + std::to_string(index);
+}
+
+std::string ElderPairValueName(std::uint32_t index) {
+    return TwoDigits("データ1", index);
+}
+
+std::string YoungerPairValueName(std::uint32_t index) {
+    return TwoDigits("データ2", index);
+}
+
+} // namespace orv

@@ -1,0 +1,319 @@
+#include "app/SettingsStore.h"
+
+#include "app/SettingsSchema.h"
+#include "filesvc/PathList.h"
+#include "filesvc/PathUtil.h"
+
+namespace orv {
+
+namespace {
+
+const SettingSpec& SpecOf(std::string_view section, std::string_view name) {
+    // The names below are the schema's own; a miss is a programming error caught by the tests.
+    static const SettingSpec kNone{};
+    auto ref = FindSetting(section, name);
+    return ref ? *ref->spec : kNone;
+}
+
+// Values of one section as loaded: the stored value when it is there with the right type,
+// else the default.
+class SectionReader {
+public:
+    SectionReader(const SettingsDocument& doc, std::string_view section, const Path& home)
+        : doc_(doc), section_(section), key_(SettingsSectionKey(section)), home_(home) {}
+
+    std::uint32_t Number(std::string_view name) const {
+        const SettingValue* v = doc_.Find(key_, name);
+        if (v && v->kind == SettingKind::Number)
+            return v->number;
+        return SpecOf(section_, name).defaultNumber;
+    }
+
+    std::string Text(std::string_view name) const {
+        const SettingValue* v = doc_.Find(key_, name);
+        if (v && v->kind == SettingKind::Text)
+            return v->text;
+        auto ref = FindSetting(section_, name);
+        return ref ? DefaultSettingText(*ref->spec, home_) : std::string();
+    }
+
+private:
+    const SettingsDocument& doc_;
+    std::string_view section_;
+    std::string key_;
+    const Path& home_;
+};
+
+class SectionWriter {
+public:
+    SectionWriter(SettingsDocument& doc, std::string_view section)
+        : doc_(doc), key_(SettingsSectionKey(section)) {}
+
+    void Number(std::string_view name, std::uint32_t value) {
+        doc_.Set(key_, SettingValue::Number(std::string(name), value));
+    }
+    void Text(std::string_view name, std::string value) {
+        doc_.Set(key_, SettingValue::Text(std::string(name), std::move(value)));
+    }
+    void Remove(std::string_view name) { doc_.Remove(key_, name); }
+
+private:
+    SettingsDocument& doc_;
+    std::string key_;
+};
+
+std::uint32_t CappedCount(std::uint32_t count) {
+    return count > kMaxListCount ? kMaxListCount : count;
+}
+
+} // namespace
+
+std::string SettingsRootKey() {
+    return "HKEY_CURRENT_USER\\Software\\" + std::string(kCompanyName) + "\\" +
+           std::string(kApplicationName);
+}
+
+std::string SettingsSectionKey(std::string_view section) {
+    return SettingsRootKey() + "\\" + std::string(section);
+}
+
+SettingsStore::SettingsStore(Platform& platform)
+    : SettingsStore(platform, DefaultFilePath(platform)) {}
+
+SettingsStore::SettingsStore(Platform& platform, Path file)
+    : platform_(platform), file_(std::move(file)),
+      home_(platform.GetSpecialFolder(SpecialFolder::Home)) {}
+
+Path SettingsStore::DefaultFilePath(Platform& platform) {
+    const Path config = platform.GetSpecialFolder(SpecialFolder::ConfigHome);
+    if (config.empty())
+        return {};
+    return config / std::string(kCompanyName) / (std::string(kApplicationName) + ".reg");
+}
+
+Path SettingsStore::LockFilePath(const Path& file) {
+    Path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
+SettingsDocument SettingsStore::Read() {
+    if (file_.empty() || !file_.is_absolute())
+        return {};
+    auto bytes = platform_.ReadWholeFile(file_);
+    if (!bytes)
+        return {};
+    return SettingsDocument::Parse(*bytes);
+}
+
+ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& change) {
+    if (file_.empty() || !file_.is_absolute())
+        return EINVAL;
+    if (!CreateDirectoryChain(platform_, file_.parent_path()))
+        return ENOENT;
+    auto lock = platform_.LockFile(LockFilePath(file_), true);
+    if (!lock)
+        return lock.error();
+    SettingsDocument doc;
+    auto bytes = platform_.ReadWholeFile(file_);
+    if (bytes) {
+        doc = SettingsDocument::Parse(*bytes);
+    } else if (!IsNotFound(bytes.error())) {
+        // A file that is there but cannot be read is never replaced: that would lose it.
+        return bytes.error();
+    }
+    change(doc);
+    return platform_.WriteFileAtomic(file_, doc.Serialize());
+}
+
+std::uint32_t SettingsStore::LoadGeneralSettings(GeneralSettings& general) {
+    const SettingsDocument doc = Read();
+    const SectionReader in(doc, kSectionSetting, home_);
+    general.startupLink = in.Number("スタートアップ");
+    general.animation = in.Number("アニメーション");
+    general.volumeCheck = in.Number("ボリューム");
+    general.doubleClick = in.Number("ダブルクリック");
+    general.registry = in.Number(kValueRegistry);
+    return general.registry;
+}
+
+ErrorCode SettingsStore::SaveGeneralSettings(GeneralSettings& general) {
+    general.registry = kRegistrySaved;
+    const GeneralSettings copy = general;
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionSetting);
+        out.Number("スタートアップ", copy.startupLink);
+        out.Number("アニメーション", copy.animation);
+        out.Number("ボリューム", copy.volumeCheck);
+        out.Number("ダブルクリック", copy.doubleClick);
+        out.Number(kValueRegistry, kRegistrySaved);
+    });
+}
+
+void SettingsStore::LoadForgetsSettings(ForgetsSettings& forgets) {
+    const SettingsDocument doc = Read();
+    const SectionReader in(doc, kSectionForgets, home_);
+    forgets.enabled = in.Number("使用");
+    forgets.capacityPercent = in.Number("保持容量(%)");
+    forgets.retentionPeriod = in.Number("保持期間");
+    forgets.intervalChoice = in.Number("処理間隔");
+    forgets.periodInDays = in.Number("日月設定");
+    forgets.retentionOn = in.Number("期間設定");
+    forgets.keepVisible = in.Number("表示指定");
+    forgets.desktopLink = in.Number("ディスクトップ");
+    forgets.deleteDirect = in.Number("削除指定");
+    forgets.favouritesLink = in.Number("お気に入り");
+    forgets.folder = in.Text("フォルダ");
+    forgets.name = in.Text("名前");
+    forgets.volumeName = in.Text("ボリューム名");
+}
+
+ErrorCode SettingsStore::SaveForgetsSettings(const ForgetsSettings& forgets) {
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionForgets);
+        out.Number("使用", forgets.enabled);
+        out.Number("保持容量(%)", forgets.capacityPercent);
+        out.Number("保持期間", forgets.retentionPeriod);
+        out.Number("処理間隔", forgets.intervalChoice);
+        out.Number("日月設定", forgets.periodInDays);
+        out.Number("期間設定", forgets.retentionOn);
+        out.Number("表示指定", forgets.keepVisible);
+        out.Number("ディスクトップ", forgets.desktopLink);
+        out.Number("削除指定", forgets.deleteDirect);
+        out.Number("お気に入り", forgets.favouritesLink);
+        out.Text("フォルダ", forgets.folder);
+        out.Text("名前", forgets.name);
+        out.Text("ボリューム名", forgets.volumeName);
+    });
+}
+
+void SettingsStore::LoadMirrorSettings(MirrorSettings& mirror) {
+    const SettingsDocument doc = Read();
+    const SectionReader in(doc, kSectionMirror, home_);
+    mirror.enabled = in.Number("使用");
+    mirror.intervalHours = in.Number("処理間隔");
+    mirror.shadowOn = in.Number("影身設定");
+    mirror.keepCount = in.Number("保持回数");
+    mirror.folder = in.Text("フォルダ");
+    mirror.copyName = in.Text("名前");
+    mirror.shadowName = in.Text("名前2");
+    mirror.shadowPrefix = in.Text("名前3");
+    mirror.name4 = in.Text("名前4");
+    mirror.volumeName = in.Text("ボリューム名");
+
+    mirror.sourceCount = in.Number(kValueListCount);
+    if (mirror.sourceCount == 0)
+        return;
+    const std::uint32_t count = CappedCount(mirror.sourceCount);
+    mirror.sources.clear();
+    std::uint32_t taken = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string entry = in.Text(SourceValueName(i));
+        if (entry.empty())
+            continue;
+        AppendListItem(mirror.sources, entry);
+        ++taken;
+    }
+    mirror.sourceCount = taken;
+}
+
+ErrorCode SettingsStore::SaveMirrorSettings(const MirrorSettings& mirror) {
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionMirror);
+        out.Number("使用", mirror.enabled);
+        out.Number("処理間隔", mirror.intervalHours);
+        out.Number("影身設定", mirror.shadowOn);
+        out.Number("保持回数", mirror.keepCount);
+        out.Text("フォルダ", mirror.folder);
+        out.Text("名前", mirror.copyName);
+        out.Text("名前2", mirror.shadowName);
+        out.Text("名前3", mirror.shadowPrefix);
+        out.Text("名前4", mirror.name4);
+        out.Text("ボリューム名", mirror.volumeName);
+        out.Number(kValueListCount, mirror.sourceCount);
+        std::string list = mirror.sources;
+        for (std::uint32_t i = 0; i < mirror.sourceCount; ++i)
+            out.Text(SourceValueName(i), TakeListItem(list));
+    });
+}
+
+ErrorCode SettingsStore::ClearMirrorSourceValues(const MirrorSettings& mirror) {
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionMirror);
+        for (std::uint32_t i = 0; i < mirror.sourceCount; ++i)
+            out.Remove(SourceValueName(i));
+    });
+}
+
+void SettingsStore::LoadTwinSettings(TwinSettings& twin) {
+    const SettingsDocument doc = Read();
+    const SectionReader in(doc, kSectionSync, home_);
+    twin.enabled = in.Number("使用");
+    twin.intervalHours = in.Number("処理間隔");
+    twin.historyOn = in.Number("弟設定");
+    twin.keepCount = in.Number("保持回数");
+    twin.folder = in.Text("フォルダ");
+    twin.volumeName = in.Text("ボリューム名");
+    twin.historyPrefix = in.Text("名前");
+
+    twin.pairCount = in.Number(kValueListCount);
+    if (twin.pairCount == 0)
+        return;
+    const std::uint32_t count = CappedCount(twin.pairCount);
+    twin.elderList.clear();
+    twin.youngerList.clear();
+    std::uint32_t taken = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string elder = in.Text(ElderPairValueName(i));
+        if (elder.empty())
+            continue;
+        AppendListItem(twin.elderList, elder);
+        // A missing younger side leaves the lists out of step; the Twin run reports that.
+        AppendListItem(twin.youngerList, in.Text(YoungerPairValueName(i)));
+        ++taken;
+    }
+    twin.pairCount = taken;
+}
+
+ErrorCode SettingsStore::SaveTwinSettings(const TwinSettings& twin) {
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionSync);
+        out.Number("使用", twin.enabled);
+        out.Number("処理間隔", twin.intervalHours);
+        out.Number("弟設定", twin.historyOn);
+        out.Number("保持回数", twin.keepCount);
+        out.Text("フォルダ", twin.folder);
+        out.Text("ボリューム名", twin.volumeName);
+        out.Text("名前", twin.historyPrefix);
+        out.Number(kValueListCount, twin.pairCount);
+        std::string elder = twin.elderList;
+        std::string younger = twin.youngerList;
+        for (std::uint32_t i = 0; i < twin.pairCount; ++i) {
+            out.Text(ElderPairValueName(i), TakeListItem(elder));
+            out.Text(YoungerPairValueName(i), TakeListItem(younger));
+        }
+    });
+}
+
+ErrorCode SettingsStore::ClearTwinPairValues(const TwinSettings& twin) {
+    return Edit([&](SettingsDocument& doc) {
+        SectionWriter out(doc, kSectionSync);
+        for (std::uint32_t i = 0; i < twin.pairCount; ++i) {
+            out.Remove(ElderPairValueName(i));
+            out.Remove(YoungerPairValueName(i));
+        }
+    });
+}
+
+ErrorCode SettingsStore::RecordExecutablePath(GeneralSettings& general, const Path& programPath) {
+    const std::string path = programPath.string();
+    general.executeFile = path;
+    const SettingsDocument doc = Read();
+    if (SectionReader(doc, kSectionSetting, home_).Text(kValueExecuteFile) == path)
+        return 0;
+    return Edit([&](SettingsDocument& d) {
+        SectionWriter(d, kSectionSetting).Text(kValueExecuteFile, path);
+    });
+}
+
+} // namespace orv
