@@ -1,0 +1,70 @@
+#include "desktop/Shortcuts.h"
+
+#include "desktop/AutostartEntry.h"
+#include "desktop/Bookmarks.h"
+#include "filesvc/PathUtil.h"
+#include "filesvc/SpecialFolders.h"
+
+namespace orv {
+
+namespace {
+
+void UpdateDesktopLink(Platform& platform, bool create, const Path& target) {
+    const Path desktop = GetDesktopFolder(platform);
+    if (desktop.empty() || !desktop.is_absolute())
+        return;
+    const Path link = desktop / std::string(kForgetsShortcutName);
+    auto info = platform.Status(link);
+    if (info) {
+        if (!info->IsSymlink())
+            return; // the user's own folder or file: neither removed nor covered
+        if (platform.RemoveFile(link) != 0)
+            return;
+    } else if (!IsNotFound(info.error())) {
+        return;
+    }
+    if (!create || target.empty() || !target.is_absolute())
+        return;
+    auto folder = platform.Status(desktop);
+    if (!folder || !folder->IsFolder())
+        return; // no desktop folder: nowhere to put a link
+    platform.CreateSymlink(target, link);
+}
+
+} // namespace
+
+void UpdateStartupShortcut(Platform& platform, bool create) {
+    const Path folder = GetStartupFolder(platform);
+    if (folder.empty() || !folder.is_absolute())
+        return;
+    const Path entry = folder / std::string(kAutostartFileName);
+    auto info = platform.Status(entry);
+    if (info) {
+        if (!info->IsFile())
+            return;
+        if (!create) {
+            platform.RemoveFile(entry);
+            return;
+        }
+    } else if (!IsNotFound(info.error())) {
+        return;
+    }
+    if (!create)
+        return;
+    auto text = AutostartEntryText(GetProgramPath(platform, true));
+    if (!text)
+        return;
+    if (!CreateDirectoryChain(platform, folder))
+        return;
+    // Written anew over the old entry in one step.
+    platform.WriteFileAtomic(entry, *text);
+}
+
+void UpdateForgetsShortcuts(Platform& platform, bool desktop, bool favourites,
+                            const Path& forgetsFolder) {
+    UpdateDesktopLink(platform, desktop, forgetsFolder);
+    UpdateGtkBookmark(platform, kForgetsShortcutName,
+                      favourites && forgetsFolder.is_absolute() ? forgetsFolder : Path());
+}
+
+} // namespace orv

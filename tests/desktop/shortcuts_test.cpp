@@ -1,0 +1,172 @@
+#include "desktop/AutostartEntry.h"
+#include "desktop/Bookmarks.h"
+#include "desktop/Shortcuts.h"
+#include "filesvc/PathUtil.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+class ShortcutsTest : public ::testing::Test {
+protected:
+    ShortcutsTest() {
+        env.Set("HOME", home.path().string());
+        env.Set("XDG_CONFIG_HOME", (home / ".config").string());
+        env.Unset("XDG_DATA_HOME");
+        fs::create_directories(home / "Desktop");
+        fs::create_directories(forgets);
+    }
+
+    fs::path Autostart() const { return home / ".config/autostart/Orvanta.desktop"; }
+    fs::path Link() const { return home / "Desktop/忘却フォルダ"; }
+    fs::path Bookmarks() const { return home / ".config/gtk-3.0/bookmarks"; }
+
+    test::TempDir home;
+    test::ScopedEnv env;
+    fs::path forgets = home / "$$忘却フォルダ";
+    LinuxPlatform platform;
+};
+
+TEST_F(ShortcutsTest, StartupEntryFollowsTheSettingAndLeavesOtherEntriesAlone) {
+    WriteFile(home / ".config/autostart/other.desktop", "[Desktop Entry]\nExec=other\n");
+    UpdateStartupShortcut(platform, true);
+    const std::string entry = ReadFile(Autostart());
+    EXPECT_NE(
+        entry.find("\nExec=" + QuoteExecArgument(GetProgramPath(platform, true).string()) + "\n"),
+        std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nComment=特殊なフォルダを作ります。\n"), std::string::npos);
+
+    // Deleted by the user: made again while on.
+    fs::remove(Autostart());
+    UpdateStartupShortcut(platform, true);
+    EXPECT_TRUE(fs::is_regular_file(Autostart()));
+
+    // Off: the entry goes, even one the user wrote; the other entry stays.
+    WriteFile(Autostart(), "[Desktop Entry]\nExec=by-hand\n");
+    UpdateStartupShortcut(platform, false);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Autostart())));
+    EXPECT_EQ(ReadFile(home / ".config/autostart/other.desktop"), "[Desktop Entry]\nExec=other\n");
+}
+
+TEST_F(ShortcutsTest, StartupEntryThatIsNoRegularFileIsNeverRemovedOrReplaced) {
+    WriteFile(home / "dotfiles/Orvanta.desktop", "mine\n");
+    fs::create_directories(home / ".config/autostart");
+    fs::create_symlink(home / "dotfiles/Orvanta.desktop", Autostart());
+    UpdateStartupShortcut(platform, false);
+    UpdateStartupShortcut(platform, true);
+    EXPECT_TRUE(fs::is_symlink(Autostart()));
+    EXPECT_EQ(ReadFile(home / "dotfiles/Orvanta.desktop"), "mine\n");
+}
+
+TEST_F(ShortcutsTest, DesktopLinkIsMadeReplacedOnAPathChangeAndRemovedWhenOff) {
+    UpdateForgetsShortcuts(platform, true, false, forgets);
+    ASSERT_TRUE(fs::is_symlink(Link()));
+    EXPECT_EQ(fs::read_symlink(Link()), forgets);
+
+    const fs::path moved = home / "elsewhere";
+    UpdateForgetsShortcuts(platform, true, false, moved);
+    EXPECT_EQ(fs::read_symlink(Link()), moved);
+
+    UpdateForgetsShortcuts(platform, false, false, moved);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Link())));
+    EXPECT_TRUE(fs::is_directory(forgets)); // the folder itself is never touched
+}
+
+TEST_F(ShortcutsTest, TheUsersOwnFolderOrFileOfTheLinksNameSurvives) {
+    WriteFile(Link() / "note.txt", "keep me");
+    UpdateForgetsShortcuts(platform, true, false, forgets);
+    UpdateForgetsShortcuts(platform, false, false, forgets);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(Link())));
+    EXPECT_EQ(ReadFile(Link() / "note.txt"), "keep me");
+
+    fs::remove_all(Link());
+    WriteFile(Link(), "a file");
+    UpdateForgetsShortcuts(platform, true, false, forgets);
+    EXPECT_EQ(ReadFile(Link()), "a file");
+}
+
+TEST_F(ShortcutsTest, NoDesktopFolderMeansNoLinkAndNoFolderMadeForIt) {
+    fs::remove_all(home / "Desktop");
+    UpdateForgetsShortcuts(platform, true, false, forgets);
+    EXPECT_FALSE(fs::exists(home / "Desktop"));
+}
+
+TEST_F(ShortcutsTest, BookmarkIsAddedMovedAndRemovedWithoutDisturbingOtherLines) {
+    const std::string others = "file:///home/ann/Music Music\nsftp://host/srv\n";
+    WriteFile(Bookmarks(), others);
+    UpdateForgetsShortcuts(platform, false, true, forgets);
+    EXPECT_EQ(ReadFile(Bookmarks()), others + FileUri(forgets) + " 忘却フォルダ\n");
+
+    // A new path takes the bookmark's place; lines added after it stay after it.
+    WriteFile(Bookmarks(), ReadFile(Bookmarks()) + "file:///tmp tmp");
+    UpdateForgetsShortcuts(platform, false, true, home / "new");
+    EXPECT_EQ(ReadFile(Bookmarks()),
+              others + FileUri(home / "new") + " 忘却フォルダ\nfile:///tmp tmp");
+
+    UpdateForgetsShortcuts(platform, false, false, home / "new");
+    EXPECT_EQ(ReadFile(Bookmarks()), others + "file:///tmp tmp");
+}
+
+TEST_F(ShortcutsTest, BookmarksFileIsMadeOnlyToAddALine) {
+    UpdateForgetsShortcuts(platform, false, false, forgets);
+    EXPECT_FALSE(fs::exists(Bookmarks()));
+    UpdateForgetsShortcuts(platform, false, true, forgets);
+    EXPECT_EQ(ReadFile(Bookmarks()), FileUri(forgets) + " 忘却フォルダ\n");
+}
+
+TEST_F(ShortcutsTest, BookmarksFileKeptElsewhereIsEditedThroughItsLink) {
+    WriteFile(home / "dotfiles/bookmarks", "file:///srv srv\n");
+    fs::create_directories(Bookmarks().parent_path());
+    fs::create_symlink("../../dotfiles/bookmarks", Bookmarks());
+    UpdateForgetsShortcuts(platform, false, true, forgets);
+    EXPECT_TRUE(fs::is_symlink(Bookmarks()));
+    EXPECT_EQ(ReadFile(home / "dotfiles/bookmarks"),
+              "file:///srv srv\n" + FileUri(forgets) + " 忘却フォルダ\n");
+}
+
+TEST(ShortcutTexts, FileUriEncodesEveryByteOutsideThePlainSet) {
+    EXPECT_EQ(FileUri("/home/a b/$$忘却"), "file:///home/a%20b/%24%24%E5%BF%98%E5%8D%B4");
+    EXPECT_EQ(FileUri(std::string("/x\xff~-._")), "file:///x%FF~-._");
+}
+
+TEST(ShortcutTexts, ExecArgumentsAreQuotedAndEscapedInBothLayers) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases{
+        {"/usr/bin/orvanta", "/usr/bin/orvanta"},
+        {"/opt/my apps/orvanta", "\"/opt/my apps/orvanta\""},
+        {"/opt/$x/`y`/\"z\"", "\"/opt/\\\\$x/\\\\`y\\\\`/\\\\\"z\\\\\"\""},
+        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},
+        {"/opt/100%/orvanta", "/opt/100%%/orvanta"},
+        {"/opt/日本/orvanta", "/opt/日本/orvanta"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuoteExecArgument(c.in), c.out) << c.in;
+    EXPECT_FALSE(AutostartEntryText("relative/orvanta"));
+    EXPECT_FALSE(AutostartEntryText(std::string("/opt/\xff/orvanta")));
+    EXPECT_FALSE(AutostartEntryText("/opt/a\nb"));
+}
+
+TEST(ShortcutTexts, SetBookmarkLineTouchesOnlyLinesWithTheLabel) {
+    EXPECT_EQ(SetBookmarkLine("a A\nx L\nb B\nx L\n", "L", "y"), "a A\ny L\nb B\n");
+    EXPECT_EQ(SetBookmarkLine("a A\r\nx L\r\n", "L", ""), "a A\r\n");
+    EXPECT_EQ(SetBookmarkLine("a A", "L", "y"), "a A\ny L\n");
+    EXPECT_EQ(SetBookmarkLine("a L2\nb  L\n", "L", ""), "a L2\nb  L\n");
+    EXPECT_EQ(SetBookmarkLine("", "L", ""), "");
+}
+
+} // namespace
+} // namespace orv
