@@ -9,7 +9,10 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -135,6 +138,24 @@ public:
     virtual void Report(const std::string& text) = 0;
 };
 
+// Reports a worker makes while it runs. The worker only queues them; the feature step hands
+// them to `AppEvents` on the timer thread, so that AppEvents is never called from a worker.
+class ReportQueue {
+public:
+    void Push(std::string text) {
+        std::lock_guard guard(lock_);
+        texts_.push_back(std::move(text));
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard guard(lock_);
+        return std::exchange(texts_, {});
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> texts_;
+};
+
 // The progress dialog as the engines see it.
 enum class ProgressMode : std::uint8_t { Mirror, Twin };
 class ProgressDialogLink {
@@ -162,6 +183,10 @@ struct AppState {
     std::uint32_t animationWord = 0;
     int animationFrame = 0; // 0 idle icon, 1..8 frames
     bool timerRunning = false;
+
+    // Reports of the Mirror and Twin workers, waiting for their step.
+    ReportQueue mirrorReports;
+    ReportQueue twinReports;
 
     // Declared last so that they are destroyed first: their destructors await running workers,
     // which may still read the settings above.

@@ -1,0 +1,89 @@
+#pragma once
+
+// The copy engine: brings one folder tree into another (one-way for the Mirror folder, two-way
+// for the Twin folders) and removes from a copy what its source no longer has. Runs on a worker
+// thread under a WorkerJob; the job's flag word is read once per entry (cancel, watched, list
+// recording) and the only thing written into the job is the current-item text.
+//
+// Rules every walk keeps: a newer file is decided by its last-write second alone; a symbolic
+// link is an entry of its own, never entered or written through; sockets, FIFOs and devices are
+// skipped; a mount point inside a walked tree is left alone; an entry whose status cannot be
+// read counts as present and is left alone on both sides; a destination entry of another kind
+// than its source is left alone; nothing is displaced before its replacement is safely beside
+// it; and the folders the run itself writes (fences) are never entered.
+
+#include "filesvc/WorkerJob.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+class ListWriter;
+
+// A folder by identity, so that another path to it (a bind mount) is recognised too.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+// Everything a walk needs besides its folders; one per job, used on the worker thread only.
+struct CopyContext {
+    CopyContext(Platform& p, WorkerJob& j) : platform(p), job(j) {}
+
+    Platform& platform;
+    WorkerJob& job;
+    // Last-write times are compared in whole seconds of this run; the list file and the
+    // deletion check turn them into local-time texts with this one offset.
+    std::int32_t utcOffset = 0;
+    // Folders the run writes into (Mirror folder, shadow root, history folder, list folder):
+    // a walk steps around them wherever they appear.
+    std::vector<FolderId> fences;
+    // Receives one record per entry while the job carries the list-recording bit.
+    ListWriter* list = nullptr;
+    // Entries left alone that the user should hear of. May be empty.
+    std::function<void(const std::string&)> report;
+
+    // Set by the walks.
+    bool wrote = false;     // something was created, replaced, moved or removed
+    bool cancelled = false; // a walk saw the cancel bit
+};
+
+// Adds the folder at `path` to the fences when it exists as a folder.
+void AddFence(CopyContext& context, const Path& path);
+bool IsFenced(const CopyContext& context, const EntryInfo& info);
+
+// Brings the tree `source` into `destination`. A file goes across when the destination lacks it
+// or holds an older one; in two-way mode (the job without the one-way bit) an older source file
+// receives the destination's in turn. A displaced file moves to the same relative place under
+// `history` when it is given (non-empty), else it is replaced in one step. Folders are created
+// after their contents, so the destination root appears only when the source holds something.
+void CopyTree(CopyContext& context, const Path& source, const Path& destination,
+              const Path& history);
+
+// Handles one file pair as CopyTree does for each file of its walk: copy across when the
+// destination is missing or older, and (two-way) back when it is newer.
+void CopyFileEntry(CopyContext& context, const Path& source, const Path& destination,
+                   const Path& history, bool twoWay);
+
+// Removes from the tree `destination` every entry whose name is no longer present at the same
+// place under `source` (moved under `history` when given, else deleted); folders that became
+// empty go too. Never reads time stamps and never writes to the source.
+void PruneTree(CopyContext& context, const Path& source, const Path& destination,
+               const Path& history);
+
+// True when the folder holds no entry at all; false when it holds one or cannot be read.
+bool IsFolderEmpty(Platform& platform, const Path& folder);
+
+// Whole seconds of a nanosecond instant, rounding towards the past: the resolution at which
+// two last-write times are compared.
+std::int64_t WholeSeconds(std::int64_t ns);
+
+// Flushes the filesystems holding each given path that exists (each device once).
+void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths);
+
+} // namespace orv

@@ -1,0 +1,271 @@
+#include "filesvc/DriveInfo.h"
+#include "filesvc/PathUtil.h"
+#include "mirror/CopyEngine.h"
+#include "mirror/WalkSupport.h"
+#include "twins/ListFile.h"
+
+#include <optional>
+#include <unordered_set>
+
+namespace orv {
+
+namespace {
+
+using walk::Presence;
+
+// The destination folder of one walk level. It is created only when something is put into
+// it, so a source folder that holds nothing leaves no trace until its own turn ends.
+struct TargetFolder {
+    Path path;
+    bool exists = false;
+    std::uint64_t device = 0;
+    // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
+    // name missing here found the entry under another spelling.
+    bool checkNames = false;
+    std::unordered_set<std::string> names;
+};
+
+struct Walk {
+    CopyContext& context;
+    bool foldsCase = false;
+};
+
+// Whether the entry may go into the list file after its turn: only entries the turn handled,
+// never one it left alone because of a doubt.
+enum class Turn : std::uint8_t { Handled, LeftAlone };
+
+bool FoldsCaseAt(Platform& platform, const Path& path) {
+    auto volume = platform.QueryVolume(path);
+    return volume && FoldsCase(volume->fsType);
+}
+
+void LoadNames(Platform& platform, TargetFolder& target) {
+    target.names.clear();
+    auto reader = platform.OpenFolder(target.path);
+    if (!reader)
+        return; // no name known: every lookup that succeeds counts as another spelling
+    EntryInfo entry;
+    while ((*reader)->Next(entry))
+        target.names.insert(entry.name);
+}
+
+// Fills in the target from its status; false (reported) when it must be left alone.
+bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& status) {
+    switch (walk::PresenceOf(status)) {
+    case Presence::Absent:
+        return true;
+    case Presence::Unknown:
+        walk::Report(walk.context, walk::kWhyUnknown, target.path);
+        return false;
+    case Presence::Present:
+        break;
+    }
+    if (!status->IsFolder()) {
+        walk::Report(walk.context, walk::kWhyOtherKind, target.path);
+        return false;
+    }
+    target.exists = true;
+    target.device = status->device;
+    if (target.checkNames)
+        LoadNames(walk.context.platform, target);
+    return true;
+}
+
+bool EnsureTarget(CopyContext& context, TargetFolder& target) {
+    if (target.exists)
+        return true;
+    if (!CreateDirectoryChain(context.platform, target.path))
+        return false;
+    auto info = context.platform.Status(target.path);
+    if (!info || !info->IsFolder())
+        return false;
+    context.wrote = true;
+    target.exists = true;
+    target.device = info->device;
+    return true;
+}
+
+// True when the name found at the destination is the source's own spelling.
+bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, const Path& at) {
+    if (!target.checkNames || target.names.contains(name))
+        return true;
+    walk::Report(walk.context, walk::kWhyOtherSpelling, at);
+    return false;
+}
+
+Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
+                  const std::string& name, const Path& history, bool twoWay) {
+    CopyContext& context = walk.context;
+    const Path destination = target.path / name;
+    const Result<EntryInfo> status =
+        target.exists ? context.platform.Status(destination) : Result<EntryInfo>::Error(ENOENT);
+    switch (walk::PresenceOf(status)) {
+    case Presence::Unknown:
+        walk::Report(context, walk::kWhyUnknown, destination);
+        return Turn::LeftAlone;
+    case Presence::Absent:
+        if (EnsureTarget(context, target) && walk::PlaceCopy(context, source, destination))
+            target.names.insert(name);
+        return Turn::Handled;
+    case Presence::Present:
+        break;
+    }
+    if (!SameSpelling(walk, target, name, destination))
+        return Turn::LeftAlone;
+    if (status->kind != sourceInfo.kind) {
+        walk::Report(context, walk::kWhyOtherKind, destination);
+        return Turn::LeftAlone;
+    }
+    const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
+    const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
+    if (sourceSecond > destinationSecond)
+        walk::ReplaceWithCopy(context, source, destination, history);
+    else if (twoWay && sourceSecond < destinationSecond)
+        walk::ReplaceWithCopy(context, destination, source, history);
+    return Turn::Handled;
+}
+
+void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
+               const Path& history);
+
+Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
+                    std::uint64_t sourceDevice, TargetFolder& target, const std::string& name,
+                    const Path& history) {
+    CopyContext& context = walk.context;
+    // A mount point stays out of the walk, and so does every folder the run writes into.
+    if (sourceInfo.device != sourceDevice || IsFenced(context, sourceInfo))
+        return Turn::LeftAlone;
+
+    TargetFolder child;
+    child.path = target.path / name;
+    child.checkNames = walk.foldsCase;
+    if (target.exists) {
+        const Result<EntryInfo> status = context.platform.Status(child.path);
+        if (status) {
+            if (!SameSpelling(walk, target, name, child.path))
+                return Turn::LeftAlone;
+            if (status->IsFolder() &&
+                (status->device != target.device || IsFenced(context, *status)))
+                return Turn::LeftAlone;
+        }
+        if (!AdoptTarget(walk, child, status))
+            return Turn::LeftAlone;
+    }
+
+    CopyLevel(walk, source, sourceInfo.device, child, history);
+    if (context.cancelled)
+        return Turn::LeftAlone;
+    // The folder follows its contents; a source folder with nothing in it is made here.
+    if (!EnsureTarget(context, child))
+        return Turn::Handled;
+    target.names.insert(name);
+    if (!target.exists) {
+        target.exists = true; // made on the way as a parent of the child
+        target.device = child.device;
+    }
+    return Turn::Handled;
+}
+
+void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
+               const Path& history) {
+    CopyContext& context = walk.context;
+    auto reader = context.platform.OpenFolder(source);
+    if (!reader)
+        return;
+    EntryInfo entry;
+    while ((*reader)->Next(entry)) {
+        std::uint32_t flags = 0;
+        if (!walk::BeginTurn(context, flags))
+            return;
+        const Path entryPath = source / entry.name;
+        if (ErrorCode error = (*reader)->statusError(); error != 0) {
+            if (!IsNotFound(error))
+                walk::Report(context, walk::kWhyUnknown, entryPath);
+            continue;
+        }
+        const Path entryHistory = history.empty() ? Path() : history / entry.name;
+        Turn turn = Turn::LeftAlone;
+        if (entry.IsFolder()) {
+            turn = CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name,
+                                  entryHistory);
+        } else if (entry.IsFile() || entry.IsSymlink()) {
+            if ((flags & kJobWatched) != 0)
+                SetJobCurrentItem(context.job, entry.name);
+            turn = CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
+                                (flags & kJobOneWay) == 0);
+        } else {
+            continue; // sockets, FIFOs and devices are not copied
+        }
+        if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
+            context.list->Append(target.path / entry.name, entryPath);
+    }
+}
+
+// Normalised form of a path the caller gave; an empty history stays empty (none).
+std::optional<Path> Given(const Path& path) {
+    return NormalizePath(path.native());
+}
+
+} // namespace
+
+void CopyTree(CopyContext& context, const Path& source, const Path& destination,
+              const Path& history) {
+    auto from = Given(source);
+    auto to = Given(destination);
+    std::optional<Path> keep = history.empty() ? std::optional<Path>(Path()) : Given(history);
+    if (!from || !to || !keep)
+        return;
+    auto sourceInfo = context.platform.Status(*from);
+    if (!sourceInfo || !sourceInfo->IsFolder())
+        return;
+
+    Walk walk{context, FoldsCaseAt(context.platform, *to)};
+    TargetFolder target;
+    target.path = *to;
+    target.checkNames = walk.foldsCase;
+    if (!AdoptTarget(walk, target, context.platform.Status(*to)))
+        return;
+    CopyLevel(walk, *from, sourceInfo->device, target, *keep);
+}
+
+void CopyFileEntry(CopyContext& context, const Path& source, const Path& destination,
+                   const Path& history, bool twoWay) {
+    auto from = Given(source);
+    auto to = Given(destination);
+    std::optional<Path> keep = history.empty() ? std::optional<Path>(Path()) : Given(history);
+    if (!from || !to || !keep || *to == "/")
+        return;
+    Platform& platform = context.platform;
+    const Result<EntryInfo> sourceInfo = platform.Status(*from);
+    Walk walk{context, FoldsCaseAt(platform, to->parent_path())};
+    TargetFolder target;
+    target.path = to->parent_path();
+    target.checkNames = walk.foldsCase;
+    if (!AdoptTarget(walk, target, platform.Status(target.path)))
+        return;
+    const std::string name = to->filename().native();
+
+    switch (walk::PresenceOf(sourceInfo)) {
+    case Presence::Unknown:
+        walk::Report(context, walk::kWhyUnknown, *from);
+        return;
+    case Presence::Absent: {
+        // Two-way: a missing source side receives the destination's entry.
+        if (!twoWay || !target.exists)
+            return;
+        auto destinationInfo = platform.Status(*to);
+        if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
+            SameSpelling(walk, target, name, *to) &&
+            CreateDirectoryChain(platform, from->parent_path()))
+            walk::PlaceCopy(context, *to, *from);
+        return;
+    }
+    case Presence::Present:
+        break;
+    }
+    if (!sourceInfo->IsFile() && !sourceInfo->IsSymlink())
+        return;
+    CopyFileTurn(walk, *from, *sourceInfo, target, name, *keep, twoWay);
+}
+
+} // namespace orv

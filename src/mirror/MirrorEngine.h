@@ -1,0 +1,46 @@
+#pragma once
+
+// The Mirror folder: a state machine the scheduler steps every 100 ms (MirrorTimerStep and
+// PollMirrorJob are declared with the other steps) and a worker that copies one source folder
+// per job into the Mirror folder, keeping what a run displaces as shadow copies.
+//
+// Layout, with M the Mirror folder: M/<名前>/<leaf> holds the mirror copy of a source, and
+// M/<名前2>/<名前3><run stamp>/<leaf> the files one run displaced from it.
+
+#include "app/FeatureSteps.h"
+#include "mirror/CopyEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// What a Mirror worker needs besides the job's texts; fixed when the job starts.
+struct MirrorWorkerSetup {
+    Platform* platform = nullptr;
+    std::int32_t utcOffset = 0;
+    std::vector<Path> fences;
+    std::function<void(const std::string&)> report;
+};
+
+// Starts a worker that copies `source` into `destination` (displaced files to `history` when
+// it is not empty). False, with the job untouched, when the source is not a folder or a path is
+// not absolute; false as well when no thread could be made.
+bool StartMirrorJob(AppState& state, const std::string& title, const Path& source,
+                    const Path& destination, const Path& history);
+
+// The progress dialog's readers; each marks the job as watched first.
+std::string GetMirrorJobTitle(AppState& state);
+std::string GetMirrorJobCurrentItem(AppState& state);
+
+// Sets the job's flag word to 0.
+void ResetMirrorJob(AppState& state);
+
+// The worker's body: the copy pass, then the removal pass, then the written filesystems are
+// flushed before the finished bit. A source folder that holds nothing while its mirror copy
+// holds something gets no removal pass (an unplugged drive looks just like that).
+void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup);
+
+} // namespace orv

@@ -1,0 +1,99 @@
+#include "mirror/MirrorSources.h"
+
+#include "filesvc/DriveInfo.h"
+#include "filesvc/PathList.h"
+#include "filesvc/PathUtil.h"
+#include "mirror/RunSupport.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orv {
+
+namespace {
+
+struct SplitEntry {
+    std::string title;
+    std::string pathText;
+};
+
+SplitEntry Split(std::string entry) {
+    SplitEntry split;
+    split.title = TakeField(entry); // without ";" the whole entry is the path
+    split.pathText = std::move(entry);
+    return split;
+}
+
+// The leaf a source's mirror copy takes, or empty for a source that cannot have one.
+std::string UsableLeaf(const std::optional<Path>& source, const Path& mirrorFolder) {
+    if (!source || IsSameOrInside(*source, mirrorFolder))
+        return {};
+    std::string leaf = GetPathLeaf(source->native());
+    return IsSingleFolderName(leaf) ? leaf : std::string();
+}
+
+std::string FoldAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+bool MirrorLayoutUsable(const MirrorSettings& mirror) {
+    return IsSingleFolderName(mirror.copyName) && IsSingleFolderName(mirror.shadowName) &&
+           mirror.copyName != mirror.shadowName &&
+           mirror.shadowPrefix.find('/') == std::string::npos &&
+           mirror.shadowPrefix.find('\0') == std::string::npos;
+}
+
+std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mirrorFolder,
+                                                 const std::string& entry, std::size_t index) {
+    const MirrorSettings& mirror = state.mirror;
+    const SplitEntry split = Split(entry);
+    if (split.pathText.empty())
+        return std::nullopt;
+    const std::string shown = split.title.empty() ? split.pathText : split.title;
+    auto source = NormalizePath(split.pathText);
+    if (!source) {
+        state.events.Report("Mirror source " + shown + ": not an absolute path; skipped");
+        return std::nullopt;
+    }
+    if (IsSameOrInside(*source, mirrorFolder)) {
+        state.events.Report("Mirror source " + shown + ": lies inside the Mirror folder; skipped");
+        return std::nullopt;
+    }
+    const std::string leaf = UsableLeaf(source, mirrorFolder);
+    if (leaf.empty()) {
+        state.events.Report("Mirror source " + shown +
+                            ": has no folder name for its mirror copy; skipped");
+        return std::nullopt;
+    }
+
+    // The first source of the list with a leaf owns that mirror copy: a later one would mix
+    // its files in and its removal pass would take away the other's.
+    auto volume = state.platform.QueryVolume(mirrorFolder);
+    const bool foldsCase = volume && FoldsCase(volume->fsType);
+    auto key = [&](const std::string& name) { return foldsCase ? FoldAscii(name) : name; };
+    std::string earlier = mirror.sources;
+    for (std::size_t i = 0; i < index && !earlier.empty(); ++i) {
+        const SplitEntry other = Split(TakeListItem(earlier));
+        const std::string otherLeaf = UsableLeaf(NormalizePath(other.pathText), mirrorFolder);
+        if (!otherLeaf.empty() && key(otherLeaf) == key(leaf)) {
+            state.events.Report("Mirror source " + shown +
+                                ": its mirror copy folder belongs to an earlier source; skipped");
+            return std::nullopt;
+        }
+    }
+
+    MirrorSourcePlan plan;
+    plan.title = split.title;
+    plan.source = *source;
+    plan.copyFolder = mirrorFolder / mirror.copyName / leaf;
+    if (mirror.shadowOn != 0)
+        plan.shadowFolder =
+            mirrorFolder / mirror.shadowName / (mirror.shadowPrefix + mirror.runStamp) / leaf;
+    return plan;
+}
+
+} // namespace orv

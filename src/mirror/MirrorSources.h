@@ -1,0 +1,31 @@
+#pragma once
+
+// Turning a source entry of the Mirror list into the folders of one job, and refusing the
+// sources that would share or swallow another's mirror copy.
+
+#include "app/AppState.h"
+
+#include <optional>
+#include <string>
+
+namespace orv {
+
+struct MirrorSourcePlan {
+    std::string title;
+    Path source;
+    Path copyFolder;   // M/<名前>/<leaf>
+    Path shadowFolder; // M/<名前2>/<名前3><stamp>/<leaf>, or empty with shadow copies off
+};
+
+// True when the layout names of the Mirror settings can be used: the copy and shadow folder
+// names are single, different folder names and the prefix holds no "/".
+bool MirrorLayoutUsable(const MirrorSettings& mirror);
+
+// The plan for the source entry at `index` (0-based) of the source list, taken as
+// "name;path". Nothing for an empty path; nothing, with a report, for a source that is not an
+// absolute path, that has no leaf name (a filesystem root), that lies inside the Mirror folder,
+// or whose leaf an earlier source of the list already uses.
+std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mirrorFolder,
+                                                 const std::string& entry, std::size_t index);
+
+} // namespace orv

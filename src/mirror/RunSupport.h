@@ -1,0 +1,39 @@
+#pragma once
+
+// What the Mirror and Twin runs share around their walks: the folders no walk may enter, the
+// channel through which a worker's reports reach the user, and the tests on folder names and
+// folder nesting that keep a run from writing into what it reads.
+
+#include "app/AppState.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// Folders every Mirror and Twin walk steps around, wherever they turn up: the Mirror folder
+// with its copy and shadow roots, the Twin history folder and the folder of the list files.
+// Only those that are set and absolute.
+std::vector<Path> RunFencePaths(AppState& state);
+
+// The folder that holds the user's twin list files ($XDG_DATA_HOME/Orvanta/<logon name>), the
+// same folder GetListFilePath uses; empty when it is not known. Creates nothing.
+Path ListFolderOf(Platform& platform);
+
+// A report function for a worker: each text goes into `queue` with `subject` before it. After
+// `limit` texts in one job a single closing line says that more were left out.
+std::function<void(const std::string&)> MakeWorkerReporter(ReportQueue& queue, std::string subject,
+                                                           std::size_t limit = 20);
+
+// Hands the queued reports to the user (timer thread only).
+void PassOnReports(AppState& state, ReportQueue& queue);
+
+// True for a text that names exactly one folder level: not empty, not "." or "..", no "/".
+bool IsSingleFolderName(std::string_view name);
+
+// True when `inner` is `outer` or lies below it (both normalised).
+bool IsSameOrInside(const Path& inner, const Path& outer);
+
+} // namespace orv

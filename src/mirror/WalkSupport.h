@@ -1,0 +1,44 @@
+#pragma once
+
+// Pieces the copy and removal walks share: what a status read tells, the cancel check that
+// opens each entry's turn, and the two safe ways of putting a copy in place.
+
+#include "mirror/CopyEngine.h"
+
+#include <string>
+#include <string_view>
+
+namespace orv::walk {
+
+// What a status read found. A failure other than "no such file" is not an answer: the entry
+// may well be there, so nothing may be decided from its absence.
+enum class Presence : std::uint8_t { Present, Absent, Unknown };
+
+Presence PresenceOf(const Result<EntryInfo>& status);
+
+// Reads the flag word once for the turn of one entry; false (and the context marked
+// cancelled) when the cancel bit is set.
+bool BeginTurn(CopyContext& context, std::uint32_t& flags);
+
+void Report(CopyContext& context, std::string_view why, const Path& path);
+
+inline constexpr std::string_view kWhyUnknown = "left alone, its status cannot be read";
+inline constexpr std::string_view kWhyOtherKind =
+    "left alone, the other side holds another kind of entry under this name";
+inline constexpr std::string_view kWhyOtherSpelling =
+    "left alone, the destination holds this name in another spelling";
+
+// Puts a copy of `from` at `to`, where nothing stands: the copy is made under a temporary name
+// beside it and takes the name without replacing anything that appeared meanwhile.
+bool PlaceCopy(CopyContext& context, const Path& from, const Path& to);
+
+// Replaces the entry `to` by a copy of `from`. The copy is complete beside the target before
+// the old entry moves: to `history` when given, where it keeps a free name (and when that move
+// fails the old entry stays and the copy is dropped); else the rename that puts the copy in
+// place takes the old entry away in the same step.
+bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history);
+
+// Moves `entry` to `history` (keeping a free name) when given, else deletes it.
+bool Displace(CopyContext& context, const Path& entry, const Path& history);
+
+} // namespace orv::walk

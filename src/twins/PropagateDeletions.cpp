@@ -1,0 +1,121 @@
+#include "twins/PropagateDeletions.h"
+
+#include "filesvc/PathUtil.h"
+#include "mirror/WalkSupport.h"
+#include "twins/ListFile.h"
+
+#include <chrono>
+#include <thread>
+
+namespace orv {
+
+namespace {
+
+using walk::Presence;
+
+// A deletion carried over is spread out in time, so that a large one does not flood the disk.
+constexpr std::chrono::milliseconds kPauseAfterMissing{10};
+
+bool IsFolderAt(Platform& platform, const Path& path) {
+    auto info = platform.Status(path);
+    return info && info->IsFolder();
+}
+
+// True when the survivor is exactly what the list recorded.
+bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record) {
+    if (record.timeStamp == kFolderMark || record.size < 0)
+        return false;
+    if (static_cast<std::uint64_t>(record.size) != survivor.size)
+        return false;
+    const std::string stamp =
+        FormatLocalTime("%Y%m%d%H%M%S", WholeSeconds(survivor.mtimeNs), context.utcOffset);
+    return !stamp.empty() && stamp == record.timeStamp;
+}
+
+void HandleRecord(CopyContext& context, const ListRecord& record, const std::string& relative,
+                  const Path& history, std::uint32_t flags) {
+    Platform& platform = context.platform;
+    const Path elderSide(record.elderPath);
+    const Path youngerSide(record.youngerPath);
+    const Result<EntryInfo> elderInfo = platform.Status(elderSide);
+    const Result<EntryInfo> youngerInfo = platform.Status(youngerSide);
+    const Presence elder = walk::PresenceOf(elderInfo);
+    const Presence younger = walk::PresenceOf(youngerInfo);
+    if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
+        return; // both there, both gone, or one side unseen: nothing to carry over
+
+    const bool elderSurvives = elder == Presence::Present;
+    const Path& survivor = elderSurvives ? elderSide : youngerSide;
+    const EntryInfo& info = elderSurvives ? *elderInfo : *youngerInfo;
+    if (info.IsFolder()) {
+        // Its recorded contents came before it in the list; it goes only when they all went.
+        if (record.timeStamp == kFolderMark && record.size == 0 &&
+            platform.RemoveFolder(survivor) == 0)
+            context.wrote = true;
+    } else if ((info.IsFile() || info.IsSymlink()) && Unchanged(context, info, record)) {
+        if ((flags & kJobWatched) != 0)
+            SetJobCurrentItem(context.job, survivor.filename().native());
+        walk::Displace(context, survivor,
+                       history.empty() ? Path() : Path(history.native() + relative));
+    }
+    std::this_thread::sleep_for(kPauseAfterMissing);
+}
+
+} // namespace
+
+std::optional<std::string> RelativeBelow(std::string_view path, std::string_view root) {
+    if (root.empty() || path.size() <= root.size() || GetRootLength(path, root) != root.size())
+        return std::nullopt;
+    const std::string_view rest = path.substr(root.size());
+    if (rest.front() != '/')
+        return std::nullopt;
+    std::size_t pos = 1;
+    while (pos <= rest.size()) {
+        std::size_t slash = rest.find('/', pos);
+        if (slash == std::string_view::npos)
+            slash = rest.size();
+        const std::string_view level = rest.substr(pos, slash - pos);
+        if (level.empty() || level == "." || level == "..")
+            return std::nullopt;
+        pos = slash + 1;
+    }
+    return std::string(rest);
+}
+
+void PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
+                        const Path& listFile, const Path& history) {
+    Platform& platform = context.platform;
+    if (elder.empty() || younger.empty() || listFile.empty())
+        return;
+    auto reader = ListReader::Open(platform, listFile);
+    if (!reader)
+        return;
+    if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native()) {
+        if (context.report)
+            context.report("the list file records other folders; no deletion is carried over");
+        return;
+    }
+    // A folder that is not there (an unplugged drive) has not lost its entries.
+    if (!IsFolderAt(platform, elder) || !IsFolderAt(platform, younger)) {
+        if (context.report)
+            context.report("a folder of the pair is missing; no deletion is carried over");
+        return;
+    }
+
+    ListRecord record;
+    for (;;) {
+        std::uint32_t flags = 0;
+        if (!walk::BeginTurn(context, flags))
+            return;
+        if (!reader->Next(record))
+            return;
+        // Only records of this pair's own folders, naming the same place on both sides.
+        auto elderPart = RelativeBelow(record.elderPath, elder.native());
+        auto youngerPart = RelativeBelow(record.youngerPath, younger.native());
+        if (!elderPart || !youngerPart || *elderPart != *youngerPart)
+            continue;
+        HandleRecord(context, record, *elderPart, history, flags);
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,28 @@
+#pragma once
+
+// The sync run's work: carrying deletions from one twin folder over to the other with the help
+// of the list file the pair's previous copy run wrote.
+
+#include "mirror/CopyEngine.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// For each entry the list records that is now missing on one side (and only missing: a status
+// that cannot be read proves nothing) while the other side is exactly as recorded (same
+// time-stamp text under this run's offset, same size), the survivor goes: to the same relative
+// place under `history` when given, else deleted. A recorded folder that survives empty is
+// removed. The list speaks only when its roots record names exactly `elder` and `younger`, and
+// only for records whose two paths lie at the same place below them; nothing happens when
+// either folder is missing.
+void PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
+                        const Path& listFile, const Path& history);
+
+// The part of `path` below `root`, starting with "/", when `path` lies strictly below `root`
+// and the part is a plain chain of names (no empty, "." or ".." level); else nothing.
+std::optional<std::string> RelativeBelow(std::string_view path, std::string_view root);
+
+} // namespace orv

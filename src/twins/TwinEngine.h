@@ -1,0 +1,59 @@
+#pragma once
+
+// The Twin folders: a state machine the scheduler steps every 100 ms (TwinTimerStep is declared
+// with the other steps) and two workers on the Twin job, one after the other for each pair:
+// the sync run carries deletions over with the pair's list file, the copy run copies both ways
+// (the newer file of a name wins) and records the result in a fresh list file.
+//
+// Displaced files go, with the history folder on, to H/<名前><run stamp>/<elder leaf>, keeping
+// their place relative to the pair's folder.
+
+#include "app/FeatureSteps.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// What a Twin worker needs besides the job's texts; fixed when the job starts.
+struct TwinWorkerSetup {
+    Platform* platform = nullptr;
+    std::int32_t utcOffset = 0;
+    std::vector<Path> fences;
+    std::function<void(const std::string&)> report;
+};
+
+// The folders of one pair in this run.
+struct TwinPair {
+    std::string name;
+    Path elder;
+    Path younger;
+    Path history;  // empty: displaced files are deleted
+    Path listFile; // the pair's list file, or empty when it has none
+};
+
+// Starts the sync run of `pair` (deletions carried over from its list file).
+bool StartTwinSyncJob(AppState& state, const TwinPair& pair);
+
+// Starts the copy run of `pair`; records into `pair.listFile` when it is not empty. False, with
+// the job untouched, when either folder is not a folder.
+bool StartTwinCopyJob(AppState& state, const TwinPair& pair);
+
+// 0 when no job is running, 2 while the copy run works, 1 while the sync run works.
+int PollTwinJob(AppState& state);
+
+// The progress dialog's readers; each marks the job as watched first.
+std::string GetTwinJobTitle(AppState& state);
+std::string GetTwinJobCurrentItem(AppState& state);
+
+// Sets the job's flag word to 0.
+void ResetTwinJob(AppState& state);
+
+// The workers' bodies. Each flushes the filesystems it wrote before its finished bit; the copy
+// run's list file counts as written only once it is on disk, and is removed when it is not.
+void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup);
+void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup);
+
+} // namespace orv

@@ -1,0 +1,130 @@
+#include "filesvc/PathUtil.h"
+#include "mirror/CopyEngine.h"
+#include "mirror/RunSupport.h"
+#include "twins/ListFile.h"
+#include "twins/PropagateDeletions.h"
+#include "twins/TwinEngine.h"
+
+namespace orv {
+
+namespace {
+
+bool IsFolderAt(Platform& platform, const Path& path) {
+    if (path.empty() || !path.is_absolute())
+        return false;
+    auto info = platform.Status(path);
+    return info && info->IsFolder();
+}
+
+TwinWorkerSetup MakeSetup(AppState& state, const TwinPair& pair) {
+    TwinWorkerSetup setup;
+    setup.platform = &state.platform;
+    setup.utcOffset = state.twin.runUtcOffset;
+    setup.fences = RunFencePaths(state);
+    setup.report = MakeWorkerReporter(state.twinReports, "Twin folders " + pair.name);
+    return setup;
+}
+
+std::function<void(WorkerJob&)> AssignPair(const TwinPair& pair) {
+    return [&pair](WorkerJob& job) {
+        job.title = pair.name;
+        job.sourcePath = pair.elder;
+        job.destinationPath = pair.younger;
+        job.historyPath = pair.history;
+        job.listFilePath = pair.listFile;
+    };
+}
+
+CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
+    CopyContext context(*setup.platform, job);
+    context.utcOffset = setup.utcOffset;
+    context.report = setup.report;
+    for (const Path& fence : setup.fences)
+        AddFence(context, fence);
+    return context;
+}
+
+} // namespace
+
+bool StartTwinSyncJob(AppState& state, const TwinPair& pair) {
+    TwinWorkerSetup setup = MakeSetup(state, pair);
+    return StartJob(state.twinJob, AssignPair(pair),
+                    [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
+}
+
+bool StartTwinCopyJob(AppState& state, const TwinPair& pair) {
+    if (!IsFolderAt(state.platform, pair.elder) || !IsFolderAt(state.platform, pair.younger))
+        return false;
+    TwinWorkerSetup setup = MakeSetup(state, pair);
+    return StartJob(state.twinJob, AssignPair(pair),
+                    [setup = std::move(setup)](WorkerJob& job) { TwinCopyWorker(job, setup); });
+}
+
+int PollTwinJob(AppState& state) {
+    const std::uint32_t flags = GetJobState(state.twinJob);
+    if (!IsJobBusy(flags))
+        return 0;
+    return (flags & kJobTwinCopy) != 0 ? 2 : 1;
+}
+
+std::string GetTwinJobTitle(AppState& state) {
+    AddJobFlags(state.twinJob, kJobWatched);
+    return GetJobTitle(state.twinJob);
+}
+
+std::string GetTwinJobCurrentItem(AppState& state) {
+    AddJobFlags(state.twinJob, kJobWatched);
+    return GetJobCurrentItem(state.twinJob);
+}
+
+void ResetTwinJob(AppState& state) {
+    ResetJob(state.twinJob);
+}
+
+void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
+    RunWorker(job, kJobBegan | kJobTwinSync, [&setup](WorkerJob& self) {
+        const Path elder = self.sourcePath;
+        const Path younger = self.destinationPath;
+        const Path history = self.historyPath;
+        CopyContext context = MakeContext(self, setup);
+        PropagateDeletions(context, elder, younger, self.listFilePath, history);
+        if (context.wrote)
+            SyncWrittenFilesystems(context.platform, {elder, younger, history});
+    });
+}
+
+void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
+    RunWorker(job, kJobBegan | kJobTwinCopy, [&setup](WorkerJob& self) {
+        Platform& platform = *setup.platform;
+        const Path elder = self.sourcePath;
+        const Path younger = self.destinationPath;
+        const Path history = self.historyPath;
+        const Path listFile = GetJobListFilePath(self);
+        CopyContext context = MakeContext(self, setup);
+
+        CopyTree(context, elder, younger, history);
+
+        AddJobFlags(self, kJobListRecording);
+        std::unique_ptr<ListWriter> list;
+        if (!listFile.empty())
+            list = ListWriter::Open(platform, listFile, setup.utcOffset);
+        context.list = list.get();
+        // After the first pass the younger folder holds the union, so this pass walks all of
+        // the pair and the list describes it whole.
+        CopyTree(context, younger, elder, history);
+        context.list = nullptr;
+
+        // The copies reach the disk before the list that vouches for them.
+        if (context.wrote)
+            SyncWrittenFilesystems(platform, {elder, younger, history});
+        if (list && !list->Finish()) {
+            // A list that did not reach the disk whole is no list: the next sync run must not
+            // read it. Without one it carries nothing over, which loses nothing.
+            if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
+                if (context.report)
+                    context.report("its list file could not be written or removed");
+        }
+    });
+}
+
+} // namespace orv

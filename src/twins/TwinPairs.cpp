@@ -1,0 +1,167 @@
+#include "twins/TwinPairs.h"
+
+#include "filesvc/DriveInfo.h"
+#include "filesvc/PathUtil.h"
+#include "mirror/CopyEngine.h"
+#include "mirror/RunSupport.h"
+#include "twins/ListFile.h"
+#include "twins/PropagateDeletions.h"
+
+namespace orv {
+
+namespace {
+
+void ReportPair(AppState& state, const std::string& name, const std::string& why) {
+    state.events.Report("Twin folders " + name + ": " + why + "; skipped");
+}
+
+// The folder of one side, normalised and on its recorded volume; nothing when the pair is to
+// be skipped (reported when the text is not a path).
+std::optional<Path> SideFolder(AppState& state, const std::string& name, const TwinSide& side) {
+    if (side.folderText.empty())
+        return std::nullopt;
+    auto folder = NormalizePath(side.folderText);
+    if (!folder) {
+        ReportPair(state, name, side.folderText + " is not an absolute path");
+        return std::nullopt;
+    }
+    if (state.general.volumeCheck != 0 &&
+        !CheckVolumeName(state.platform, side.volumeName, *folder))
+        return std::nullopt;
+    return folder;
+}
+
+bool Overlap(const Path& a, const Path& b) {
+    return IsSameOrInside(a, b) || IsSameOrInside(b, a);
+}
+
+// Two paths to one folder (a bind mount, a linked parent) are the same folder.
+bool SameFolder(Platform& platform, const Path& a, const Path& b) {
+    auto first = platform.Status(a);
+    auto second = platform.Status(b);
+    return first && second && first->IsFolder() && second->IsFolder() &&
+           first->device == second->device && first->inode == second->inode;
+}
+
+// Why the pair's folders may not be used together with the folders a run writes, or empty.
+std::string NestingProblem(AppState& state, const Path& elder, const Path& younger) {
+    if (Overlap(elder, younger) || SameFolder(state.platform, elder, younger))
+        return "its folders are the same or one lies inside the other";
+    for (const Path& written :
+         {NormalizePath(state.twin.folder).value_or(Path()), ListFolderOf(state.platform)}) {
+        if (written.empty() || written == "/")
+            continue;
+        if (IsSameOrInside(elder, written) || IsSameOrInside(younger, written))
+            return "a folder lies inside the history folder or the list folder";
+    }
+    return {};
+}
+
+// With a list file, a folder that is missing, unreadable or emptied while the list records
+// entries is an absent folder, not a folder whose entries were all deleted.
+std::string ListedFolderProblem(Platform& platform, const Path& folder, bool listHasEntries) {
+    auto info = platform.Status(folder);
+    if (!info)
+        return folder.native() + (IsNotFound(info.error()) ? " is missing" : " cannot be read");
+    if (!info->IsFolder())
+        return folder.native() + " is not a folder";
+    if (!listHasEntries)
+        return {};
+    auto reader = platform.OpenFolder(folder);
+    if (!reader)
+        return folder.native() + " cannot be read";
+    EntryInfo entry;
+    if ((*reader)->Next(entry))
+        return {};
+    if ((*reader)->error() != 0)
+        return folder.native() + " cannot be read";
+    return folder.native() + " holds nothing while its list file records entries";
+}
+
+Path HistoryPath(AppState& state, const Path& elder) {
+    const TwinSettings& twin = state.twin;
+    if (twin.historyOn == 0)
+        return {};
+    auto folder = NormalizePath(twin.folder);
+    if (!folder)
+        return {};
+    if (state.general.volumeCheck != 0 &&
+        !CheckVolumeName(state.platform, twin.volumeName, *folder))
+        return {};
+    const std::string generation = twin.historyPrefix + twin.runStamp;
+    const std::string leaf = GetPathLeaf(elder.native());
+    if (!IsSingleFolderName(generation) || !IsSingleFolderName(leaf))
+        return {};
+    if (!CreateDirectoryChain(state.platform, *folder))
+        return {};
+    return *folder / generation / leaf;
+}
+
+} // namespace
+
+TwinListState ReadTwinListState(Platform& platform, const Path& listFile, const Path& elder,
+                                const Path& younger) {
+    if (listFile.empty())
+        return TwinListState::None;
+    auto status = platform.Status(listFile);
+    if (!status)
+        return IsNotFound(status.error()) ? TwinListState::None : TwinListState::Unreadable;
+    auto reader = ListReader::Open(platform, listFile);
+    if (!reader)
+        return TwinListState::Unreadable;
+    if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native())
+        return TwinListState::None;
+    ListRecord record;
+    while (reader->Next(record)) {
+        if (RelativeBelow(record.elderPath, elder.native()) &&
+            RelativeBelow(record.youngerPath, younger.native()))
+            return TwinListState::HasEntries;
+    }
+    return TwinListState::NoEntries;
+}
+
+std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
+                                        const TwinSide& elderSide, const TwinSide& youngerSide) {
+    Platform& platform = state.platform;
+    auto elder = SideFolder(state, name, elderSide);
+    auto younger = SideFolder(state, name, youngerSide);
+    if (!elder || !younger)
+        return std::nullopt;
+    if (std::string problem = NestingProblem(state, *elder, *younger); !problem.empty()) {
+        ReportPair(state, name, problem);
+        return std::nullopt;
+    }
+
+    TwinPair pair;
+    pair.name = name;
+    pair.elder = *elder;
+    pair.younger = *younger;
+    pair.listFile = GetListFilePath(platform, name);
+    const TwinListState list = ReadTwinListState(platform, pair.listFile, pair.elder, pair.younger);
+    switch (list) {
+    case TwinListState::Unreadable:
+        ReportPair(state, name, "its list file cannot be read");
+        return std::nullopt;
+    case TwinListState::None:
+        // A pair that has no list yet may have its folders made; nothing can be lost.
+        if (!CreateDirectoryChain(platform, pair.elder) ||
+            !CreateDirectoryChain(platform, pair.younger))
+            return std::nullopt;
+        break;
+    case TwinListState::NoEntries:
+    case TwinListState::HasEntries:
+        for (const Path& folder : {pair.elder, pair.younger}) {
+            const bool hasEntries = list == TwinListState::HasEntries;
+            if (std::string problem = ListedFolderProblem(platform, folder, hasEntries);
+                !problem.empty()) {
+                ReportPair(state, name, problem);
+                return std::nullopt;
+            }
+        }
+        break;
+    }
+    pair.history = HistoryPath(state, pair.elder);
+    return pair;
+}
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#pragma once
+
+// Taking a pair at the start of its turn: its folders from the two pair records, the checks that
+// keep a run from acting on a folder that vanished or was emptied, from working on nested
+// folders, and from trusting a list file that is not this pair's.
+
+#include "app/AppState.h"
+#include "twins/TwinEngine.h"
+
+#include <optional>
+#include <string>
+
+namespace orv {
+
+// One side of a pair record after its name: "folder;volume name".
+struct TwinSide {
+    std::string folderText;
+    std::string volumeName;
+};
+
+// What the pair's list file says about it.
+enum class TwinListState : std::uint8_t {
+    None,       // no list file, or one that records other folders
+    NoEntries,  // this pair's list, recording no entry
+    HasEntries, // this pair's list, recording entries
+    Unreadable, // a list file stands there but cannot be read
+};
+
+TwinListState ReadTwinListState(Platform& platform, const Path& listFile, const Path& elder,
+                                const Path& younger);
+
+// The pair's folders, ready for its sync run, or nothing when the pair is skipped this run
+// (reported unless the settings say it is to be skipped quietly: an empty folder text or a
+// drive with another volume name). A pair with a list file never gets a folder created: a
+// missing or emptied folder then skips the pair. `history` is the pair's history path or empty.
+std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
+                                        const TwinSide& elder, const TwinSide& younger);
+
+} // namespace orv
