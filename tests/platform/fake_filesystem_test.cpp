@@ -121,6 +121,16 @@ TEST_F(FakeFileSystemTest, RenameFollowsPosixRules) {
               (std::vector<std::string>{"empty/", "empty/inner", "link -> /data/sub", "other"}));
 }
 
+TEST_F(FakeFileSystemTest, SetOwnerWritableClearsReadOnlyButLeavesLinksAlone) {
+    fake.SetMode("/data/file.txt", 0444);
+    fake.SetMode("/data/sub", 0555);
+    EXPECT_EQ(fake.SetOwnerWritable("/data/file.txt"), 0);
+    EXPECT_EQ(fake.SetOwnerWritable("/data/link"), 0);
+    EXPECT_EQ(fake.SetOwnerWritable("/data/missing"), ENOENT);
+    EXPECT_EQ(fake.Info("/data/file.txt")->mode, 0644u);
+    EXPECT_TRUE(fake.Info("/data/sub")->IsReadOnly());
+}
+
 TEST_F(FakeFileSystemTest, NewEntriesTakeTheClockAndTouchTheirFolder) {
     fake.SetMtime("/data", 5);
     fake.SetNow(FakePlatform::kDefaultNowNs + 1000);
@@ -172,8 +182,9 @@ TEST_F(FakeFileSystemTest, CaseFoldingMountMatchesNamesAndKeepsTheStoredOne) {
     ASSERT_TRUE(status.ok());
     EXPECT_EQ(status->name, "IMG.jpg");
     EXPECT_EQ(fake.CreateFolder("/media/stick/PHOTOS"), EEXIST);
-    // Changing only the spelling renames in place.
-    EXPECT_EQ(fake.Rename("/media/stick/Photos", "/media/stick/photos", false), 0);
+    // Changing only the spelling: the name counts as taken unless replacing.
+    EXPECT_EQ(fake.Rename("/media/stick/Photos", "/media/stick/photos", false), EEXIST);
+    EXPECT_EQ(fake.Rename("/media/stick/Photos", "/media/stick/photos", true), 0);
     EXPECT_EQ(fake.Tree("/media/stick"), (std::vector<std::string>{"photos/", "photos/IMG.jpg"}));
 
     // Outside the mount, names stay case-sensitive.
@@ -193,7 +204,9 @@ TEST_F(FakeFileSystemTest, EnumerationOrderKnobs) {
     EXPECT_EQ(Names(fake, "/order"), (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(fake.OpenFolder("/data/file.txt").error(), ENOTDIR);
     EXPECT_EQ(fake.OpenFolder("/gone").error(), ENOENT);
-    EXPECT_EQ(Names(fake, "/data/link"), std::vector<std::string>{"inner"});
+    // A final link is not followed, one on the way is.
+    EXPECT_EQ(fake.OpenFolder("/data/link").error(), ENOTDIR);
+    EXPECT_EQ(Names(fake, "/data/link/."), std::vector<std::string>{"inner"});
 }
 
 TEST_F(FakeFileSystemTest, EnumerationReportsEntriesThatVanishOrFail) {

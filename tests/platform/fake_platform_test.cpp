@@ -37,6 +37,7 @@ TEST(FakeTrashTest, KeepsWhatItReceivesAndTakesReadOnlyFolders) {
     ASSERT_EQ(fake.MoveToTrash("/f/dir"), 0);
     EXPECT_EQ(fake.MoveToTrash("/f/old.txt"), ENOENT);
     EXPECT_EQ(fake.MoveToTrash("/f/mnt"), EBUSY);
+    EXPECT_EQ(fake.MoveToTrash("/"), EINVAL);
     fake.FailOn(FakeOp::MoveToTrash, "/f/mnt", EXDEV);
     EXPECT_EQ(fake.MoveToTrash("/f/mnt"), EXDEV);
     EXPECT_EQ(fake.Tree("/f"), std::vector<std::string>{"mnt/"});
@@ -78,6 +79,11 @@ TEST(FakeFilesTest, ExclusiveOpenAdmitsOneExclusiveHolder) {
     EXPECT_EQ(fake.OpenOutput("/d/none", OutputMode::Append, false).error(), ENOENT);
     EXPECT_EQ(fake.OpenOutput("/d", OutputMode::Truncate, false).error(), EISDIR);
     EXPECT_EQ(fake.OpenOutput("/nofolder/x", OutputMode::Truncate, false).error(), ENOENT);
+    // Output and lock files never write through a link.
+    fake.AddSymlink("/d/link", "/d/list.txt");
+    EXPECT_EQ(fake.OpenOutput("/d/link", OutputMode::Truncate, false).error(), ELOOP);
+    EXPECT_EQ(fake.LockFile("/d/link", false).error(), ELOOP);
+    EXPECT_EQ(fake.ReadContent("/d/list.txt"), "abcdef");
 }
 
 TEST(FakeFilesTest, WriteFileAtomicReplacesTheWholeFile) {
@@ -160,8 +166,8 @@ TEST(FakeVolumeTest, SyncsAreCountedPerFilesystem) {
     EXPECT_EQ(fake.SyncFilesystem("/mnt/a/x"), 0);
     EXPECT_EQ(fake.SyncFilesystem("/mnt/a"), 0);
     EXPECT_EQ(fake.SyncFilesystem("/home"), 0);
-    EXPECT_EQ(fake.SyncFilesystem("/mnt/a/missing"), ENOENT);
-    EXPECT_EQ(fake.SyncCount("/mnt/a/x"), 2);
+    EXPECT_EQ(fake.SyncFilesystem("/mnt/a/missing/deeper"), 0); // nearest existing parent
+    EXPECT_EQ(fake.SyncCount("/mnt/a/x"), 3);
     EXPECT_EQ(fake.SyncCount("/"), 1);
 }
 

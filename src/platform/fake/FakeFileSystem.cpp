@@ -210,7 +210,7 @@ EntryInfo FakeFileSystem::Info(const FakeNode& node, const std::string& name,
     EntryInfo info;
     info.name = name;
     info.kind = node.kind;
-    info.size = node.IsFolder() ? 0 : node.data.size();
+    info.size = node.kind == EntryKind::File ? node.data.size() : 0;
     info.birthNs = node.birthNs;
     info.mtimeNs = node.mtimeNs;
     info.mode = node.mode;

@@ -126,7 +126,8 @@ Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolder(const Path& path)
     if (ErrorCode e = TakeFailure(FakeOp::OpenFolder, path)) {
         return R::Error(e);
     }
-    const FakeLookup found = fs_.Resolve(path, true);
+    // A final link is not followed: a walk never leaves its tree through one.
+    const FakeLookup found = fs_.Resolve(path, false);
     if (found.error != 0 || !found.node) {
         return R::Error(found.error != 0 ? found.error : ENOENT);
     }
@@ -203,11 +204,14 @@ ErrorCode FakePlatform::SetOwnerWritable(const Path& path) {
     if (ErrorCode e = TakeFailure(FakeOp::SetOwnerWritable, path)) {
         return e;
     }
-    const FakeLookup found = fs_.Resolve(path, true);
+    const FakeLookup found = fs_.Resolve(path, false);
     if (found.error != 0 || !found.node) {
         return found.error != 0 ? found.error : ENOENT;
     }
-    found.node->mode |= 0200;
+    // A link has no permissions of its own; changing them would change its target.
+    if (found.node->kind != EntryKind::Symlink) {
+        found.node->mode |= 0200;
+    }
     return 0;
 }
 
@@ -239,7 +243,11 @@ ErrorCode FakePlatform::Rename(const Path& from, const Path& to, bool replace) {
     }
     const std::string newName = Normal(to).filename().native();
     if (target.node == source.node) {
-        // Same entry, reached through a case-folding lookup: only the spelling changes.
+        // Same entry, reached through a case-folding lookup: the name is taken, yet a
+        // replacing rename changes its spelling.
+        if (!replace) {
+            return EEXIST;
+        }
         source.parent->children[source.index].name = newName;
         return 0;
     }
@@ -294,7 +302,7 @@ Result<Path> FakePlatform::CopyToTemporary(const Path& sourcePath, const Path& t
         return Result<Path>::Error(target.error);
     }
     if (!target.parent) {
-        return Result<Path>::Error(EISDIR);
+        return Result<Path>::Error(EINVAL);
     }
     if (source.node->kind == EntryKind::File) {
         if (ErrorCode e = CheckSpace(target, source.node->data.size())) {
@@ -303,8 +311,8 @@ Result<Path> FakePlatform::CopyToTemporary(const Path& sourcePath, const Path& t
     }
     std::string name;
     do {
-        name = "." + Normal(targetPath).filename().native() + ".orv-tmp" +
-               std::to_string(++temporaryCounter_);
+        name = "." + Normal(targetPath).filename().native() + ".orvanta-" +
+               std::to_string(100000 + ++temporaryCounter_);
     } while (FakeFileSystem::FindChild(*target.parent, name, target.mount->volume.foldsCase));
     FakeNodePtr copy = fs_.NewNode(source.node->kind, nowNs_);
     copy->data = source.node->data;
@@ -360,7 +368,8 @@ ErrorCode FakePlatform::SyncFilesystem(const Path& path) {
     if (ErrorCode e = TakeFailure(FakeOp::SyncFilesystem, path)) {
         return e;
     }
-    const FakeLookup found = fs_.Resolve(path, true);
+    // Any existing place on the filesystem will do, as with a descriptor for syncfs.
+    const FakeLookup found = fs_.ResolveNearest(path);
     if (found.error != 0 || !found.node) {
         return found.error != 0 ? found.error : ENOENT;
     }

@@ -13,6 +13,17 @@ ErrorCode MissingOr(const FakeLookup& found) {
     return found.error != 0 ? found.error : ENOENT;
 }
 
+// Output and lock files are opened without following a final link (ELOOP), as O_NOFOLLOW does.
+ErrorCode NotAPlainFile(const FakeLookup& found) {
+    if (!found.parent || (found.node && found.node->IsFolder())) {
+        return EISDIR;
+    }
+    if (found.node && found.node->kind == EntryKind::Symlink) {
+        return ELOOP;
+    }
+    return 0;
+}
+
 } // namespace
 
 Result<std::string> FakePlatform::ReadWholeFile(const Path& path) {
@@ -71,12 +82,9 @@ Result<std::unique_ptr<OutputFile>> FakePlatform::OpenOutput(const Path& path, O
     if (ErrorCode e = TakeFailure(FakeOp::OpenOutput, path)) {
         return R::Error(e);
     }
-    FakeLookup found = fs_.Resolve(path, true);
-    if (found.error != 0) {
-        return R::Error(found.error);
-    }
-    if (!found.parent || (found.node && found.node->IsFolder())) {
-        return R::Error(EISDIR);
+    FakeLookup found = fs_.Resolve(path, false);
+    if (ErrorCode e = found.error != 0 ? found.error : NotAPlainFile(found)) {
+        return R::Error(e);
     }
     if (!found.node && mode == OutputMode::Append) {
         return R::Error(ENOENT);
@@ -125,12 +133,9 @@ Result<std::unique_ptr<FileLock>> FakePlatform::LockFile(const Path& path, bool 
     if (ErrorCode e = TakeFailure(FakeOp::LockFile, path)) {
         return R::Error(e);
     }
-    FakeLookup found = fs_.Resolve(path, true);
-    if (found.error != 0) {
-        return R::Error(found.error);
-    }
-    if (!found.parent || (found.node && found.node->IsFolder())) {
-        return R::Error(EISDIR);
+    FakeLookup found = fs_.Resolve(path, false);
+    if (ErrorCode e = found.error != 0 ? found.error : NotAPlainFile(found)) {
+        return R::Error(e);
     }
     if (!found.node) {
         found.node = fs_.NewNode(EntryKind::File, nowNs_);
@@ -156,7 +161,10 @@ ErrorCode FakePlatform::MoveToTrash(const Path& path) {
     if (found.error != 0 || !found.node) {
         return MissingOr(found);
     }
-    if (!found.parent || found.node->mount) {
+    if (!found.parent) {
+        return EINVAL;
+    }
+    if (found.node->mount) {
         return EBUSY;
     }
     TrashedItem item;
