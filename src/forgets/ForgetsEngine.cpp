@@ -6,6 +6,7 @@
 #include "forgets/ForgetsScan.h"
 #include "forgets/ForgetsSelection.h"
 
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <string>
@@ -40,11 +41,15 @@ Removal RemoveEntry(Platform& platform, const Path& entry, bool direct) {
         // DeleteTree makes read-only entries writable on its way.
         return Removal{DeleteTree(platform, entry), 0};
     }
-    // Moving a folder to another parent rewrites its "..", which needs its write bit.
-    auto status = platform.Status(entry);
-    if (status && status->IsFolder() && status->IsReadOnly())
-        platform.SetOwnerWritable(entry);
-    const ErrorCode error = platform.MoveToTrash(entry);
+    ErrorCode error = platform.MoveToTrash(entry);
+    if (error == EACCES || error == EPERM) {
+        // Moving a folder to another parent rewrites its "..", which needs the folder's own
+        // write bit; a trash that does not open it up itself gets it opened here.
+        auto status = platform.Status(entry);
+        if (status && status->IsFolder() && status->IsReadOnly() &&
+            platform.SetOwnerWritable(entry) == 0)
+            error = platform.MoveToTrash(entry);
+    }
     return Removal{error == 0, error};
 }
 

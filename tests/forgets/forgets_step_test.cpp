@@ -1,0 +1,289 @@
+// The Forgets step tick by tick on the fake platform: which entry leaves, when, and what
+// happens when the folder, the drive or the trash lets the step down.
+
+#include "forgets/ForgetsFakeFixture.h"
+
+#include "app/Scheduler.h"
+#include "filesvc/WorkerJob.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+using ForgetsStep = ForgetsFakeTest;
+
+TEST_F(ForgetsStep, CapacityRemovesTheOldestEntryOncePerStepMeasuringAnewEachTime) {
+    // Enumerated a, b, c; created b, a, c.
+    const Path a = AddEntry("a", kT0 + 2 * kSecondNs);
+    const Path b = AddEntry("b", kT0 + 1 * kSecondNs);
+    const Path c = AddEntry("c", kT0 + 3 * kSecondNs);
+    ArmScheduler(state, false, false);
+    ASSERT_EQ(state.forgets.capacityThreshold, 200u);
+
+    // First check on tick interval + 1: 300 bytes, the oldest goes.
+    Act act = TickUntilActs();
+    EXPECT_EQ(act.result, ForgetsStepResult::Deleted);
+    EXPECT_EQ(act.tick, 101u);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(b));
+    EXPECT_EQ(state.busyWord & kBusyForgets, kBusyForgets);
+
+    // Two ticks later: 200 bytes, still at the threshold.
+    act = TickUntilActs();
+    EXPECT_EQ(act.result, ForgetsStepResult::Deleted);
+    EXPECT_EQ(act.tick, 2u);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(b, a));
+
+    // 100 bytes: below; the step falls back to its interval.
+    act = TickUntilActs();
+    EXPECT_EQ(act.result, ForgetsStepResult::NothingDeleted);
+    EXPECT_EQ(act.tick, 2u);
+    EXPECT_TRUE(platform.Exists(c));
+    EXPECT_EQ(state.busyWord, 0u);
+    EXPECT_EQ(TickUntilActs().tick, 101u);
+}
+
+TEST_F(ForgetsStep, MeasuresEveryFileBelowTheFolder) {
+    // 150 bytes in a sub-folder tree plus 60 at the top reach the threshold together.
+    platform.AddFolder(folder / "deep", kT0 + 5 * kSecondNs);
+    platform.AddFile(folder / "deep/x/y/z", std::string(150, 'x'), kT0, kT0);
+    AddEntry("top", kT0 + 1 * kSecondNs, 60);
+    ArmScheduler(state, false, false);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(folder / "top"));
+}
+
+TEST_F(ForgetsStep, EqualCreationTimesLeaveInEnumerationOrder) {
+    const Path x = AddEntry("x", kT0);
+    const Path y = AddEntry("y", kT0);
+    AddEntry("z", kT0);
+    platform.SetExplicitOrder(folder, {"y", "x", "z"});
+    ArmScheduler(state, false, false);
+
+    TickUntilActs();
+    TickUntilActs();
+    EXPECT_THAT(TrashedPaths(), ElementsAre(y, x));
+}
+
+TEST_F(ForgetsStep, DeletesDirectlyWhenTheSettingSaysSo) {
+    const Path a = AddEntry("a", kT0);
+    platform.AddFolder(folder / "b", kT0 + kSecondNs);
+    platform.AddFile(folder / "b/inner", std::string(200, 'x'));
+    state.forgets.deleteDirect = 1;
+    ArmScheduler(state, false, false);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_FALSE(platform.Exists(a));
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_FALSE(platform.Exists(folder / "b"));
+    EXPECT_THAT(platform.Trashed(), IsEmpty());
+}
+
+TEST_F(ForgetsStep, WithoutADriveSizeTheCapacityRuleRestsUntilTheNextArming) {
+    struct Case {
+        const char* name;
+        bool failQuery;
+        std::uint64_t total;
+    };
+    const Case cases[] = {{"size query fails", true, 1000}, {"drive reports 0 bytes", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        RecordingEvents sink;
+        AppState local(fake, sink);
+        fake.AddMount("/vol", FakeVolume{});
+        fake.AddFile("/vol/forgets/a", std::string(900, 'x'));
+        local.forgets.enabled = 1;
+        local.forgets.intervalChoice = 0;
+        local.forgets.folder = "/vol/forgets";
+        if (c.failQuery)
+            fake.FailOn(FakeOp::QueryDiskSpace, "", EIO);
+        else
+            fake.SetDiskSpace("/vol", DiskSpace{0, 0, 0});
+        ArmScheduler(local, false, false);
+        EXPECT_FALSE(local.forgets.capacityKnown);
+        local.forgets.tickCounter = local.forgets.intervalTicks;
+        EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::NothingDeleted);
+        EXPECT_TRUE(fake.Exists("/vol/forgets/a"));
+
+        // The next arming reads the size again.
+        fake.ClearFailures();
+        fake.SetDiskSpace("/vol", DiskSpace{1000, 100, 100});
+        ArmScheduler(local, false, false);
+        EXPECT_TRUE(local.forgets.capacityKnown);
+        EXPECT_EQ(local.forgets.capacityThreshold, 200u);
+        local.forgets.tickCounter = local.forgets.intervalTicks;
+        EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Deleted);
+    }
+}
+
+TEST_F(ForgetsStep, RetentionDeletesAtExactlyTheCutoffAndKeepsOneASecondYounger) {
+    state.forgets.retentionOn = 1;
+    state.forgets.retentionPeriod = 14;
+    state.forgets.periodInDays = 1;
+    platform.SetDiskSpace("/vol", DiskSpace{1000000, 1000000, 1000000});
+    const std::int64_t armedAt = FakePlatform::kDefaultNowNs;
+    const std::int64_t stepAt = armedAt + 10 * kSecondNs;
+    const Path exact = AddEntry("exact", stepAt - 14 * kDayNs);
+    const Path younger = AddEntry("younger", stepAt - 14 * kDayNs + kSecondNs);
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(state.forgets.retentionSpan, 12096000000000u);
+
+    platform.SetNow(stepAt);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(exact));
+    EXPECT_EQ(state.forgets.nextAgeCheckNs, stepAt);
+
+    platform.Advance(1);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_TRUE(platform.Exists(younger));
+    EXPECT_THAT(TrashedPaths(), SizeIs(1));
+}
+
+TEST_F(ForgetsStep, RetentionTakesExpiredEntriesInEnumerationOrderNotOldestFirst) {
+    state.forgets.retentionOn = 1;
+    state.forgets.retentionPeriod = 3;
+    platform.SetDiskSpace("/vol", DiskSpace{1000000, 1000000, 1000000});
+    const Path recent = AddEntry("recent-but-expired", kT0 + 20 * kDayNs);
+    const Path old = AddEntry("oldest", kT0);
+    ArmScheduler(state, false, false);
+    platform.Advance(kSecondNs);
+
+    TickUntilActs();
+    platform.Advance(kSecondNs);
+    TickUntilActs();
+    EXPECT_THAT(TrashedPaths(), ElementsAre(recent, old));
+}
+
+TEST_F(ForgetsStep, ARetentionSearchThatFindsNothingRestsTwelveHours) {
+    state.forgets.retentionOn = 1;
+    state.forgets.retentionPeriod = 3;
+    platform.SetDiskSpace("/vol", DiskSpace{1000000, 1000000, 1000000});
+    ArmScheduler(state, false, false);
+    const std::int64_t searchAt = FakePlatform::kDefaultNowNs + kSecondNs;
+    platform.SetNow(searchAt);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_EQ(state.forgets.nextAgeCheckNs, searchAt + kRetentionRestNs);
+
+    // An expired entry appears; every step of the next twelve hours leaves it alone.
+    const Path expired = AddEntry("expired", kT0);
+    platform.SetNow(searchAt + kRetentionRestNs);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_TRUE(platform.Exists(expired));
+
+    platform.Advance(1);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_FALSE(platform.Exists(expired));
+}
+
+TEST_F(ForgetsStep, AFolderPathNamingAFileDeletesNothingAndRestsTheRetentionRule) {
+    platform.RemoveTree(folder);
+    platform.AddFile(folder, std::string(900, 'x'), kT0, kT0);
+    state.forgets.retentionOn = 1;
+    state.forgets.retentionPeriod = 3;
+    ArmScheduler(state, false, false);
+    platform.Advance(kSecondNs);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_TRUE(platform.Exists(folder));
+    EXPECT_THAT(events.messages, IsEmpty());
+    EXPECT_EQ(state.forgets.nextAgeCheckNs, platform.NowNs() + kRetentionRestNs);
+}
+
+TEST_F(ForgetsStep, AMissingFolderPosts1126AndStopsTheScheduler) {
+    platform.RemoveTree(folder);
+    ArmScheduler(state, false, false);
+
+    for (int tick = 1; tick <= 100; ++tick)
+        ASSERT_FALSE(OnTimerTick(state).stopped);
+    EXPECT_TRUE(OnTimerTick(state).stopped);
+    EXPECT_FALSE(state.timerRunning);
+    EXPECT_THAT(events.messages, ElementsAre(kMsgForgetsFolderMissing));
+
+    // Stopped: later ticks do no feature work, so the message is not repeated.
+    for (int tick = 1; tick <= 300; ++tick)
+        OnTimerTick(state);
+    EXPECT_THAT(events.messages, SizeIs(1));
+}
+
+TEST_F(ForgetsStep, AFailedTrashIsReportedOnceAndRetriedOneIntervalLater) {
+    const Path a = AddEntry("a", kT0);
+    AddEntry("b", kT0 + kSecondNs);
+    AddEntry("c", kT0 + 2 * kSecondNs);
+    platform.FailOn(FakeOp::MoveToTrash, a, EIO);
+    ArmScheduler(state, false, false);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::DeletionFailed);
+    ASSERT_THAT(events.reports, SizeIs(1));
+    EXPECT_THAT(events.reports[0], HasSubstr(a.string()));
+    EXPECT_EQ(state.busyWord & kBusyForgets, 0u);
+
+    // Not 200 ms later but one interval later, and without a second report.
+    Act act = TickUntilActs();
+    EXPECT_EQ(act.result, ForgetsStepResult::DeletionFailed);
+    EXPECT_EQ(act.tick, 101u);
+    EXPECT_THAT(events.reports, SizeIs(1));
+
+    platform.ClearFailures();
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(a));
+}
+
+TEST_F(ForgetsStep, AReadOnlyFolderTheTrashRefusesIsOpenedUpAndTrashed) {
+    const Path locked = folder / "locked";
+    platform.AddFolder(locked, kT0);
+    platform.AddFile(locked / "inside", std::string(300, 'x'));
+    platform.SetReadOnly(locked);
+    platform.FailOn(FakeOp::MoveToTrash, locked, EACCES, 1);
+    ArmScheduler(state, false, false);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    ASSERT_THAT(TrashedPaths(), ElementsAre(locked));
+    EXPECT_THAT(events.reports, IsEmpty());
+}
+
+TEST_F(ForgetsStep, AVolumeNameMismatchWaitsAnotherInterval) {
+    AddEntry("a", kT0, 300);
+    state.general.volumeCheck = 1;
+    state.forgets.volumeName = "OTHER";
+    ArmScheduler(state, false, false);
+
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::VolumeMismatch);
+    EXPECT_EQ(TickUntilActs().tick, 101u);
+    EXPECT_THAT(platform.Trashed(), IsEmpty());
+
+    state.forgets.volumeName = "DATA";
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+}
+
+TEST_F(ForgetsStep, EndingWithoutADeletionKeepsTheOtherFeaturesBusyBits) {
+    state.busyWord = kBusyMirror | kBusyTwin;
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_EQ(state.busyWord, kBusyMirror | kBusyTwin);
+}
+
+TEST_F(ForgetsStep, TheStepWaitsForADialogsScanBeforeStartingItsOwn) {
+    AddEntry("a", kT0, 300);
+    // A scan the settings dialog left running on the record.
+    ASSERT_TRUE(StartJob(
+        state.forgetsJob, [](WorkerJob&) {},
+        [](WorkerJob& job) {
+            RunWorker(job, kJobBegan, [](WorkerJob& j) {
+                while ((GetJobState(j) & kJobCancel) == 0) {
+                }
+            });
+        }));
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+}
+
+} // namespace
+} // namespace orv::test
