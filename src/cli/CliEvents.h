@@ -1,0 +1,34 @@
+#pragma once
+
+// The engines' words for the user, written to stderr: messages 1126 to 1128 with their
+// string-table texts, and reports of failures.
+
+#include "app/AppState.h"
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace orv::cli {
+
+// The string-table text of a message.
+std::string_view MessageText(AppMessage message);
+
+class CliEvents final : public AppEvents {
+public:
+    explicit CliEvents(std::ostream& err) : err_(err) {}
+
+    void PostAppMessage(AppMessage message) override;
+    void Report(const std::string& text) override;
+
+    std::optional<AppMessage> lastMessage() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::ostream& err_;
+    std::optional<AppMessage> lastMessage_;
+};
+
+} // namespace orv::cli
