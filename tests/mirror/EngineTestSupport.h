@@ -1,0 +1,162 @@
+#pragma once
+
+// Shared by the Mirror and Twin engine tests: a recorder of what the engines tell the user, a
+// progress dialog stand-in, the real platform with a clock and time zone of the test's own, and
+// a driver that ticks a step through one run, awaiting each job so that every poll is decided.
+
+#include "app/AppState.h"
+#include "filesvc/WorkerJob.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxPlatform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace orv::test {
+
+inline constexpr std::int64_t kSecond = 1000000000;
+inline constexpr std::int64_t kMinute = 60 * kSecond;
+inline constexpr std::int64_t kT0 = FakePlatform::kDefaultNowNs; // 2024-01-01 00:00 UTC
+
+class EventRecorder final : public AppEvents {
+public:
+    void PostAppMessage(AppMessage message) override { messages.push_back(message); }
+    void Report(const std::string& text) override { reports.push_back(text); }
+
+    bool Reported(const std::string& part) const {
+        for (const std::string& text : reports)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<AppMessage> messages;
+    std::vector<std::string> reports;
+};
+
+class ProgressStub final : public ProgressDialogLink {
+public:
+    explicit ProgressStub(ProgressMode m) : mode(m) {}
+    ProgressMode Mode() const override { return mode; }
+    void RequestClose() override { ++closeRequests; }
+
+    ProgressMode mode;
+    int closeRequests = 0;
+};
+
+// The Linux platform with the clock and the UTC offset set by the test.
+class ClockedLinuxPlatform final : public Platform {
+public:
+    std::int64_t nowNs = kT0;
+    std::int32_t utcOffset = 0;
+
+    Result<EntryInfo> Status(const Path& p) override { return real.Status(p); }
+    Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& p) override {
+        return real.OpenFolder(p);
+    }
+    ErrorCode CreateFolder(const Path& p) override { return real.CreateFolder(p); }
+    ErrorCode RemoveFolder(const Path& p) override { return real.RemoveFolder(p); }
+    ErrorCode RemoveFile(const Path& p) override { return real.RemoveFile(p); }
+    ErrorCode SetOwnerWritable(const Path& p) override { return real.SetOwnerWritable(p); }
+    ErrorCode Rename(const Path& a, const Path& b, bool replace) override {
+        return real.Rename(a, b, replace);
+    }
+    Result<Path> CopyToTemporary(const Path& a, const Path& b) override {
+        return real.CopyToTemporary(a, b);
+    }
+    ErrorCode CreateSymlink(const Path& a, const Path& b) override {
+        return real.CreateSymlink(a, b);
+    }
+    Result<std::string> ReadSymlink(const Path& p) override { return real.ReadSymlink(p); }
+    ErrorCode SyncFilesystem(const Path& p) override { return real.SyncFilesystem(p); }
+    Result<std::string> ReadWholeFile(const Path& p) override { return real.ReadWholeFile(p); }
+    ErrorCode WriteFileAtomic(const Path& p, std::string_view b) override {
+        return real.WriteFileAtomic(p, b);
+    }
+    Result<std::unique_ptr<OutputFile>> OpenOutput(const Path& p, OutputMode m,
+                                                   bool exclusive) override {
+        return real.OpenOutput(p, m, exclusive);
+    }
+    Result<std::unique_ptr<InputFile>> OpenInput(const Path& p, bool exclusive) override {
+        return real.OpenInput(p, exclusive);
+    }
+    Result<std::unique_ptr<FileLock>> LockFile(const Path& p, bool wait) override {
+        return real.LockFile(p, wait);
+    }
+    ErrorCode MoveToTrash(const Path& p) override { return real.MoveToTrash(p); }
+    Result<VolumeInfo> QueryVolume(const Path& p) override { return real.QueryVolume(p); }
+    Result<DiskSpace> QueryDiskSpace(const Path& p) override { return real.QueryDiskSpace(p); }
+    Path GetSpecialFolder(SpecialFolder which) override {
+        return which == SpecialFolder::DataHome ? dataHome : Path();
+    }
+    std::string LogonName() override { return "tester"; }
+    Path ProgramPath() override { return "/usr/bin/orvanta"; }
+    std::vector<UserAccount> ListUsers() override { return {}; }
+    std::int64_t NowNs() override { return nowNs; }
+    std::int32_t UtcOffsetAt(std::int64_t) override { return utcOffset; }
+
+    Path dataHome;
+
+private:
+    LinuxPlatform real;
+};
+
+// Sets a real file's last-write time.
+inline void SetMtime(const std::filesystem::path& path, std::int64_t ns) {
+    timespec times[2];
+    times[0].tv_sec = ns / kSecond;
+    times[0].tv_nsec = ns % kSecond;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+struct Transition {
+    std::uint64_t tick;
+    std::uint32_t to;
+};
+
+struct DrivenRun {
+    std::vector<Transition> transitions; // every change of the run state
+    int lastResult = 1;                  // what the step returned on the last tick
+    std::uint64_t ticks = 0;
+};
+
+inline bool IsIdleState(std::uint32_t runState) {
+    return runState == 0 || runState == 0xF000;
+}
+
+// Ticks `step` until the run state is idle again after having left it, the step returns 0, or
+// `limit` ticks have passed. The job is awaited after every tick.
+inline DrivenRun DriveRun(AppState& state, int (*step)(AppState&), const std::uint32_t& runState,
+                          WorkerJob& job, std::uint64_t limit = 200000) {
+    DrivenRun run;
+    bool left = false;
+    while (run.ticks < limit) {
+        const std::uint32_t before = runState;
+        ++run.ticks;
+        run.lastResult = step(state);
+        AwaitJob(job);
+        if (runState != before)
+            run.transitions.push_back({run.ticks, runState});
+        if (run.lastResult == 0)
+            break;
+        if (!IsIdleState(runState))
+            left = true;
+        else if (left)
+            break;
+    }
+    return run;
+}
+
+inline std::vector<std::uint32_t> StatesOf(const DrivenRun& run) {
+    std::vector<std::uint32_t> states;
+    for (const Transition& t : run.transitions)
+        states.push_back(t.to);
+    return states;
+}
+
+} // namespace orv::test

@@ -1,0 +1,229 @@
+// The copy engine's guards: what it cannot see it leaves alone, it never mixes kinds of
+// entries, never displaces a file before its replacement is safe, never collapses names on a
+// filesystem that folds case, and never enters what the run writes or another filesystem.
+
+#include "mirror/CopyEngine.h"
+#include "mirror/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orv::test {
+namespace {
+
+using Tree = std::vector<std::string>;
+
+class CopyMendTest : public ::testing::Test {
+protected:
+    CopyContext Context(std::uint32_t flags) {
+        job.flags = kJobStarted | kJobBegan | flags;
+        CopyContext context(platform, job);
+        context.report = [this](const std::string& text) { reports.push_back(text); };
+        return context;
+    }
+
+    FakePlatform platform;
+    WorkerJob job;
+    std::vector<std::string> reports;
+};
+
+// --- unknown is not absent -------------------------------------------------------------------
+
+struct UnknownCase {
+    const char* name;
+    FakeOp op;
+    const char* failing;
+    bool twoWay;
+    bool prune;
+};
+
+class UnknownStatusTest : public CopyMendTest, public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(UnknownStatusTest, BothSidesStayAsTheyAre) {
+    const UnknownCase& c = GetParam();
+    // Each side newer in turn would be copied over the other, and the prune would remove the
+    // copy's file, were the failing status taken as absence.
+    platform.AddFile("/s/f.txt", "S", c.twoWay ? kT0 : kT0 + kMinute);
+    platform.AddFile("/d/f.txt", "D", c.twoWay ? kT0 + kMinute : kT0);
+    if (c.prune)
+        platform.RemoveTree("/s/f.txt");
+    platform.FailOn(c.op, c.failing, EACCES);
+    CopyContext context = Context(c.twoWay ? 0 : kJobOneWay);
+
+    if (c.prune)
+        PruneTree(context, "/s", "/d", "/h");
+    else
+        CopyTree(context, "/s", "/d", "/h");
+
+    if (!c.prune) {
+        EXPECT_EQ(platform.ReadContent("/s/f.txt"), "S");
+    }
+    EXPECT_EQ(platform.ReadContent("/d/f.txt"), "D");
+    EXPECT_FALSE(platform.Exists("/h"));
+}
+
+const UnknownCase kUnknownCases[] = {
+    {"DestinationUnreadable", FakeOp::Status, "/d/f.txt", false, false},
+    {"SourceEntryUnreadableTwoWay", FakeOp::EntryStatus, "/s/f.txt", true, false},
+    {"CounterpartUnreadableInPrune", FakeOp::Status, "/s/f.txt", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnknownStatusTest, ::testing::ValuesIn(kUnknownCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- kinds are never mixed -------------------------------------------------------------------
+
+TEST_F(CopyMendTest, SymbolicLinkWhereTheSourceHasAFolderIsNeitherEnteredNorReplaced) {
+    platform.AddFile("/s/sub/new.txt", "n");
+    platform.AddFile("/elsewhere/own.txt", "o");
+    platform.AddSymlink("/d/sub", "/elsewhere");
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/d", "/h");
+    PruneTree(context, "/s", "/d", "/h");
+
+    EXPECT_EQ(platform.Tree("/elsewhere"), Tree{"own.txt"});
+    EXPECT_EQ(platform.Tree("/d"), Tree{"sub -> /elsewhere"});
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneAndReported) {
+    platform.AddFile("/s/was-folder", "file now");
+    platform.AddFile("/d/was-folder/inner.txt", "i", kT0 - kMinute);
+    platform.AddFile("/s/was-file/inner.txt", "i");
+    platform.AddFile("/d/was-file", "old file", kT0 - kMinute);
+    platform.AddSymlink("/s/link", "target");
+    platform.AddFile("/d/link", "a file", kT0 - kMinute);
+    CopyContext context = Context(0);
+
+    CopyTree(context, "/s", "/d", "/h");
+    PruneTree(context, "/s", "/d", "/h");
+
+    EXPECT_EQ(platform.Tree("/d"),
+              (Tree{"link", "was-file", "was-folder/", "was-folder/inner.txt"}));
+    EXPECT_EQ(platform.Tree("/s"),
+              (Tree{"link -> target", "was-file/", "was-file/inner.txt", "was-folder"}));
+    EXPECT_EQ(reports.size(), 3u);
+}
+
+// --- nothing displaced without a safe replacement ---------------------------------------------
+
+TEST_F(CopyMendTest, FailedCopyLeavesTheOldFile) {
+    platform.AddFile("/s/f.txt", "new", kT0 + kMinute);
+    platform.AddFile("/d/f.txt", "old", kT0);
+    platform.FailOn(FakeOp::CopyToTemporary, "/s/f.txt", ENOSPC);
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/d", "/h");
+
+    EXPECT_EQ(platform.ReadContent("/d/f.txt"), "old");
+    EXPECT_EQ(platform.Tree("/d"), Tree{"f.txt"});
+    EXPECT_FALSE(platform.Exists("/h"));
+}
+
+TEST_F(CopyMendTest, FailedMoveToHistoryLeavesTheOldFileAndDropsTheCopy) {
+    platform.AddFile("/s/f.txt", "new", kT0 + kMinute);
+    platform.AddFile("/d/f.txt", "old", kT0);
+    platform.AddFolder("/h");
+    platform.FailOn(FakeOp::Rename, "/h/f.txt", EIO);
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/d", "/h");
+
+    EXPECT_EQ(platform.ReadContent("/d/f.txt"), "old");
+    EXPECT_EQ(platform.Tree("/d"), Tree{"f.txt"});
+    EXPECT_EQ(platform.Tree("/h"), Tree{});
+}
+
+TEST_F(CopyMendTest, HistoryHoldingTheNameKeepsBothVersions) {
+    platform.AddFile("/s/f.txt", "newest", kT0 + 2 * kMinute);
+    platform.AddFile("/d/f.txt", "middle", kT0 + kMinute);
+    platform.AddFile("/h/f.txt", "oldest", kT0);
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/d", "/h");
+
+    EXPECT_EQ(platform.ReadContent("/d/f.txt"), "newest");
+    EXPECT_EQ(platform.ReadContent("/h/f.txt"), "oldest");
+    EXPECT_EQ(platform.ReadContent("/h/f-2.txt"), "middle");
+}
+
+// --- case-folding targets ----------------------------------------------------------------------
+
+class CaseFoldingTest : public CopyMendTest {
+protected:
+    CaseFoldingTest() {
+        FakeVolume volume;
+        volume.fsType = "vfat";
+        volume.foldsCase = true;
+        platform.AddMount("/usb", volume);
+    }
+};
+
+TEST_F(CaseFoldingTest, NameFoundUnderAnotherSpellingIsACollision) {
+    platform.AddFile("/s/Readme.txt", "new", kT0 + kMinute);
+    platform.AddFile("/usb/d/README.txt", "theirs", kT0);
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/usb/d", "/usb/h");
+
+    EXPECT_EQ(platform.Tree("/usb/d"), Tree{"README.txt"});
+    EXPECT_EQ(platform.ReadContent("/usb/d/README.txt"), "theirs");
+    EXPECT_FALSE(platform.Exists("/usb/h"));
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(CaseFoldingTest, TwoSourceSpellingsDoNotCollapseIntoOne) {
+    platform.AddFile("/s/A.txt", "upper", kT0 + kMinute);
+    platform.AddFile("/s/a.txt", "lower", kT0);
+    platform.SetExplicitOrder("/s", {"a.txt", "A.txt"});
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/usb/d", "");
+
+    EXPECT_EQ(platform.Tree("/usb/d"), Tree{"a.txt"});
+    EXPECT_EQ(platform.ReadContent("/usb/d/a.txt"), "lower");
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// --- walks never enter what they write, nor another filesystem
+// ------------------------------------
+
+TEST_F(CopyMendTest, FencedFoldersAndMountPointsStayOutOfTheWalks) {
+    platform.AddFile("/s/a.txt", "a");
+    platform.AddFile("/s/mirror/copy.txt", "written by the run");
+    platform.AddMount("/s/mnt", FakeVolume{});
+    platform.AddFile("/s/mnt/other-fs.txt", "x");
+    platform.AddFile("/d/history/kept.txt", "k");
+    CopyContext context = Context(kJobOneWay);
+    AddFence(context, "/s/mirror");
+    AddFence(context, "/d/history");
+
+    CopyTree(context, "/s", "/d", "");
+    PruneTree(context, "/s", "/d", "");
+
+    EXPECT_EQ(platform.Tree("/d"), (Tree{"a.txt", "history/", "history/kept.txt"}));
+}
+
+// --- an empty path acts on nothing
+// ----------------------------------------------------------------
+
+TEST_F(CopyMendTest, EmptyOrRelativePathsActOnNothing) {
+    platform.AddFile("/s/a.txt", "a");
+    platform.AddFile("/d/b.txt", "b");
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "", "/d", "");
+    CopyTree(context, "/s", "", "");
+    CopyTree(context, "/s", "/d", "relative/history");
+    PruneTree(context, "", "/d", "");
+    CopyFileEntry(context, "/s/a.txt", "", "", false);
+
+    EXPECT_EQ(platform.Tree("/d"), Tree{"b.txt"});
+    EXPECT_EQ(platform.Tree("/s"), Tree{"a.txt"});
+}
+
+} // namespace
+} // namespace orv::test
