@@ -28,6 +28,8 @@ public:
     ErrorCode SyncFilesystem(const Path& path) override;
 
     Result<std::string> ReadWholeFile(const Path& path) override;
+    // Keeps the mode of the file it replaces; a symbolic link at `path` is replaced, never
+    // written through.
     ErrorCode WriteFileAtomic(const Path& path, std::string_view bytes) override;
     // Never writes through a symbolic link (ELOOP).
     Result<std::unique_ptr<OutputFile>> OpenOutput(const Path& path, OutputMode mode,

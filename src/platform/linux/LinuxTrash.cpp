@@ -73,9 +73,11 @@ ErrorCode EnsurePrivateFolder(const Path& path) {
     return st.st_uid == getuid() ? 0 : EACCES;
 }
 
+// Missing folders of the home trash's path; an existing one may be a link (a user may keep the
+// trash on another disk that way).
 ErrorCode EnsureFolders(const Path& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0)
+    if (stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (path.has_relative_path()) {
         if (ErrorCode e = EnsureFolders(path.parent_path()); e != 0)
