@@ -1,0 +1,112 @@
+// Mirror runs on real temporary folders: copies, replacements and removals into shadow
+// generations, pruned to the newest ones kept.
+
+#include "app/FeatureSteps.h"
+#include "app/Scheduler.h"
+#include "mirror/EngineTestSupport.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sorted relative paths below `root`; folders end in "/", links read "name -> target".
+std::vector<std::string> Listing(const fs::path& root) {
+    std::vector<std::string> out;
+    if (!fs::exists(root))
+        return out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+        std::string rel = it->path().lexically_relative(root).native();
+        if (it->is_symlink())
+            rel += " -> " + fs::read_symlink(it->path()).native();
+        else if (it->is_directory())
+            rel += "/";
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class MirrorEndToEndTest : public ::testing::Test {
+protected:
+    MirrorEndToEndTest() {
+        platform.dataHome = dir / "data";
+        fs::create_directories(mirror);
+        state.mirror.enabled = 1;
+        state.mirror.intervalHours = 1;
+        state.mirror.folder = mirror.native();
+        state.mirror.shadowOn = 1;
+        state.mirror.keepCount = 2;
+        state.mirror.sources = "Docs;" + source.native() + "|";
+        state.mirror.sourceCount = 1;
+    }
+
+    void Put(const std::string& relative, const std::string& content, std::int64_t mtimeNs) {
+        WriteFile(source / relative, content);
+        SetMtime(source / relative, mtimeNs);
+    }
+
+    void RunNow() {
+        ArmMirror(state, true);
+        const DrivenRun run =
+            DriveRun(state, MirrorTimerStep, state.mirror.runState, state.mirrorJob);
+        ASSERT_EQ(run.lastResult, 1);
+        ASSERT_EQ(state.mirror.runState, kRunIdle);
+        platform.nowNs += kMinute;
+    }
+
+    TempDir dir;
+    fs::path source = dir / "docs";
+    fs::path mirror = dir / "m";
+    fs::path copy = mirror / "移身" / "docs";
+    ClockedLinuxPlatform platform;
+    EventRecorder events;
+    AppState state{platform, events};
+};
+
+TEST_F(MirrorEndToEndTest, CopiesReplacesAndRemovesIntoShadowGenerations) {
+    const std::string oddName = "caf\xe9-\xff.bin"; // not UTF-8: must survive unchanged
+    Put("a.txt", "a0", kT0);
+    Put("sub/b.txt", "b0", kT0);
+    Put("sub/gone/c.txt", "c0", kT0);
+    Put(oddName, "odd", kT0);
+    fs::create_symlink("a.txt", source / "link");
+
+    RunNow();
+    EXPECT_EQ(Listing(copy),
+              (std::vector<std::string>{"a.txt", oddName, "link -> a.txt", "sub/", "sub/b.txt",
+                                        "sub/gone/", "sub/gone/c.txt"}));
+    EXPECT_EQ(fs::last_write_time(copy / "a.txt"), fs::last_write_time(source / "a.txt"));
+
+    Put("a.txt", "a1", kT0 + kMinute);
+    fs::remove_all(source / "sub" / "gone");
+    fs::remove(source / oddName);
+    RunNow();
+
+    EXPECT_EQ(ReadFile(copy / "a.txt"), "a1");
+    EXPECT_EQ(Listing(copy),
+              (std::vector<std::string>{"a.txt", "link -> a.txt", "sub/", "sub/b.txt"}));
+    const fs::path generation = mirror / "影身" / "影0101-0001" / "docs";
+    EXPECT_EQ(Listing(generation),
+              (std::vector<std::string>{"a.txt", oddName, "sub/", "sub/gone/", "sub/gone/c.txt"}));
+    EXPECT_EQ(ReadFile(generation / "a.txt"), "a0");
+
+    for (int run = 2; run <= 4; ++run) {
+        Put("a.txt", "a" + std::to_string(run), kT0 + run * kMinute);
+        RunNow();
+    }
+    EXPECT_EQ(ReadFile(copy / "a.txt"), "a4");
+    EXPECT_EQ(Listing(mirror / "影身").size(), 2u * 3u) << "two generations of docs/a.txt";
+    EXPECT_TRUE(events.reports.empty());
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,249 @@
+// The Mirror step tick by tick on the fake platform: its states and pacing, the first run after
+// arming, the missing Mirror folder, the volume-name check, shadow generations, and the guards
+// on sources and on what a finished job leaves on disk.
+
+#include "app/FeatureSteps.h"
+#include "app/Scheduler.h"
+#include "mirror/EngineTestSupport.h"
+#include "mirror/MirrorEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orv::test {
+namespace {
+
+using Tree = std::vector<std::string>;
+
+class MirrorStepTest : public ::testing::Test {
+protected:
+    MirrorStepTest() {
+        platform.SetSpecialFolder(SpecialFolder::DataHome, "/data");
+        platform.AddFolder("/m");
+        state.mirror.enabled = 1;
+        state.mirror.intervalHours = 1;
+        state.mirror.folder = "/m";
+        state.mirror.shadowOn = 1;
+        state.mirror.keepCount = 3;
+    }
+
+    void SetSources(const std::vector<std::string>& entries) {
+        state.mirror.sources.clear();
+        for (const std::string& entry : entries)
+            state.mirror.sources += entry + "|";
+        state.mirror.sourceCount = static_cast<std::uint32_t>(entries.size());
+    }
+
+    DrivenRun RunNow() {
+        ArmMirror(state, true);
+        return DriveRun(state, MirrorTimerStep, state.mirror.runState, state.mirrorJob);
+    }
+
+    FakePlatform platform;
+    EventRecorder events;
+    AppState state{platform, events};
+};
+
+TEST_F(MirrorStepTest, RunStepsEveryOtherTickThroughItsStates) {
+    platform.AddFile("/src/a/1.txt", "1");
+    platform.AddFile("/src/b/2.txt", "2");
+    SetSources({"A;/src/a", "B;/src/b"});
+    ProgressStub mirrorProgress(ProgressMode::Mirror);
+    state.progress = &mirrorProgress;
+    state.animationWord = kBusyTwin;
+
+    ArmMirror(state, true);
+    std::uint32_t busyDuringRun = 0;
+    DrivenRun run;
+    while (run.ticks < 100 && !(run.ticks > 2 && state.mirror.runState == kRunIdle)) {
+        const std::uint32_t before = state.mirror.runState;
+        ++run.ticks;
+        ASSERT_EQ(MirrorTimerStep(state), 1);
+        AwaitJob(state.mirrorJob);
+        busyDuringRun |= state.busyWord & state.animationWord;
+        if (state.mirror.runState != before)
+            run.transitions.push_back({run.ticks, state.mirror.runState});
+    }
+
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
+    for (const Transition& t : run.transitions)
+        seen.emplace_back(t.tick, t.to);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{2, kRunNext},
+                                                                          {4, kRunWaitJob},
+                                                                          {6, kRunNext},
+                                                                          {8, kRunWaitJob},
+                                                                          {10, kRunFinishing},
+                                                                          {12, kRunIdle}}));
+    EXPECT_EQ(busyDuringRun, kBusyMirror);
+    EXPECT_EQ(state.busyWord, 0u);
+    EXPECT_EQ(state.animationWord, kBusyTwin) << "the Twin bit is not the Mirror step's to clear";
+    EXPECT_EQ(mirrorProgress.closeRequests, 1);
+    EXPECT_EQ(platform.Tree("/m/移身"), (Tree{"a/", "a/1.txt", "b/", "b/2.txt"}));
+}
+
+TEST_F(MirrorStepTest, EmptySourceListStillPrunesTheShadowRoot) {
+    for (int i = 0; i < 5; ++i)
+        platform.AddFolder("/m/影身/影0101-000" + std::to_string(i), kT0 + i * kMinute);
+
+    const DrivenRun run = RunNow();
+
+    EXPECT_EQ(StatesOf(run), (std::vector<std::uint32_t>{kRunNext, kRunFinishing, kRunIdle}));
+    EXPECT_EQ(platform.Tree("/m/影身"), (Tree{"影0101-0002/", "影0101-0003/", "影0101-0004/"}));
+}
+
+TEST_F(MirrorStepTest, FirstRunAfterArmingComesOnTick3001) {
+    ArmMirror(state, false);
+    std::uint32_t tick = 0;
+    while (state.mirror.runState == kRunIdle && tick < 10000) {
+        ++tick;
+        MirrorTimerStep(state);
+    }
+    EXPECT_EQ(tick, 3001u);
+}
+
+TEST_F(MirrorStepTest, MissingMirrorFolderPostsOnceAndStopsTheScheduler) {
+    platform.RemoveTree("/m");
+    ProgressStub mirrorProgress(ProgressMode::Mirror);
+    state.progress = &mirrorProgress;
+
+    ArmScheduler(state, true, false);
+    for (int tick = 0; tick < 20; ++tick)
+        OnTimerTick(state);
+
+    EXPECT_FALSE(state.timerRunning);
+    EXPECT_EQ(events.messages, std::vector<AppMessage>{kMsgMirrorFolderMissing});
+    EXPECT_EQ(mirrorProgress.closeRequests, 1);
+    EXPECT_EQ(state.busyWord, 0u);
+}
+
+TEST_F(MirrorStepTest, OtherVolumeNameDefersTheRunByOneInterval) {
+    platform.AddFile("/src/a/1.txt", "1");
+    SetSources({"A;/src/a"});
+    state.general.volumeCheck = 1;
+    state.mirror.volumeName = "BACKUP";
+
+    ArmMirror(state, true);
+    MirrorTimerStep(state);
+    MirrorTimerStep(state);
+    EXPECT_EQ(state.mirror.tickCounter, 0u);
+    for (std::uint32_t i = 0; i < state.mirror.intervalTicks; ++i)
+        MirrorTimerStep(state);
+    EXPECT_EQ(state.mirror.tickCounter, state.mirror.intervalTicks) << "not due yet";
+    MirrorTimerStep(state);
+    EXPECT_EQ(state.mirror.tickCounter, 0u) << "checked again, one interval later";
+
+    EXPECT_EQ(state.mirror.runState, kRunIdle);
+    EXPECT_FALSE(platform.Exists("/m/移身"));
+}
+
+TEST_F(MirrorStepTest, MissingSourceIsSkippedQuietly) {
+    platform.AddFile("/src/a/1.txt", "1");
+    SetSources({"Gone;/src/gone", "A;/src/a"});
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身"), (Tree{"a/", "a/1.txt"}));
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_TRUE(events.reports.empty());
+}
+
+TEST_F(MirrorStepTest, ShadowGenerationsKeepWhatRunsDisplacedPrunedToTheNewest) {
+    platform.SetUtcOffset(9 * 3600);
+    platform.AddFile("/src/a/doc.txt", "v0", kT0);
+    platform.AddFile("/src/a/old.txt", "old", kT0);
+    SetSources({"A;/src/a"});
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/a"), (Tree{"doc.txt", "old.txt"}));
+
+    for (int run = 1; run <= 4; ++run) {
+        platform.Advance(kMinute);
+        platform.AddFile("/src/a/doc.txt", "v" + std::to_string(run), kT0 + run * kMinute);
+        if (run == 1)
+            platform.RemoveTree("/src/a/old.txt");
+        RunNow();
+    }
+
+    EXPECT_EQ(platform.ReadContent("/m/移身/a/doc.txt"), "v4");
+    EXPECT_FALSE(platform.Exists("/m/移身/a/old.txt"));
+    // Run stamps in local time of the run's own offset; the first displacing run is pruned.
+    EXPECT_EQ(platform.Tree("/m/影身"),
+              (Tree{"影0101-0902/", "影0101-0902/a/", "影0101-0902/a/doc.txt", "影0101-0903/",
+                    "影0101-0903/a/", "影0101-0903/a/doc.txt", "影0101-0904/", "影0101-0904/a/",
+                    "影0101-0904/a/doc.txt"}));
+    EXPECT_EQ(platform.ReadContent("/m/影身/影0101-0904/a/doc.txt"), "v3");
+}
+
+TEST_F(MirrorStepTest, ShadowCopiesOffDeleteWhatIsDisplaced) {
+    state.mirror.shadowOn = 0;
+    platform.AddFile("/src/a/doc.txt", "v1", kT0 + kMinute);
+    platform.AddFile("/m/移身/a/doc.txt", "v0", kT0);
+    platform.AddFile("/m/移身/a/removed.txt", "r", kT0);
+    SetSources({"A;/src/a"});
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m"), (Tree{"移身/", "移身/a/", "移身/a/doc.txt"}));
+    EXPECT_EQ(platform.ReadContent("/m/移身/a/doc.txt"), "v1");
+}
+
+TEST_F(MirrorStepTest, SourcesNeverShareOrSwallowAMirrorCopy) {
+    platform.AddFile("/x/docs/x-only.txt", "x");
+    platform.AddFile("/y/docs/y-only.txt", "y");
+    platform.AddFile("/z/good/g.txt", "g");
+    platform.AddFile("/m/移身/inner/i.txt", "i");
+    SetSources({"Root;/", "First;/x/docs", "Second;/y/docs/", "Inside;/m/移身/inner",
+                "Relative;rel/path", "Empty;", "Good;/z/good"});
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身"),
+              (Tree{"docs/", "docs/x-only.txt", "good/", "good/g.txt", "inner/", "inner/i.txt"}));
+    EXPECT_EQ(events.reports.size(), 4u);
+    for (const char* name : {"Root", "Second", "Inside", "Relative"})
+        EXPECT_TRUE(events.Reported(std::string("Mirror source ") + name)) << name;
+}
+
+TEST_F(MirrorStepTest, EmptySourceKeepsItsMirrorCopy) {
+    platform.AddFolder("/src/a");
+    platform.AddFile("/m/移身/a/precious.txt", "p");
+    SetSources({"A;/src/a"});
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身/a"), Tree{"precious.txt"});
+    EXPECT_FALSE(platform.Exists("/m/影身"));
+    EXPECT_TRUE(events.Reported("holds nothing"));
+}
+
+TEST_F(MirrorStepTest, WrittenFilesystemIsSyncedBeforeTheJobReportsFinished) {
+    platform.AddFile("/src/a/1.txt", "1");
+    SetSources({"A;/src/a"});
+    std::vector<std::uint32_t> flagsAtSync;
+    platform.SetHook([&](FakeOp op, const Path&) {
+        if (op == FakeOp::SyncFilesystem)
+            flagsAtSync.push_back(GetJobState(state.mirrorJob));
+    });
+
+    RunNow();
+
+    ASSERT_FALSE(flagsAtSync.empty());
+    for (std::uint32_t flags : flagsAtSync)
+        EXPECT_EQ(flags & kJobFinished, 0u);
+    EXPECT_GT(platform.SyncCount("/m"), 0);
+}
+
+TEST_F(MirrorStepTest, UnusableLayoutNamesCopyNothing) {
+    platform.AddFile("/src/a/1.txt", "1");
+    SetSources({"A;/src/a"});
+    state.mirror.copyName = "../escape";
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/"), (Tree{"m/", "src/", "src/a/", "src/a/1.txt"}));
+    EXPECT_EQ(events.reports.size(), 1u);
+}
+
+} // namespace
+} // namespace orv::test
