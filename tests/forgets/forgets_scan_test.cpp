@@ -57,8 +57,12 @@ TEST_F(ForgetsScan, AFilesystemMountedInsideIsNeitherMeasuredNorChosen) {
     platform.AddMount(folder / "mnt", FakeVolume{});
     platform.AddFile(folder / "mnt/huge", std::string(5000, 'x'));
     platform.SetBirthTime(folder / "mnt", kT0 - kDayNs);
+    platform.AddFolder(folder / "sub", kT0 + 2 * kSecondNs);
+    platform.AddFile(folder / "sub/small", std::string(7, 'x'));
+    platform.AddMount(folder / "sub/deeper", FakeVolume{});
+    platform.AddFile(folder / "sub/deeper/huge", std::string(5000, 'x'));
 
-    EXPECT_EQ(Measure(platform, folder), 50u);
+    EXPECT_EQ(Measure(platform, folder), 57u);
     Path oldest;
     ASSERT_TRUE(FindOldestEntry(platform, folder, oldest));
     EXPECT_EQ(oldest, folder / "mine");
