@@ -119,16 +119,10 @@ TEST_F(LinuxCopyTest, CopyOntoAFullDiskKeepsTheOldTargetAndLeavesNoTemporary) {
     EXPECT_EQ(ReadFile(disk / "big"), old);
 }
 
-bool CanTrace() {
-    return lxtest::RunProcess({"strace", "-o", "/dev/null", "true"}).status == 0;
-}
-
 // A device that fails with an I/O error after the first chunk.
 TEST_F(LinuxCopyTest, CopyFailingWithAnIoErrorKeepsTheOldTargetAndLeavesNoTemporary) {
-    ORV_RERUN_IN_CHILD(
-        (std::vector<std::string>{"strace", "-f", "-o", "/dev/null", "-e", "trace=copy_file_range",
-                                  "-e", "inject=copy_file_range:error=EIO:when=2+"}),
-        CanTrace(), "strace cannot trace here");
+    ORV_RERUN_IN_CHILD(lxtest::FailingSyscallWrapper("copy_file_range", "EIO", 2),
+                       lxtest::CanTrace(), "strace cannot trace here");
     WriteFile(dir / "src" / "big", Pattern(3 << 20, 'c'));
     WriteFile(dir / "dst" / "big", "old bytes");
 

@@ -138,6 +138,29 @@ TEST_F(LinuxFilesTest, RenameWithoutReplaceLeavesATakenNameAlone) {
     EXPECT_EQ(platform.Rename(dir / "from", dir / "to", true), ENOENT);
 }
 
+// vfat and some network filesystems refuse RENAME_NOREPLACE; a taken name must stay safe there.
+TEST_F(LinuxFilesTest, RenameWithoutReplaceHoldsWhereTheFilesystemLacksTheFlag) {
+    ORV_RERUN_IN_CHILD(lxtest::FailingSyscallWrapper("renameat2", "EINVAL"), lxtest::CanTrace(),
+                       "strace cannot trace here");
+    WriteFile(dir / "file", "new");
+    WriteFile(dir / "taken", "old");
+    WriteFile(dir / "folder" / "inner", "in");
+    fs::create_directory(dir / "taken folder");
+
+    EXPECT_EQ(platform.Rename(dir / "file", dir / "taken", false), EEXIST);
+    EXPECT_EQ(platform.Rename(dir / "folder", dir / "taken folder", false), EEXIST);
+    EXPECT_EQ(ReadFile(dir / "file"), "new");
+    EXPECT_EQ(ReadFile(dir / "taken"), "old");
+    EXPECT_TRUE(fs::is_empty(dir / "taken folder"));
+
+    EXPECT_EQ(platform.Rename(dir / "file", dir / "free", false), 0);
+    EXPECT_EQ(platform.Rename(dir / "folder", dir / "free folder", false), 0);
+    EXPECT_EQ(ReadFile(dir / "free"), "new");
+    EXPECT_EQ(ReadFile(dir / "free folder" / "inner"), "in");
+    EXPECT_FALSE(fs::exists(dir / "file"));
+    EXPECT_FALSE(fs::exists(dir / "folder"));
+}
+
 TEST_F(LinuxFilesTest, SetOwnerWritableAddsOnlyTheOwnerWriteBit) {
     WriteFile(dir / "file", "x");
     chmod((dir / "file").c_str(), 0444);

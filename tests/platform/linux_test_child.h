@@ -128,6 +128,21 @@ inline bool CanDropCapabilities() {
     return can;
 }
 
+inline bool CanTrace() {
+    static const bool can = RunProcess({"strace", "-o", "/dev/null", "true"}).status == 0;
+    return can;
+}
+
+// strace arguments that make every call of `syscall` fail with `error` from the `from`th on.
+inline std::vector<std::string> FailingSyscallWrapper(const std::string& syscall,
+                                                      const std::string& error, int from = 1) {
+    return {
+        "strace", "-f",
+        "-o",     "/dev/null",
+        "-e",     "trace=" + syscall,
+        "-e",     "inject=" + syscall + ":error=" + error + ":when=" + std::to_string(from) + "+"};
+}
+
 // Mounts a fresh tmpfs on `folder` (in a child of ORV_RUN_IN_MOUNT_NAMESPACE only).
 inline void MountTmpfs(const std::filesystem::path& folder, const char* options = "size=4m") {
     std::filesystem::create_directories(folder);

@@ -3,7 +3,6 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxSys.h"
 
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,31 +57,6 @@ private:
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
 };
-
-// Rename without replacing, for filesystems whose rename knows no RENAME_NOREPLACE: a hard
-// link fails on a taken name by itself; where links are unknown too (vfat, some network
-// shares) a look before the rename is the best there is.
-ErrorCode RenameNoReplaceFallback(const Path& from, const Path& to) {
-    struct stat st {};
-    if (lstat(from.c_str(), &st) != 0)
-        return LastError();
-    if (!S_ISDIR(st.st_mode)) {
-        if (link(from.c_str(), to.c_str()) == 0) {
-            if (unlink(from.c_str()) != 0) {
-                ErrorCode e = LastError();
-                unlink(to.c_str());
-                return e;
-            }
-            return 0;
-        }
-        if (errno == EEXIST || errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
-            errno == EROFS || errno == ENOSPC)
-            return LastError();
-    }
-    if (lstat(to.c_str(), &st) == 0)
-        return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
-}
 
 } // namespace
 
@@ -146,11 +120,7 @@ ErrorCode LinuxPlatform::Rename(const Path& from, const Path& to, bool replace) 
         return EINVAL;
     if (replace)
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-        return LastError();
-    return RenameNoReplaceFallback(from, to);
+    return lx::RenameNoReplace(from, to);
 }
 
 ErrorCode LinuxPlatform::CreateSymlink(const Path& target, const Path& link) {

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxSys.h"
 
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -71,6 +72,31 @@ ErrorCode StatAtClassic(int dirFd, const char* name, EntryInfo& info) {
     return 0;
 }
 
+// Rename without replacing, for filesystems whose rename knows no RENAME_NOREPLACE: a hard
+// link fails on a taken name by itself; where links are unknown too (vfat, some network
+// shares) a look before the rename is the best there is.
+ErrorCode RenameWithoutFlag(const Path& from, const Path& to) {
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0)
+        return LastError();
+    if (!S_ISDIR(st.st_mode)) {
+        if (link(from.c_str(), to.c_str()) == 0) {
+            if (unlink(from.c_str()) != 0) {
+                ErrorCode e = LastError();
+                unlink(to.c_str());
+                return e;
+            }
+            return 0;
+        }
+        if (errno == EEXIST || errno == ENOENT || errno == ENOTDIR || errno == EACCES ||
+            errno == EROFS || errno == ENOSPC)
+            return LastError();
+    }
+    if (lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
 } // namespace
 
 ErrorCode StatAt(int dirFd, const char* name, EntryInfo& info) {
@@ -139,6 +165,14 @@ ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+ErrorCode RenameNoReplace(const Path& from, const Path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return LastError();
+    return RenameWithoutFlag(from, to);
 }
 
 } // namespace orv::lx

@@ -57,6 +57,10 @@ std::string RandomLetters(std::size_t count);
 // whole fits in one file name.
 std::string FitName(std::string_view stem, std::string_view suffix);
 
+// Renames without ever replacing an existing `to` (EEXIST), also on filesystems that know no
+// RENAME_NOREPLACE.
+ErrorCode RenameNoReplace(const Path& from, const Path& to);
+
 // Writes everything, going on after partial writes and interruptions.
 ErrorCode WriteAll(int fd, const void* data, std::size_t size);
 

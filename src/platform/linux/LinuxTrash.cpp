@@ -6,7 +6,6 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxSys.h"
 
-#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <string_view>
@@ -167,10 +166,9 @@ Result<Path> MoveInto(const TrashTarget& trash, const Path& item) {
             e = closed;
         const Path filesPath = trash.folder / "files" / name;
         if (e == 0) {
-            if (renameat2(AT_FDCWD, item.c_str(), AT_FDCWD, filesPath.c_str(), RENAME_NOREPLACE) ==
-                0)
+            e = lx::RenameNoReplace(item, filesPath);
+            if (e == 0)
                 return filesPath;
-            e = LastError();
         }
         unlink(infoPath.c_str());
         // A leftover in files/ without its record takes the name as well.
