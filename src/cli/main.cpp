@@ -12,7 +12,7 @@
 
 namespace {
 
-// A test-only faster scheduler tick for the daemon, in milliseconds (1 to 100).
+// A test-only faster scheduler tick for the daemon, in milliseconds (0, no wait, to 100).
 std::chrono::milliseconds DaemonTick() {
     const char* text = std::getenv("ORVANTA_TICK_MS");
     if (!text)
@@ -20,7 +20,7 @@ std::chrono::milliseconds DaemonTick() {
     const std::string_view s(text);
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || value < 1 || value > 100)
+    if (ec != std::errc() || end != s.data() + s.size() || value < 0 || value > 100)
         return std::chrono::milliseconds(100);
     return std::chrono::milliseconds(value);
 }

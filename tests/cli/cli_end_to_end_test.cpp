@@ -1,0 +1,366 @@
+// orvanta-cli as a user runs it: the built program, a fixture home folder, real files.
+
+#include "CliProcess.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::RunCli;
+using test::WriteFile;
+
+class CliEndToEndTest : public ::testing::Test {
+protected:
+    CliEndToEndTest() {
+        fs::create_directories(home / "run");
+        env = {{"HOME", home.path().string()},
+               {"XDG_CONFIG_HOME", (home / ".config").string()},
+               {"XDG_DATA_HOME", (home / ".local/share").string()},
+               {"XDG_RUNTIME_DIR", (home / "run").string()},
+               {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+               {"TZ", "UTC"},
+               {"LANG", "C.UTF-8"}};
+    }
+
+    test::ProcessResult Cli(const std::vector<std::string>& args) { return RunCli(args, env); }
+
+    // Sets one value and insists that it was taken.
+    void Set(const std::string& section, const std::string& name, const std::string& value) {
+        const auto r = Cli({"settings", "set", section, name, value});
+        ASSERT_EQ(r.status, 0) << section << " " << name << ": " << r.err;
+    }
+
+    fs::path Store() const { return home / ".config/Pelmoro/Orvanta.reg"; }
+    std::string StoreText() const { return fs::exists(Store()) ? ReadFile(Store()) : ""; }
+
+    test::TempDir home;
+    test::Environment env;
+};
+
+TEST_F(CliEndToEndTest, MirrorAndTwinRunsSetUpFromTheCommandLineBuildTheTrees) {
+    WriteFile(home / "src/a.txt", "alpha");
+    WriteFile(home / "src/sub/b.txt", "beta");
+    fs::create_directories(home / "mirror");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    Set("Mirror", "フォルダ0", "Docs;" + (home / "src").string());
+    Set("Mirror", "使用", "1");
+    Set("Setting", "Registry", "100");
+
+    auto r = Cli({"run", "mirror"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path copy = home / "mirror/移身/src";
+    EXPECT_EQ(ReadFile(copy / "a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(copy / "sub/b.txt"), "beta");
+
+    fs::remove(home / "src/a.txt");
+    ASSERT_EQ(Cli({"run", "mirror"}).status, 0);
+    EXPECT_FALSE(fs::exists(copy / "a.txt"));
+    EXPECT_TRUE(fs::exists(copy / "sub/b.txt"));
+
+    WriteFile(home / "elder/e.txt", "from the elder");
+    WriteFile(home / "younger/deep/y.txt", "from the younger");
+    Set("Sync", "データ100", "pair;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "pair;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    r = Cli({"run", "twins"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* side : {"elder", "younger"}) {
+        EXPECT_EQ(ReadFile(home / side / "e.txt"), "from the elder") << side;
+        EXPECT_EQ(ReadFile(home / side / "deep/y.txt"), "from the younger") << side;
+    }
+
+    // A deletion on one side is carried to the other by the next run.
+    fs::remove(home / "elder/e.txt");
+    r = Cli({"run", "twins"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(home / "younger/e.txt"));
+    EXPECT_TRUE(fs::exists(home / "elder/deep/y.txt"));
+
+    const auto status = Cli({"status"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_NE(status.out.find("Docs: " + (home / "src").string()), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("pair: " + (home / "elder").string()), std::string::npos);
+}
+
+TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
+    // Nothing saved yet: declined, with advice.
+    auto r = Cli({"run", "mirror"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Registry 100"), std::string::npos) << r.err;
+
+    Set("Setting", "Registry", "100");
+    EXPECT_EQ(Cli({"run", "twins"}).status, 1); // off
+
+    // On, but the Mirror folder is missing: message 1127, status 3.
+    Set("Mirror", "フォルダ", (home / "absent").string());
+    Set("Mirror", "使用", "1");
+    r = Cli({"run", "mirror"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("移身フォルダが見つかりません。"), std::string::npos) << r.err;
+
+    // The pair lists disagree: message 1128, status 3.
+    Set("Sync", "データ100", "one;" + (home / "e").string() + ";");
+    Set("Sync", "データ200", "two;" + (home / "y").string() + ";");
+    Set("Sync", "使用", "1");
+    r = Cli({"run", "twins"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("双子のフォルダリストが不正です。"), std::string::npos) << r.err;
+}
+
+TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {
+    Set("Mirror", "フォルダ0", "kept;/kept");
+    const std::string before = StoreText();
+    const std::string home_ = home.path().string();
+    const std::vector<std::vector<std::string>> refused{
+        {},
+        {"frobnicate"},
+        {"--verbose", "status"},
+        {"status", "extra"},
+        {"run"},
+        {"run", "everything"},
+        {"run", "mirror", "twins"},
+        {"settings"},
+        {"settings", "drop", "Mirror", "使用"},
+        {"settings", "get", "Mirror"},
+        {"settings", "set", "Mirror", "使用"},
+        {"settings", "list", "Nowhere"},
+        {"settings", "get", "Nowhere", "使用"},
+        {"settings", "set", "Mirror", "NoSuchName", "1"},
+        {"settings", "unset", "Sync", "NoSuchName"},
+        {"settings", "set", "Mirror", "フォルダ05", "a;/b"},  // not a name the program writes
+        {"settings", "set", "Mirror", "フォルダ100", "a;/b"}, // beyond the hundred entries
+        {"settings", "set", "Sync", "データ1100", "p;/a;"},
+        {"settings", "set", "Mirror", "使用", "yes"},        // wrong type
+        {"settings", "set", "Mirror", "フォルダ", "1"},      // number for a relative path
+        {"settings", "set", "Mirror", "使用", "2"},          // a flag
+        {"settings", "set", "Mirror", "使用", "4294967296"}, // beyond 32 bits
+        {"settings", "set", "Mirror", "--", "使用", "-1"},
+        {"settings", "set", "Forgets", "保持容量(%)", "19"},
+        {"settings", "set", "Forgets", "保持容量(%)", "81"},
+        {"settings", "set", "Forgets", "保持期間", "36"}, // days: 3 to 35
+        {"settings", "set", "Forgets", "保持期間", "2"},
+        {"settings", "set", "Forgets", "処理間隔", "4"},
+        {"settings", "set", "Mirror", "処理間隔", "0"},
+        {"settings", "set", "Mirror", "処理間隔", "25"},
+        {"settings", "set", "Mirror", "保持回数", "31"},
+        {"settings", "set", "Sync", "処理間隔", "25"},
+        {"settings", "set", "Sync", "保持回数", "0"},
+        {"settings", "set", "Sync", "リスト数", "101"},
+        {"settings", "set", "Setting", "ダブルクリック", "3"},
+        {"settings", "set", "Mirror", "フォルダ", "relative/path"},
+        {"settings", "set", "Mirror", "フォルダ", ""},
+        {"settings", "set", "Mirror", "フォルダ", "/bad/\xff\xfe/name"},
+        {"settings", "set", "Mirror", "フォルダ", "/with;semicolon"},
+        {"settings", "set", "Mirror", "フォルダ", "/with|bar"},
+        {"settings", "set", "Mirror", "フォルダ", "/with\rcr"},
+        {"settings", "set", "Mirror", "フォルダ", "/with\nlf"},
+        {"settings", "set", "Sync", "フォルダ", "history"},
+        {"settings", "set", "Forgets", "フォルダ", home_}, // its entries would go
+        {"settings", "set", "Forgets", "フォルダ", "/"},
+        {"settings", "set", "Mirror", "フォルダ0", "/only/a/path"},
+        {"settings", "set", "Mirror", "フォルダ0", "a;/x;extra"},
+        {"settings", "set", "Mirror", "フォルダ0", "a;relative"},
+        {"settings", "set", "Mirror", "フォルダ0", "a/b;/x"}, // reserved character in the name
+        {"settings", "set", "Sync", "データ100", "p;/x"},
+        {"settings", "set", "Sync", "データ200", "p;/x;v;w"},
+        {"settings", "set", "Sync", "データ100", "p;/x|;v"},
+        {"settings", "set", "Sync", "データ100", "p;x;v"},
+        {"settings", "set", "Mirror", "名前", "a/b"}, // one folder name
+        {"settings", "set", "Mirror", "名前2", ".."},
+        {"settings", "set", "Forgets", "名前", "line\nbreak"},
+    };
+    for (const auto& args : refused) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += "[" + a + "] ";
+        const auto r = Cli(args);
+        EXPECT_EQ(r.status, 2) << shown << "\n" << r.err;
+        EXPECT_FALSE(r.err.empty()) << shown;
+    }
+    EXPECT_EQ(StoreText(), before);
+}
+
+TEST_F(CliEndToEndTest, HelpIsThereForEveryCommand) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-h"},
+                                                 {"help"},
+                                                 {"status", "--help"},
+                                                 {"run", "--help"},
+                                                 {"run", "mirror", "-h"},
+                                                 {"daemon", "--help"},
+                                                 {"settings", "--help"},
+                                                 {"settings", "set", "--help"},
+                                                 {"help", "run"}}) {
+        const auto r = Cli(args);
+        EXPECT_EQ(r.status, 0) << args.front();
+        EXPECT_TRUE(r.out.starts_with("Usage: orvanta-cli")) << r.out;
+    }
+    EXPECT_NE(Cli({"run", "--help"}).out.find("run mirror|twins|forgets"), std::string::npos);
+    EXPECT_NE(Cli({"settings", "get", "-h"}).out.find("settings unset"), std::string::npos);
+}
+
+TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {
+    Set("Setting", "Registry", "100");
+    LinuxPlatform platform;
+    auto lock = platform.LockFile(home / "run/Orvanta - Pelmoro", false);
+    ASSERT_TRUE(lock.ok());
+    auto r = Cli({"run", "mirror"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("another instance"), std::string::npos);
+    EXPECT_EQ(Cli({"daemon"}).status, 4);
+    EXPECT_NE(Cli({"status"}).out.find("Running instance: yes"), std::string::npos);
+    lock->reset();
+    EXPECT_NE(Cli({"status"}).out.find("Running instance: none"), std::string::npos);
+
+    // Without a runtime folder (as under cron) the lock lives in the data folder.
+    env.erase("XDG_RUNTIME_DIR");
+    fs::create_directories(home / ".local/share/Orvanta");
+    auto dataLock = platform.LockFile(home / ".local/share/Orvanta/Orvanta - Pelmoro", false);
+    ASSERT_TRUE(dataLock.ok());
+    EXPECT_EQ(Cli({"run", "twins"}).status, 4);
+}
+
+TEST_F(CliEndToEndTest, DaemonWaitsForSettingsReloadsOnHangupAndEndsOnTerm) {
+    env["ORVANTA_TICK_MS"] = "1";
+    test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
+    ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
+    EXPECT_NE(daemon.err().find("No settings have been saved yet"), std::string::npos);
+
+    // A Forgets folder checked every 10 seconds (100 ticks here) that is missing: the step
+    // reports it and the scheduler stops until the next reload.
+    Set("Forgets", "フォルダ", (home / "no-such-folder").string());
+    Set("Forgets", "処理間隔", "0");
+    Set("Forgets", "使用", "1");
+    Set("Setting", "Registry", "100");
+    daemon.Signal(SIGHUP);
+    ASSERT_TRUE(daemon.WaitFor("settings reloaded")) << daemon.err();
+    EXPECT_NE(daemon.err().find("Forgets folder on"), std::string::npos) << daemon.err();
+    ASSERT_TRUE(daemon.WaitFor("忘却フォルダが見つかりません。")) << daemon.err();
+    ASSERT_TRUE(daemon.WaitFor("scheduler has stopped")) << daemon.err();
+
+    // Only a reload arms it again.
+    daemon.Signal(SIGHUP);
+    ASSERT_TRUE(daemon.WaitFor("忘却フォルダが見つかりません。", 2)) << daemon.err();
+
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.err();
+    EXPECT_NE(daemon.err().find("stopped"), std::string::npos);
+
+    // No shortcut and no program path: those belong to the tray program.
+    EXPECT_FALSE(fs::exists(home / ".config/autostart/Orvanta.desktop"));
+    EXPECT_EQ(StoreText().find("Execute File"), std::string::npos);
+}
+
+TEST_F(CliEndToEndTest, DaemonEndsOnInterruptWhileAMirrorRunWorks) {
+    env["ORVANTA_TICK_MS"] = "0";
+    for (int i = 0; i < 600; ++i)
+        WriteFile(home / "src" / ("f" + std::to_string(i)), std::string(4096, 'x'));
+    fs::create_directories(home / "mirror");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    Set("Mirror", "フォルダ0", "src;" + (home / "src").string());
+    Set("Mirror", "使用", "1");
+    Set("Setting", "Registry", "100");
+    test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
+    ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
+    // The first run comes 3000 ticks after arming; interrupt it once it has begun copying.
+    const fs::path copy = home / "mirror/移身/src";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(copy) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::exists(copy));
+    daemon.Signal(SIGINT);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.err();
+    // Whatever the run had reached, nothing is left half-written or under a temporary name.
+    for (const auto& entry : fs::directory_iterator(copy)) {
+        EXPECT_TRUE(entry.path().filename().string().starts_with("f")) << entry.path();
+        EXPECT_EQ(fs::file_size(entry.path()), 4096u) << entry.path();
+    }
+}
+
+// The Forgets folder on a 1 MiB tmpfs holding five files of 100 KiB: with a share of 20 % the
+// three oldest go to the trash of that filesystem, where trash-list finds them.
+TEST_F(CliEndToEndTest, ForgetsRunSendsTheOldestEntriesToTheTrashWhereTrashListSeesThem) {
+    if (test::RunProcess({"/usr/bin/unshare", "-m", "/bin/true"}, env).status != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    if (!fs::exists("/usr/bin/trash-list"))
+        GTEST_SKIP() << "trash-cli is not installed";
+    const fs::path mount = home / "disk";
+    const fs::path forgets = mount / "$$忘却フォルダ";
+    const fs::path out = home / "out";
+    fs::create_directories(mount);
+    fs::create_directories(out);
+    Set("Forgets", "フォルダ", forgets.string());
+    Set("Forgets", "保持容量(%)", "20");
+    Set("Forgets", "使用", "1");
+    Set("Setting", "Registry", "100");
+
+    const std::string script = R"(set -e
+mount --make-rprivate / 2>/dev/null || true
+mount -t tmpfs -o size=1m tmpfs "$MNT"
+mkdir "$FORGETS"
+for i in 1 2 3 4 5; do head -c 102400 /dev/zero > "$FORGETS/f$i"; done
+for f in "$FORGETS"/*; do
+  b=$(stat -c %w "$f"); [ "$b" = "-" ] && b=$(stat -c %z "$f")
+  echo "$(basename "$f") $b" >> "$OUT/births"
+done
+set +e
+"$CLI" run forgets > "$OUT/run.out" 2> "$OUT/run.err"
+echo $? > "$OUT/run.status"
+trash-list > "$OUT/trash" 2> "$OUT/trash.err"
+ls -A "$FORGETS" > "$OUT/left"
+)";
+    test::Environment scriptEnv = env;
+    scriptEnv["MNT"] = mount.string();
+    scriptEnv["FORGETS"] = forgets.string();
+    scriptEnv["OUT"] = out.string();
+    scriptEnv["CLI"] = test::kCliPath;
+    const auto r = test::RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script}, scriptEnv);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    EXPECT_EQ(ReadFile(out / "run.status"), "0\n") << ReadFile(out / "run.err");
+    EXPECT_EQ(ReadFile(out / "run.out"), "Forgets folder: 3 entries sent to the trash\n");
+
+    std::map<std::string, std::string> births;
+    {
+        std::istringstream in(ReadFile(out / "births"));
+        std::string line;
+        while (std::getline(in, line))
+            births[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+    }
+    std::vector<std::string> trashed;
+    {
+        std::istringstream in(ReadFile(out / "trash"));
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::size_t at = line.find(forgets.string() + "/");
+            ASSERT_NE(at, std::string::npos) << line;
+            trashed.push_back(line.substr(at + forgets.string().size() + 1));
+        }
+    }
+    std::vector<std::string> left;
+    {
+        std::istringstream in(ReadFile(out / "left"));
+        std::string line;
+        while (std::getline(in, line))
+            left.push_back(line);
+    }
+    ASSERT_EQ(trashed.size(), 3u) << ReadFile(out / "trash") << ReadFile(out / "trash.err");
+    ASSERT_EQ(left.size(), 2u);
+    // Every entry that went is at least as old as every entry that stayed.
+    for (const std::string& gone : trashed)
+        for (const std::string& stayed : left)
+            EXPECT_LE(births.at(gone), births.at(stayed)) << gone << " vs " << stayed;
+}
+
+} // namespace
+} // namespace orv

@@ -1,0 +1,166 @@
+// The settings and status commands in-process, on the fake platform.
+
+#include "app/SettingsSchema.h"
+#include "app/SettingsStore.h"
+#include "cli/Cli.h"
+#include "platform/fake/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace orv::cli {
+namespace {
+
+class NoSignals : public ProcessControl {
+public:
+    bool StopRequested() override { return false; }
+    bool TakeReload() override { return false; }
+    void Wait(std::chrono::milliseconds) override {}
+};
+
+class CliSettingsTest : public ::testing::Test {
+protected:
+    CliSettingsTest() {
+        fake.SetSpecialFolder(SpecialFolder::Home, "/home/ann");
+        fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/home/ann/.config");
+        fake.SetSpecialFolder(SpecialFolder::RuntimeDir, "/run/user/1000");
+        fake.AddFolder("/home/ann");
+        fake.AddFolder("/run/user/1000");
+    }
+
+    int Cli(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        CliContext context{fake, out, err, signals};
+        return RunCli(args, context);
+    }
+
+    std::string Stored(std::string_view section, std::string_view name) {
+        const SettingValue* v = SettingsStore(fake).Read().Find(SettingsSectionKey(section), name);
+        if (!v)
+            return "<none>";
+        return v->kind == SettingKind::Number ? std::to_string(v->number) : v->text;
+    }
+
+    FakePlatform fake;
+    NoSignals signals;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliSettingsTest, GetGivesTheStoredValueOrTheDefault) {
+    EXPECT_EQ(Cli({"settings", "get", "Forgets", "フォルダ"}), 0);
+    EXPECT_EQ(out.str(), "/home/ann/$$忘却フォルダ\n");
+    EXPECT_EQ(Cli({"settings", "get", "Mirror", "フォルダ7"}), 0);
+    EXPECT_EQ(out.str(), "\n");
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "保持容量(%)", "80"}), 0);
+    EXPECT_EQ(Cli({"settings", "get", "Forgets", "保持容量(%)"}), 0);
+    EXPECT_EQ(out.str(), "80\n");
+    ASSERT_EQ(Cli({"settings", "unset", "Forgets", "保持容量(%)"}), 0);
+    EXPECT_EQ(Cli({"settings", "get", "Forgets", "保持容量(%)"}), 0);
+    EXPECT_EQ(out.str(), "20\n");
+}
+
+TEST_F(CliSettingsTest, PathsAreStoredNormalised) {
+    ASSERT_EQ(Cli({"settings", "set", "Mirror", "フォルダ", "/srv//mirror/./x/../"}), 0);
+    EXPECT_EQ(Stored("Mirror", "フォルダ"), "/srv/mirror");
+    ASSERT_EQ(Cli({"settings", "set", "Sync", "データ100", "p;/a/b/;VOL 1"}), 0);
+    EXPECT_EQ(Stored("Sync", "データ100"), "p;/a/b;VOL 1");
+}
+
+TEST_F(CliSettingsTest, NumberedValuesPastTheCountRaiseIt) {
+    ASSERT_EQ(Cli({"settings", "set", "Mirror", "フォルダ2", "c;/c"}), 0);
+    EXPECT_EQ(Stored("Mirror", "リスト数"), "3");
+    ASSERT_EQ(Cli({"settings", "set", "Mirror", "フォルダ0", "a;/a"}), 0);
+    EXPECT_EQ(Stored("Mirror", "リスト数"), "3"); // below the count: unchanged
+    MirrorSettings m;
+    SettingsStore(fake).LoadMirrorSettings(m);
+    EXPECT_EQ(m.sources, "a;/a|c;/c|"); // the gap closes up on loading
+
+    ASSERT_EQ(Cli({"settings", "set", "Sync", "データ205", "p;/y;"}), 0);
+    EXPECT_EQ(Stored("Sync", "リスト数"), "6");
+}
+
+TEST_F(CliSettingsTest, ChangingTheUnitResetsAPeriodThatNoLongerFits) {
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "保持期間", "10"}), 0);
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "日月設定", "0"}), 0); // 10 months fits
+    EXPECT_EQ(Stored("Forgets", "保持期間"), "10");
+    EXPECT_EQ(Cli({"settings", "set", "Forgets", "保持期間", "12"}), 0);
+    EXPECT_EQ(Cli({"settings", "set", "Forgets", "保持期間", "13"}), 2);
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "日月設定", "1"}), 0); // 12 days fits too
+    EXPECT_EQ(Stored("Forgets", "保持期間"), "12");
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "保持期間", "35"}), 0);
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "日月設定", "0"}), 0);
+    EXPECT_EQ(Stored("Forgets", "保持期間"), "1");
+    EXPECT_NE(err.str().find("保持期間 is now 1"), std::string::npos);
+}
+
+TEST_F(CliSettingsTest, AGeneralValueMarksTheSettingsSaved) {
+    ASSERT_EQ(Cli({"settings", "set", "Mirror", "使用", "1"}), 0);
+    EXPECT_EQ(Stored("Setting", "Registry"), "<none>");
+    ASSERT_EQ(Cli({"settings", "set", "Setting", "ボリューム", "1"}), 0);
+    EXPECT_EQ(Stored("Setting", "Registry"), "100");
+    ASSERT_EQ(Cli({"settings", "set", "Setting", "Registry", "0"}), 0);
+    EXPECT_EQ(Stored("Setting", "Registry"), "0");
+    ASSERT_EQ(Cli({"settings", "unset", "Setting", "Registry"}), 0);
+    EXPECT_EQ(Stored("Setting", "Registry"), "<none>");
+}
+
+TEST_F(CliSettingsTest, ListShowsDefaultsNumberedAndForeignValues) {
+    fake.AddFile("/home/ann/.config/Pelmoro/Orvanta.reg",
+                 "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Sync]\n"
+                 "\"データ201\"=\"q;/y1;\"\n"
+                 "\"データ101\"=\"q;/e1;\"\n"
+                 "\"データ100\"=\"p;/e0;\"\n"
+                 "\"保持回数\"=\"3\"\n"
+                 "\"hand-made\"=dword:00000001\n");
+    ASSERT_EQ(Cli({"settings", "list", "Sync"}), 0);
+    EXPECT_EQ(out.str(), "[Sync]\n"
+                         "使用=0  (default)\n"
+                         "処理間隔=6  (default)\n"
+                         "弟設定=0  (default)\n"
+                         "保持回数=10  (default: the stored value has the wrong type)\n"
+                         "フォルダ=  (default)\n"
+                         "ボリューム名=  (default)\n"
+                         "名前=弟  (default)\n"
+                         "リスト数=0  (default)\n"
+                         "データ100=p;/e0;\n"
+                         "データ101=q;/e1;\n"
+                         "データ201=q;/y1;\n"
+                         "hand-made=1  (not used by Orvanta)\n");
+    ASSERT_EQ(Cli({"settings", "list"}), 0);
+    for (const char* section : {"[Forgets]", "[Mirror]", "[Sync]", "[Setting]"})
+        EXPECT_NE(out.str().find(section), std::string::npos) << section;
+}
+
+TEST_F(CliSettingsTest, StatusTellsWhatIsOnWithFoldersSourcesPairsAndVolumes) {
+    fake.AddFolder("/srv/mirror");
+    for (const auto& [section, name, value] :
+         std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"Mirror", "使用", "1"},
+             {"Mirror", "フォルダ", "/srv/mirror"},
+             {"Mirror", "ボリューム名", "BACKUP"},
+             {"Mirror", "フォルダ0", ";/home/ann/Music"},
+             {"Sync", "データ100", "pair;/e;ELDER"},
+             {"Sync", "データ200", "other;/y;"},
+             {"Setting", "Registry", "100"}})
+        ASSERT_EQ(Cli({"settings", "set", section, name, value}), 0) << name;
+    ASSERT_EQ(Cli({"status"}), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("Settings saved: yes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Running instance: none"), std::string::npos);
+    EXPECT_NE(text.find("Mirror folder: on\n  folder: /srv/mirror (exists)\n  volume name: BACKUP"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("No Name: /home/ann/Music"), std::string::npos);
+    EXPECT_NE(text.find("Forgets folder: off\n  folder: /home/ann/$$忘却フォルダ (missing)"),
+              std::string::npos);
+    EXPECT_NE(text.find("pair: /e (volume ELDER) <-> /y (volume (none))  [the pair lists "
+                        "disagree here]"),
+              std::string::npos)
+        << text;
+}
+
+} // namespace
+} // namespace orv::cli
