@@ -27,7 +27,8 @@ enum class RunEnding : std::uint8_t {
 struct RunOptions {
     std::chrono::milliseconds tickPeriod{0}; // wait before each tick; 0: no wait
     std::uint64_t maxTicks = 0;              // 0: no limit
-    // Called after each tick with its number (1, 2, ...); returning false stops the run.
+    // Called after each tick that did not end the run, with its number (1, 2, ...); returning
+    // false stops the run.
     std::function<bool(AppState&, std::uint64_t tick)> onTick;
 };
 
