@@ -128,8 +128,13 @@ Path NearestExisting(const Path& path) {
 std::string RandomLetters(std::size_t count) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 generator{std::random_device{}() ^
-                                           (static_cast<std::uint64_t>(getpid()) << 32)};
+    thread_local std::mt19937_64 generator;
+    thread_local pid_t seededIn = 0;
+    // A forked child would otherwise draw the very names its parent draws.
+    if (seededIn != getpid()) {
+        seededIn = getpid();
+        generator.seed(std::random_device{}() ^ (static_cast<std::uint64_t>(seededIn) << 32));
+    }
     std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
     std::string text(count, 'x');
     for (char& c : text)
