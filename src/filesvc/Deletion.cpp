@@ -51,7 +51,8 @@ ErrorCode RemoveFolderTree(Platform& platform, const Path& folder, const EntryIn
 
 ErrorCode RemoveTree(Platform& platform, const Path& path) {
     auto normal = NormalizePath(path.native());
-    if (!normal)
+    // The whole root filesystem is never a thing to delete, whatever a caller computed.
+    if (!normal || *normal == "/")
         return EINVAL;
     auto info = platform.Status(*normal);
     if (!info)

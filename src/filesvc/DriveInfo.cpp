@@ -16,6 +16,16 @@ constexpr int kDriveSharedFolder = 10;
 
 } // namespace
 
+Path GetDriveRoot(Platform& platform, const Path& path) {
+    auto normal = NormalizePath(path.native());
+    if (!normal)
+        return {};
+    auto volume = platform.QueryVolume(*normal);
+    if (!volume)
+        return {};
+    return volume->mountPoint;
+}
+
 int GetDriveTypeAndVolumeName(Platform& platform, const Path& path, std::string& volumeName) {
     volumeName.clear();
     auto normal = NormalizePath(path.native());

@@ -11,6 +11,10 @@
 
 namespace orv {
 
+// The drive root: the mount point of the filesystem holding `path` (or its nearest existing
+// parent); empty when it cannot be found.
+Path GetDriveRoot(Platform& platform, const Path& path);
+
 // Sets `volumeName` (empty first) and returns the drive type code, 0 when it cannot be read.
 int GetDriveTypeAndVolumeName(Platform& platform, const Path& path, std::string& volumeName);
 

@@ -6,8 +6,13 @@
 namespace orv {
 
 WorkerJob::~WorkerJob() {
-    if (thread.joinable())
-        thread.join();
+    // At exit a worker still running (a Twin run is not stopped with the scheduler) is asked
+    // to stop at its next entry rather than left to finish a whole run.
+    if (!thread.joinable())
+        return;
+    if (IsJobBusy(GetJobState(*this)))
+        AddJobFlags(*this, kJobCancel);
+    thread.join();
 }
 
 std::uint32_t GetJobState(WorkerJob& job, std::uint64_t* bytes) {

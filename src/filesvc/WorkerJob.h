@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kJobWatched = 0x200;
 
 struct WorkerJob {
     WorkerJob() = default;
-    ~WorkerJob(); // awaits a worker that is still running
+    ~WorkerJob(); // cancels and awaits a worker that is still running
     WorkerJob(const WorkerJob&) = delete;
     WorkerJob& operator=(const WorkerJob&) = delete;
 
@@ -40,9 +40,9 @@ struct WorkerJob {
     std::uint64_t bytes = 0;
     std::uint32_t flags = 0;
 
-    std::thread thread;                 // the last worker started on this record
-    bool failNextThreadStart = false;   // test hook: the next start behaves as if no thread
-                                        // could be created
+    std::thread thread;               // the last worker started on this record
+    bool failNextThreadStart = false; // test hook: the next start behaves as if no thread
+                                      // could be created
 };
 
 inline bool IsJobBusy(std::uint32_t flags) {

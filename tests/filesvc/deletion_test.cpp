@@ -94,6 +94,9 @@ TEST_F(DeletionTest, AMissingPathIsGoneAndARelativeOneIsRefused) {
     EXPECT_FALSE(DeleteTree(fake, ""));
     EXPECT_EQ(DeleteFileForce(fake, "file"), EINVAL);
     EXPECT_TRUE(fake.Exists("/cwd/file"));
+    EXPECT_FALSE(DeleteTree(fake, "/"));
+    EXPECT_FALSE(DeleteTree(fake, "/cwd/.."));
+    EXPECT_TRUE(fake.Exists("/cwd/file"));
 }
 
 TEST_F(DeletionTest, DeleteListDirectStopsAtTheFirstFailure) {

@@ -85,6 +85,13 @@ TEST_F(DriveInfoTest, TypeAndVolumeNameOfTheFilesystemHoldingThePath) {
     EXPECT_EQ(name, "");
 }
 
+TEST_F(DriveInfoTest, RootIsTheMountPointHoldingThePath) {
+    EXPECT_EQ(GetDriveRoot(fake, "/media/stick/photos"), Path("/media/stick"));
+    EXPECT_EQ(GetDriveRoot(fake, "/media/stick/not/yet"), Path("/media/stick"));
+    EXPECT_EQ(GetDriveRoot(fake, "/media"), Path("/"));
+    EXPECT_EQ(GetDriveRoot(fake, "media"), Path());
+}
+
 TEST_F(DriveInfoTest, NoRootOrAFailedQueryGivesZeroAndAnEmptyName) {
     std::string name = "stale";
     EXPECT_EQ(GetDriveTypeAndVolumeName(fake, "media/stick", name), kDriveUnknown);

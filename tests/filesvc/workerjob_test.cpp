@@ -146,6 +146,23 @@ TEST(WorkerJob, CancelAndAwaitOnABusyJob) {
     EXPECT_EQ(GetJobState(job), kJobStarted | kJobBegan | kJobCancel | kJobFinished);
 }
 
+TEST(WorkerJob, DestroyingARecordStopsItsWorkerAtTheNextEntry) {
+    std::latch began(1);
+    std::atomic<std::uint32_t> lastSeen{0};
+    {
+        WorkerJob job;
+        ASSERT_TRUE(StartJob(job, nullptr, [&](WorkerJob& j) {
+            RunWorker(j, kJobBegan, [&](WorkerJob& w) {
+                began.count_down();
+                while (((lastSeen = GetJobState(w)) & kJobCancel) == 0)
+                    std::this_thread::yield();
+            });
+        }));
+        began.wait();
+    }
+    EXPECT_NE(lastSeen.load() & kJobCancel, 0u);
+}
+
 TEST(WorkerJob, AThreadThatCannotBeCreatedLeavesTheWordZero) {
     WorkerJob job;
     std::atomic<bool> ran{false};
