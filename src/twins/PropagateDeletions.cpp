@@ -82,6 +82,15 @@ std::optional<std::string> RelativeBelow(std::string_view path, std::string_view
     return std::string(rest);
 }
 
+std::optional<std::string> RecordPlace(const ListRecord& record, const Path& elder,
+                                       const Path& younger) {
+    auto elderPart = RelativeBelow(record.elderPath, elder.native());
+    auto youngerPart = RelativeBelow(record.youngerPath, younger.native());
+    if (!elderPart || !youngerPart || *elderPart != *youngerPart)
+        return std::nullopt;
+    return elderPart;
+}
+
 void PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history) {
     Platform& platform = context.platform;
@@ -110,11 +119,8 @@ void PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         if (!reader->Next(record))
             return;
         // Only records of this pair's own folders, naming the same place on both sides.
-        auto elderPart = RelativeBelow(record.elderPath, elder.native());
-        auto youngerPart = RelativeBelow(record.youngerPath, younger.native());
-        if (!elderPart || !youngerPart || *elderPart != *youngerPart)
-            continue;
-        HandleRecord(context, record, *elderPart, history, flags);
+        if (auto place = RecordPlace(record, elder, younger))
+            HandleRecord(context, record, *place, history, flags);
     }
 }
 

@@ -4,6 +4,7 @@
 // of the list file the pair's previous copy run wrote.
 
 #include "mirror/CopyEngine.h"
+#include "twins/ListFile.h"
 
 #include <optional>
 #include <string>
@@ -24,5 +25,10 @@ void PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
 // The part of `path` below `root`, starting with "/", when `path` lies strictly below `root`
 // and the part is a plain chain of names (no empty, "." or ".." level); else nothing.
 std::optional<std::string> RelativeBelow(std::string_view path, std::string_view root);
+
+// The place a list record names below the pair's folders: its two paths must name the same
+// relative place below `elder` and `younger`. Nothing for a record that is not the pair's.
+std::optional<std::string> RecordPlace(const ListRecord& record, const Path& elder,
+                                       const Path& younger);
 
 } // namespace orv

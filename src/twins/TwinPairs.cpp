@@ -113,8 +113,7 @@ TwinListState ReadTwinListState(Platform& platform, const Path& listFile, const 
         return TwinListState::None;
     ListRecord record;
     while (reader->Next(record)) {
-        if (RelativeBelow(record.elderPath, elder.native()) &&
-            RelativeBelow(record.youngerPath, younger.native()))
+        if (RecordPlace(record, elder, younger))
             return TwinListState::HasEntries;
     }
     return TwinListState::NoEntries;

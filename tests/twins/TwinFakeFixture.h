@@ -1,0 +1,53 @@
+#pragma once
+
+// Twin folders on the fake platform: pairs registered in the state, history folder on, list
+// files under /data, and a run driven tick by tick to its end.
+
+#include "app/FeatureSteps.h"
+#include "app/Scheduler.h"
+#include "mirror/EngineTestSupport.h"
+#include "twins/ListFile.h"
+#include "twins/TwinEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orv::test {
+
+using Tree = std::vector<std::string>;
+
+class TwinFakeTest : public ::testing::Test {
+protected:
+    TwinFakeTest() {
+        platform.SetSpecialFolder(SpecialFolder::DataHome, "/data");
+        state.twin.enabled = 1;
+        state.twin.intervalHours = 1;
+        state.twin.historyOn = 1;
+        state.twin.folder = "/hist";
+        state.twin.keepCount = 3;
+    }
+
+    void AddPair(const std::string& name, const std::string& elder, const std::string& younger,
+                 const std::string& youngerName = {}) {
+        state.twin.elderList += name + ";" + elder + ";|";
+        state.twin.youngerList += (youngerName.empty() ? name : youngerName) + ";" + younger + ";|";
+        ++state.twin.pairCount;
+    }
+
+    DrivenRun RunNow() {
+        ArmTwin(state, true);
+        DrivenRun run = DriveRun(state, TwinTimerStep, state.twin.runState, state.twinJob);
+        platform.Advance(kMinute);
+        return run;
+    }
+
+    Path ListOf(const std::string& name) { return GetListFilePath(platform, name); }
+
+    FakePlatform platform;
+    EventRecorder events;
+    AppState state{platform, events};
+};
+
+} // namespace orv::test

@@ -1,0 +1,301 @@
+// The Twin engine's guards: a vanished or emptied folder is not a deletion, a list file speaks
+// only for its own pair, a stale or unsynced list is never trusted, what cannot be seen is not
+// gone, nested pairs are refused, and what is reported finished is on disk.
+
+#include "twins/TwinFakeFixture.h"
+
+namespace orv::test {
+namespace {
+
+std::string ListBytes(FakePlatform& platform, const Path& list) {
+    auto bytes = platform.ReadWholeFile(list);
+    return bytes ? *bytes : std::string("(none)");
+}
+
+// --- a vanished or emptied folder is not a deletion
+// -----------------------------------------------
+
+enum class Vanish { Removed, Emptied };
+
+class VanishedYoungerTest : public TwinFakeTest, public ::testing::WithParamInterface<Vanish> {
+protected:
+    // The emptied younger folder is a mount point whose drive went away.
+    Path Younger() const { return GetParam() == Vanish::Removed ? "/y" : "/usb"; }
+
+    void PutYoungerBack() {
+        if (GetParam() == Vanish::Emptied)
+            platform.AddMount("/usb", FakeVolume{});
+        platform.AddFile(Younger() / "e1.txt", "1", kT0);
+        platform.AddFile(Younger() / "e2.txt", "2", kT0);
+    }
+};
+
+TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
+    if (GetParam() == Vanish::Emptied)
+        platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/e1.txt", "1", kT0);
+    platform.AddFile("/e/e2.txt", "2", kT0);
+    AddPair("P", "/e", Younger().native());
+    RunNow();
+    ASSERT_EQ(platform.Tree(Younger()), (Tree{"e1.txt", "e2.txt"}));
+    const std::string listAfterFirstRun = ListBytes(platform, ListOf("P"));
+
+    if (GetParam() == Vanish::Removed)
+        platform.RemoveTree("/y");
+    else
+        platform.Unmount("/usb");
+    platform.AddFile("/e/new.txt", "n");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"e1.txt", "e2.txt", "new.txt"}));
+    EXPECT_FALSE(platform.Exists("/hist/弟0101-0001"));
+    if (GetParam() == Vanish::Removed) {
+        EXPECT_FALSE(platform.Exists("/y")) << "no stand-in folder is made";
+    } else {
+        EXPECT_EQ(platform.Tree("/usb"), Tree{});
+    }
+    EXPECT_EQ(ListBytes(platform, ListOf("P")), listAfterFirstRun);
+    EXPECT_TRUE(events.Reported("Twin folders P"));
+
+    PutYoungerBack();
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"e1.txt", "e2.txt", "new.txt"}));
+    EXPECT_EQ(platform.Tree(Younger()), (Tree{"e1.txt", "e2.txt", "new.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VanishedYoungerTest,
+                         ::testing::Values(Vanish::Removed, Vanish::Emptied), [](const auto& info) {
+                             return std::string(info.param == Vanish::Removed ? "Removed"
+                                                                              : "Emptied");
+                         });
+
+// --- a list file speaks only for its own pair ---------------------------------------------------
+
+struct ForeignListCase {
+    const char* name;
+    const char* younger;  // the pair's younger folder
+    const char* roots[2]; // as the list records them
+    const char* record[2];
+    const char* victim; // an unchanged file the record would have removed
+};
+
+class ForeignListTest : public TwinFakeTest,
+                        public ::testing::WithParamInterface<ForeignListCase> {};
+
+TEST_P(ForeignListTest, RecordIsNotCarriedOver) {
+    const ForeignListCase& c = GetParam();
+    platform.AddFile(c.victim, "v", kT0);
+    platform.AddFolder("/e");
+    platform.AddFolder(c.younger);
+    AddPair("P", "/e", c.younger);
+    std::string text = "Orvanta\r\n" + BuildFolderRecord(c.roots[0], c.roots[1]) + "\r\n" +
+                       BuildFileRecord(c.record[0], c.record[1], "20240101000000", 1) + "\r\n";
+    ASSERT_EQ(platform.WriteFileAtomic(ListOf("P"), "\xFF\xFE" + *Utf8ToUtf16Le(text)), 0);
+
+    RunNow();
+
+    EXPECT_EQ(platform.ReadContent(c.victim), "v");
+    EXPECT_EQ(platform.Tree("/hist"), Tree{});
+}
+
+const ForeignListCase kForeignListCases[] = {
+    {"RecordOutsideThePair",
+     "/y",
+     {"/e", "/y"},
+     {"/other/victim.txt", "/y/victim.txt"},
+     "/other/victim.txt"},
+    {"RecordClimbingOut",
+     "/deep/y",
+     {"/e", "/deep/y"},
+     {"/e/../other/victim.txt", "/deep/y/../other/victim.txt"},
+     "/other/victim.txt"},
+    {"RecordNamingTwoPlaces",
+     "/y",
+     {"/e", "/y"},
+     {"/e/victim.txt", "/y/elsewhere.txt"},
+     "/e/victim.txt"},
+    {"ListOfAnotherPairOfTheSameName",
+     "/y",
+     {"/e2", "/y2"},
+     {"/e/victim.txt", "/y/victim.txt"},
+     "/e/victim.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignListTest, ::testing::ValuesIn(kForeignListCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TwinFakeTest, FileNameHoldingSeparatorsTouchesNoOtherFile) {
+    // Recorded without escaping, this name would read as a record of victim.txt.
+    platform.AddFile("/e/victim.txt", "v", kT0);
+    platform.AddFile("/y/victim.txt;20240101000000;1", "crafted", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"victim.txt", "victim.txt;20240101000000;1"}));
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"victim.txt", "victim.txt;20240101000000;1"}));
+    EXPECT_EQ(platform.Tree("/hist"), Tree{});
+}
+
+// --- a stale or unsynced list is never trusted
+// ------------------------------------------------------
+
+TEST_F(TwinFakeTest, ListThatCannotBeRenewedIsRemoved) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+
+    platform.FailOn(FakeOp::OpenOutput, ListOf("P").native() + ".new", EIO);
+    RunNow();
+    EXPECT_FALSE(platform.Exists(ListOf("P")));
+
+    platform.ClearFailures();
+    platform.RemoveTree("/y/b.txt");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"a.txt", "b.txt"}));
+}
+
+TEST_F(TwinFakeTest, ListThatCanNeitherBeRenewedNorRemovedHoldsTheCopyRunBack) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    const std::string list = ListBytes(platform, ListOf("P"));
+
+    platform.AddFile("/e/later.txt", "l");
+    platform.FailOn(FakeOp::OpenOutput, ListOf("P").native() + ".new", EIO);
+    platform.FailOn(FakeOp::RemoveFile, ListOf("P"), EIO);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"});
+    EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
+    EXPECT_TRUE(events.Reported("copy run is skipped"));
+}
+
+TEST_F(TwinFakeTest, ListThatDidNotReachTheDiskIsRemoved) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/y");
+    platform.FailOn(FakeOp::OutputSync, ListOf("P"), EIO);
+    RunNow();
+    EXPECT_FALSE(platform.Exists(ListOf("P")));
+
+    platform.ClearFailures();
+    platform.RemoveTree("/y/a.txt");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"}) << "no list, so nothing is carried over";
+}
+
+// --- unknown is not absent
+// -------------------------------------------------------------------------
+
+TEST_F(TwinFakeTest, UnreadableTwinIsNotADeletion) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+
+    platform.RemoveTree("/y/a.txt");
+    platform.FailOn(FakeOp::Status, "/y/a.txt", EACCES);
+    RunNow();
+
+    EXPECT_EQ(platform.ReadContent("/e/a.txt"), "a");
+    EXPECT_EQ(platform.Tree("/hist"), Tree{});
+}
+
+// --- pairs that would read what they write
+// -----------------------------------------------------------
+
+struct NestedCase {
+    const char* name;
+    const char* elder;
+    const char* younger;
+};
+
+class NestedPairTest : public TwinFakeTest, public ::testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedPairTest, PairIsSkippedAndReported) {
+    const NestedCase& c = GetParam();
+    platform.AddFile("/t/inner/a.txt", "a");
+    AddPair("P", c.elder, c.younger);
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/t"), (Tree{"inner/", "inner/a.txt"}));
+    EXPECT_TRUE(events.Reported("Twin folders P"));
+}
+
+const NestedCase kNestedCases[] = {
+    {"SameFolder", "/t", "/t/"},
+    {"YoungerInsideElder", "/t", "/t/inner"},
+    {"ElderInsideYounger", "/t/inner", "/t"},
+    {"InsideTheHistoryFolder", "/hist/x", "/t"},
+    {"InsideTheListFolder", "/data/Orvanta/user/x", "/t"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedPairTest, ::testing::ValuesIn(kNestedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TwinFakeTest, EmptyFolderTextActsOnNothing) {
+    platform.AddFile("/e/a.txt", "a");
+    AddPair("P", "/e", "");
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/"), (Tree{"e/", "e/a.txt"}));
+    EXPECT_TRUE(events.reports.empty());
+}
+
+// --- what is reported finished is on disk
+// -----------------------------------------------------------
+
+TEST_F(TwinFakeTest, CopiesAreSyncedBeforeTheListAndBothBeforeFinishing) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/y");
+    std::vector<std::string> order;
+    bool finishedSeen = false;
+    platform.SetHook([&](FakeOp op, const Path& path) {
+        const std::uint32_t flags = GetJobState(state.twinJob);
+        if ((flags & kJobTwinCopy) == 0)
+            return;
+        if (op == FakeOp::SyncFilesystem)
+            order.push_back("filesystem");
+        else if (op == FakeOp::OutputSync && path == ListOf("P"))
+            order.push_back("list");
+        else
+            return;
+        finishedSeen = finishedSeen || (flags & kJobFinished) != 0;
+    });
+
+    RunNow();
+
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.back(), "list");
+    EXPECT_EQ(order.front(), "filesystem");
+    EXPECT_FALSE(finishedSeen);
+}
+
+// --- one offset per run
+// -------------------------------------------------------------------------------
+
+TEST_F(TwinFakeTest, ChangedOffsetCarriesNoFileDeletionButEmptyFoldersGo) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/keep.txt", "k", kT0);
+    platform.AddFolder("/e/empty");
+    AddPair("P", "/e", "/y");
+    RunNow();
+
+    platform.RemoveTree("/y/a.txt");
+    platform.RemoveTree("/y/empty");
+    platform.SetUtcOffset(3600);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "keep.txt"}));
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"a.txt", "keep.txt"}));
+}
+
+} // namespace
+} // namespace orv::test

@@ -1,0 +1,99 @@
+// The Twin step tick by tick: its states and pacing, the run by hand only, the first run after
+// arming, the two pair lists that disagree, and a pair skipped for its volume name.
+
+#include "twins/TwinFakeFixture.h"
+
+namespace orv::test {
+namespace {
+
+using Ticks = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+Ticks TicksOf(const DrivenRun& run) {
+    Ticks ticks;
+    for (const Transition& t : run.transitions)
+        ticks.emplace_back(t.tick, t.to);
+    return ticks;
+}
+
+TEST_F(TwinFakeTest, RunStepsThroughItsStatesEveryOtherTick) {
+    platform.AddFile("/e/a.txt", "a");
+    platform.AddFile("/y/b.txt", "b");
+    AddPair("Docs", "/e", "/y");
+    ProgressStub twinProgress(ProgressMode::Twin);
+    state.progress = &twinProgress;
+    state.busyWord = kBusyMirror;
+
+    const DrivenRun run = RunNow();
+
+    // State 8 leaves the counter alone, so the copy run is polled on the very next tick.
+    EXPECT_EQ(TicksOf(run), (Ticks{{2, kRunNext},
+                                   {4, kRunSync},
+                                   {6, kRunCopyStart},
+                                   {8, kRunCopy},
+                                   {9, kRunTwinFinishing},
+                                   {11, kRunIdle}}));
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"a.txt", "b.txt"}));
+    EXPECT_EQ(state.busyWord, kBusyMirror) << "the Mirror bit is not the Twin step's to clear";
+    EXPECT_EQ(state.animationWord, 0u);
+    EXPECT_EQ(twinProgress.closeRequests, 1);
+    EXPECT_TRUE(platform.Exists(ListOf("Docs")));
+}
+
+TEST_F(TwinFakeTest, IntervalZeroRunsOnlyByHand) {
+    state.twin.intervalHours = 0;
+    platform.AddFile("/e/a.txt", "a");
+    AddPair("Docs", "/e", "/y");
+
+    ArmTwin(state, false);
+    for (int tick = 0; tick < 1000; ++tick)
+        TwinTimerStep(state);
+    EXPECT_EQ(state.twin.runState, kRunByHandOnly);
+    EXPECT_FALSE(platform.Exists("/y"));
+
+    const DrivenRun run = RunNow();
+    EXPECT_EQ(run.transitions.front().tick, 2u);
+    EXPECT_EQ(state.twin.runState, kRunByHandOnly);
+    EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"});
+}
+
+TEST_F(TwinFakeTest, FirstRunAfterArmingComesOnTick6001) {
+    ArmTwin(state, false);
+    std::uint32_t tick = 0;
+    while (state.twin.runState == kRunIdle && tick < 20000) {
+        ++tick;
+        TwinTimerStep(state);
+    }
+    EXPECT_EQ(tick, 6001u);
+}
+
+TEST_F(TwinFakeTest, ListsThatDisagreeStopTheScheduler) {
+    platform.AddFolder("/e");
+    AddPair("Docs", "/e", "/y", "Other");
+
+    ArmScheduler(state, false, true);
+    for (int tick = 0; tick < 20; ++tick)
+        OnTimerTick(state);
+
+    EXPECT_FALSE(state.timerRunning);
+    EXPECT_EQ(events.messages, std::vector<AppMessage>{kMsgTwinListsInvalid});
+    EXPECT_FALSE(platform.Exists("/y"));
+}
+
+TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedQuietly) {
+    state.general.volumeCheck = 1;
+    platform.AddFile("/e1/a.txt", "a");
+    platform.AddFile("/e2/b.txt", "b");
+    state.twin.elderList = "One;/e1;ELSEWHERE|Two;/e2;|";
+    state.twin.youngerList = "One;/y1;|Two;/y2;|";
+    state.twin.pairCount = 2;
+
+    RunNow();
+
+    EXPECT_FALSE(platform.Exists("/y1"));
+    EXPECT_EQ(platform.Tree("/y2"), Tree{"b.txt"});
+    EXPECT_TRUE(events.reports.empty());
+}
+
+} // namespace
+} // namespace orv::test
