@@ -95,5 +95,22 @@ TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedQuietly) {
     EXPECT_TRUE(events.reports.empty());
 }
 
+TEST_F(TwinFakeTest, HistoryGenerationsArePrunedToTheNewest) {
+    platform.AddFile("/e/a.txt", "v0", kT0);
+    AddPair("Docs", "/e", "/y");
+    RunNow();
+    for (int run = 1; run <= 4; ++run) {
+        platform.AddFile("/y/a.txt", "v" + std::to_string(run), kT0 + run * kMinute);
+        RunNow();
+    }
+
+    EXPECT_EQ(platform.Tree("/hist"),
+              (Tree{"弟0101-0002/", "弟0101-0002/e/", "弟0101-0002/e/a.txt", "弟0101-0003/",
+                    "弟0101-0003/e/", "弟0101-0003/e/a.txt", "弟0101-0004/", "弟0101-0004/e/",
+                    "弟0101-0004/e/a.txt"}));
+    EXPECT_EQ(platform.ReadContent("/hist/弟0101-0004/e/a.txt"), "v3");
+    EXPECT_EQ(platform.ReadContent("/e/a.txt"), "v4");
+}
+
 } // namespace
 } // namespace orv::test
