@@ -342,8 +342,10 @@ ls -A "$FORGETS" > "$OUT/left"
         std::istringstream in(ReadFile(out / "trash"));
         std::string line;
         while (std::getline(in, line)) {
+            // Trash folders of other filesystems may hold other items: only ours count.
             const std::size_t at = line.find(forgets.string() + "/");
-            ASSERT_NE(at, std::string::npos) << line;
+            if (at == std::string::npos)
+                continue;
             trashed.push_back(line.substr(at + forgets.string().size() + 1));
         }
     }
