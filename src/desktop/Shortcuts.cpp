@@ -2,6 +2,7 @@
 
 #include "desktop/AutostartEntry.h"
 #include "desktop/Bookmarks.h"
+#include "desktop/KdePlaces.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/SpecialFolders.h"
 
@@ -63,8 +64,9 @@ void UpdateStartupShortcut(Platform& platform, bool create) {
 void UpdateForgetsShortcuts(Platform& platform, bool desktop, bool favourites,
                             const Path& forgetsFolder) {
     UpdateDesktopLink(platform, desktop, forgetsFolder);
-    UpdateGtkBookmark(platform, kForgetsShortcutName,
-                      favourites && forgetsFolder.is_absolute() ? forgetsFolder : Path());
+    const Path bookmarked = favourites && forgetsFolder.is_absolute() ? forgetsFolder : Path();
+    UpdateGtkBookmark(platform, kForgetsShortcutName, bookmarked);
+    UpdateKdePlace(platform, kForgetsShortcutName, bookmarked);
 }
 
 } // namespace orv

@@ -19,10 +19,10 @@ inline constexpr std::string_view kForgetsShortcutName = "忘却フォルダ";
 // file under that name is left alone.
 void UpdateStartupShortcut(Platform& platform, bool create);
 
-// The desktop link "忘却フォルダ" (a symbolic link in the XDG desktop folder) and the GTK
-// bookmark labelled "忘却フォルダ", each removed and then made for `forgetsFolder` when
-// wanted. Only a symbolic link is removed from the desktop, and nothing is made where a folder
-// or file of that name stands.
+// The desktop link "忘却フォルダ" (a symbolic link in the XDG desktop folder) and the file
+// manager bookmark labelled "忘却フォルダ" (GTK bookmarks, and KDE places where that file
+// exists), each removed and then made for `forgetsFolder` when wanted. Only a symbolic link is
+// removed from the desktop, and nothing is made where a folder or file of that name stands.
 void UpdateForgetsShortcuts(Platform& platform, bool desktop, bool favourites,
                             const Path& forgetsFolder);
 

@@ -1,5 +1,6 @@
 #include "desktop/AutostartEntry.h"
 #include "desktop/Bookmarks.h"
+#include "desktop/KdePlaces.h"
 #include "desktop/Shortcuts.h"
 #include "filesvc/PathUtil.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -133,6 +134,45 @@ TEST_F(ShortcutsTest, BookmarksFileKeptElsewhereIsEditedThroughItsLink) {
     EXPECT_TRUE(fs::is_symlink(Bookmarks()));
     EXPECT_EQ(ReadFile(home / "dotfiles/bookmarks"),
               "file:///srv srv\n" + FileUri(forgets) + " 忘却フォルダ\n");
+}
+
+TEST_F(ShortcutsTest, KdePlacesAreKeptOnlyWhereTheFileExists) {
+    const fs::path places = home / ".local/share/user-places.xbel";
+    UpdateForgetsShortcuts(platform, false, true, forgets);
+    EXPECT_FALSE(fs::exists(places));
+
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE xbel>\n"
+                             "<xbel xmlns:bookmark=\"http://www.freedesktop.org/standards/"
+                             "desktop-bookmarks\">\n"
+                             " <bookmark href=\"file:///home/ann\">\n"
+                             "  <title>Home</title>\n"
+                             "  <info><metadata><bookmark:icon name=\"user-home\"/></metadata>"
+                             "</info>\n"
+                             " </bookmark>\n";
+    const std::string tail = " <bookmark href=\"trash:/\">\n  <title>Trash</title>\n </bookmark>\n"
+                             "</xbel>\n";
+    WriteFile(places, head + tail);
+    UpdateForgetsShortcuts(platform, false, true, forgets);
+    const std::string ours = " <bookmark href=\"" + FileUri(forgets) +
+                             "\">\n  <title>忘却フォルダ</title>\n </bookmark>\n";
+    EXPECT_EQ(ReadFile(places), head + tail.substr(0, tail.size() - 8) + ours + "</xbel>\n");
+
+    // A new path keeps the entry's place; turning it off leaves the file as it was.
+    UpdateForgetsShortcuts(platform, false, true, home / "new");
+    const std::string moved = " <bookmark href=\"" + FileUri(home / "new") +
+                              "\">\n  <title>忘却フォルダ</title>\n </bookmark>\n";
+    EXPECT_EQ(ReadFile(places), head + tail.substr(0, tail.size() - 8) + moved + "</xbel>\n");
+    UpdateForgetsShortcuts(platform, false, false, home / "new");
+    EXPECT_EQ(ReadFile(places), head + tail);
+}
+
+TEST(ShortcutTexts, XbelWithoutItsEndIsLeftAlone) {
+    EXPECT_EQ(SetXbelBookmark("<xbel>\n <bookmark", "L", "file:///x"), "<xbel>\n <bookmark");
+    EXPECT_EQ(SetXbelBookmark("<xbel>\n <bookmark href=\"a\"><title>L</title></bookmark>\n"
+                              " <bookmark href=\"b\"><title>L</title></bookmark>\n</xbel>\n",
+                              "L", ""),
+              "<xbel>\n</xbel>\n");
 }
 
 TEST(ShortcutTexts, FileUriEncodesEveryByteOutsideThePlainSet) {
