@@ -6,6 +6,16 @@
 
 namespace orv {
 
+namespace {
+
+bool HasEntries(Platform& platform, const Path& folder) {
+    auto reader = platform.OpenFolder(folder);
+    EntryInfo entry;
+    return reader && (*reader)->Next(entry);
+}
+
+} // namespace
+
 bool StartMirrorJob(AppState& state, const std::string& title, const Path& source,
                     const Path& destination, const Path& history) {
     auto from = NormalizePath(source.native());
@@ -74,11 +84,10 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
 
         AddJobFlags(self, kJobRemoval);
         SetJobCurrentItem(self, std::string());
-        if (IsFolderEmpty(platform, source) && !IsFolderEmpty(platform, destination)) {
-            if (context.report)
-                context.report("the source folder holds nothing; its mirror copy is kept as it is");
-        } else {
+        if (!IsFolderEmpty(platform, source)) {
             PruneTree(context, source, destination, history);
+        } else if (HasEntries(platform, destination) && context.report) {
+            context.report("the source folder holds nothing; its mirror copy is kept as it is");
         }
 
         // What is reported finished must be on disk: a copy whose data never reached it would
