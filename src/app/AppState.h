@@ -86,6 +86,7 @@ struct MirrorSettings {
     std::uint32_t runState = kRunIdle;
     std::string runStamp;          // "%m%d-%H%M"
     std::int32_t runUtcOffset = 0; // one offset for every file of the run
+    bool volumeDeclined = false;   // the last due step found another volume name
     std::string pendingSources;
     std::uint32_t remaining = 0;
 };

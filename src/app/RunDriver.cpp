@@ -50,11 +50,12 @@ public:
         case RunFeature::Forgets:
             return TickForgets(outcome);
         case RunFeature::Mirror:
-            return TickStateMachine(outcome, state_.mirror.runState, state_.mirror.tickCounter,
+            return TickStateMachine(outcome, state_.mirror.runState, &state_.mirror.volumeDeclined,
                                     kMsgMirrorFolderMissing, MirrorTimerStep);
         case RunFeature::Twin:
-            return TickStateMachine(outcome, state_.twin.runState, state_.twin.tickCounter,
-                                    kMsgTwinListsInvalid, TwinTimerStep);
+            // The Twin step never declines a whole run: a pair on another volume is skipped.
+            return TickStateMachine(outcome, state_.twin.runState, nullptr, kMsgTwinListsInvalid,
+                                    TwinTimerStep);
         }
         return RunEnding::DeclinedFeatureOff;
     }
@@ -87,12 +88,11 @@ private:
     }
 
     // The Mirror and Twin steps are state machines: a run has ended once the run state is back
-    // to idle after having left it. A step that resets its counter without moving off its state
-    // has declined for the volume name (the Mirror step checks it before every state).
+    // to idle after having left it. The Mirror step says when it declined for the volume name
+    // (it checks it before every state).
     std::optional<RunEnding> TickStateMachine(RunOutcome& outcome, const std::uint32_t& runState,
-                                              const std::uint32_t& tickCounter, AppMessage message,
+                                              const bool* volumeDeclined, AppMessage message,
                                               int (*step)(AppState&)) {
-        const std::uint32_t stateBefore = runState;
         if (step(state_) == 0) {
             outcome.message = message;
             return RunEnding::StoppedByMessage;
@@ -103,7 +103,7 @@ private:
             return RunEnding::Completed;
         if (!IsIdle(runState))
             left_ = true;
-        if (tickCounter == 0 && runState == stateBefore)
+        if (volumeDeclined != nullptr && *volumeDeclined)
             return RunEnding::DeclinedVolumeMismatch;
         return std::nullopt;
     }

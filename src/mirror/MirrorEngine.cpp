@@ -104,8 +104,9 @@ int MirrorTimerStep(AppState& state) {
     if (taken < mirror.intervalTicks)
         return 1;
     auto folder = NormalizePath(mirror.folder);
-    if (state.general.volumeCheck != 0 && folder &&
-        !CheckVolumeName(state.platform, mirror.volumeName, *folder)) {
+    mirror.volumeDeclined = state.general.volumeCheck != 0 && folder &&
+                            !CheckVolumeName(state.platform, mirror.volumeName, *folder);
+    if (mirror.volumeDeclined) {
         mirror.tickCounter = 0;
         return 1;
     }

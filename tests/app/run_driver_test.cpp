@@ -195,13 +195,26 @@ TEST_F(StateMachineRunTest, AMirrorRunThatLosesItsVolumeMidwayIsToldApart) {
 }
 
 TEST_F(StateMachineRunTest, ATwinRunCompletesBackToItsIdleState) {
+    // With the interval 0 (by hand only) the step keeps its counter at 0 while it waits for a
+    // job, which must not read as a refusal.
+    state.twin.pairCount = 1;
     for (std::uint32_t hours : {6u, 0u}) {
         SCOPED_TRACE(hours);
+        const std::string pair = "docs" + std::to_string(hours);
+        state.twin.elderList = pair + ";/home/me/docs;|";
+        state.twin.youngerList = pair + ";/backup/" + pair + ";|";
         state.twin.intervalHours = hours;
         const RunOutcome outcome = RunToCompletion(state, RunFeature::Twin);
         EXPECT_EQ(outcome.ending, RunEnding::Completed);
         EXPECT_EQ(state.twin.runState, hours == 0 ? kRunByHandOnly : kRunIdle);
+        EXPECT_EQ(platform.ReadContent("/backup/" + pair + "/note.txt"), "hello");
     }
+}
+
+TEST_F(StateMachineRunTest, AMirrorRunWithTheIntervalZeroCompletes) {
+    state.mirror.intervalHours = 0;
+    EXPECT_EQ(RunToCompletion(state, RunFeature::Mirror).ending, RunEnding::Completed);
+    EXPECT_EQ(platform.ReadContent("/backup/mirror/移身/docs/note.txt"), "hello");
 }
 
 TEST_F(StateMachineRunTest, ATwinRunStopsWhenThePairListsDisagree) {
