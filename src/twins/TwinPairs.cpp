@@ -58,15 +58,23 @@ std::string NestingProblem(AppState& state, const Path& elder, const Path& young
 }
 
 // With a list file, a folder that is missing, unreadable or emptied while the list records
-// entries is an absent folder, not a folder whose entries were all deleted.
-std::string ListedFolderProblem(Platform& platform, const Path& folder, bool listHasEntries) {
+// entries is an absent folder, not a folder whose entries were all deleted. Emptied means that
+// none of the entries the list records directly under it is there any more, whatever else it
+// holds; for a list without such records, that it holds nothing at all.
+std::string ListedFolderProblem(Platform& platform, const Path& folder,
+                                const TwinListSurvey& survey, bool keepsTopLevel) {
     auto info = platform.Status(folder);
     if (!info)
         return folder.native() + (IsNotFound(info.error()) ? " is missing" : " cannot be read");
     if (!info->IsFolder())
         return folder.native() + " is not a folder";
-    if (!listHasEntries)
+    if (survey.state != TwinListState::HasEntries)
         return {};
+    if (survey.recordsTopLevel) {
+        if (keepsTopLevel)
+            return {};
+        return folder.native() + " holds none of the entries its list file records";
+    }
     auto reader = platform.OpenFolder(folder);
     if (!reader)
         return folder.native() + " cannot be read";
@@ -76,6 +84,12 @@ std::string ListedFolderProblem(Platform& platform, const Path& folder, bool lis
     if ((*reader)->error() != 0)
         return folder.native() + " cannot be read";
     return folder.native() + " holds nothing while its list file records entries";
+}
+
+// False only when the entry is known not to be there.
+bool MayStand(Platform& platform, const std::string& path) {
+    auto info = platform.Status(Path(path));
+    return info || !IsNotFound(info.error());
 }
 
 Path HistoryPath(AppState& state, const Path& elder) {
@@ -99,24 +113,42 @@ Path HistoryPath(AppState& state, const Path& elder) {
 
 } // namespace
 
-TwinListState ReadTwinListState(Platform& platform, const Path& listFile, const Path& elder,
-                                const Path& younger) {
+TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
+                              const Path& younger) {
+    TwinListSurvey survey;
     if (listFile.empty())
-        return TwinListState::None;
+        return survey;
     auto status = platform.Status(listFile);
-    if (!status)
-        return IsNotFound(status.error()) ? TwinListState::None : TwinListState::Unreadable;
+    if (!status) {
+        if (!IsNotFound(status.error()))
+            survey.state = TwinListState::Unreadable;
+        return survey;
+    }
     auto reader = ListReader::Open(platform, listFile);
-    if (!reader)
-        return TwinListState::Unreadable;
+    if (!reader) {
+        survey.state = TwinListState::Unreadable;
+        return survey;
+    }
     if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native())
-        return TwinListState::None;
+        return survey;
+    survey.state = TwinListState::NoEntries;
     ListRecord record;
     while (reader->Next(record)) {
-        if (RecordPlace(record, elder, younger))
-            return TwinListState::HasEntries;
+        auto place = RecordPlace(record, elder, younger);
+        if (!place)
+            continue;
+        survey.state = TwinListState::HasEntries;
+        if (place->find('/', 1) != std::string::npos)
+            continue; // below a recorded folder
+        survey.recordsTopLevel = true;
+        if (!survey.elderKeepsTopLevel)
+            survey.elderKeepsTopLevel = MayStand(platform, record.elderPath);
+        if (!survey.youngerKeepsTopLevel)
+            survey.youngerKeepsTopLevel = MayStand(platform, record.youngerPath);
+        if (survey.elderKeepsTopLevel && survey.youngerKeepsTopLevel)
+            break;
     }
-    return TwinListState::NoEntries;
+    return survey;
 }
 
 std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
@@ -136,8 +168,8 @@ std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name
     pair.elder = *elder;
     pair.younger = *younger;
     pair.listFile = GetListFilePath(platform, name);
-    const TwinListState list = ReadTwinListState(platform, pair.listFile, pair.elder, pair.younger);
-    switch (list) {
+    const TwinListSurvey survey = SurveyTwinList(platform, pair.listFile, pair.elder, pair.younger);
+    switch (survey.state) {
     case TwinListState::Unreadable:
         ReportPair(state, name, "its list file cannot be read");
         return std::nullopt;
@@ -149,9 +181,10 @@ std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name
         break;
     case TwinListState::NoEntries:
     case TwinListState::HasEntries:
-        for (const Path& folder : {pair.elder, pair.younger}) {
-            const bool hasEntries = list == TwinListState::HasEntries;
-            if (std::string problem = ListedFolderProblem(platform, folder, hasEntries);
+        for (const bool elderSide : {true, false}) {
+            const Path& folder = elderSide ? pair.elder : pair.younger;
+            const bool keeps = elderSide ? survey.elderKeepsTopLevel : survey.youngerKeepsTopLevel;
+            if (std::string problem = ListedFolderProblem(platform, folder, survey, keeps);
                 !problem.empty()) {
                 ReportPair(state, name, problem);
                 return std::nullopt;

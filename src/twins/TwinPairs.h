@@ -26,8 +26,19 @@ enum class TwinListState : std::uint8_t {
     Unreadable, // a list file stands there but cannot be read
 };
 
-TwinListState ReadTwinListState(Platform& platform, const Path& listFile, const Path& elder,
-                                const Path& younger);
+// The list file's state, and for each side whether any entry the list records directly under
+// that side's folder still stands there (or cannot be proved gone). A side that holds none of
+// them lost them all at once: a drive formatted anew or another one mounted in its place, whose
+// own entries (lost+found, a trash folder) say nothing about the pair.
+struct TwinListSurvey {
+    TwinListState state = TwinListState::None;
+    bool recordsTopLevel = false; // the list records entries directly under the folders
+    bool elderKeepsTopLevel = false;
+    bool youngerKeepsTopLevel = false;
+};
+
+TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
+                              const Path& younger);
 
 // The pair's folders, ready for its sync run, or nothing when the pair is skipped this run
 // (reported unless the settings say it is to be skipped quietly: an empty folder text or a

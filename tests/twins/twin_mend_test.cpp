@@ -70,6 +70,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, VanishedYoungerTest,
                                                                               : "Emptied");
                          });
 
+// A drive formatted anew, or another one mounted in the pair's place, holds entries of its
+// own: they do not make it the folder the list describes.
+class ReformattedYoungerTest : public TwinFakeTest,
+                               public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    platform.AddFile("/e/dir/c.txt", "c", kT0);
+    AddPair("P", "/e", "/usb");
+    RunNow();
+    ASSERT_EQ(platform.Tree("/usb"), (Tree{"a.txt", "b.txt", "dir/", "dir/c.txt"}));
+    const std::string list = ListBytes(platform, ListOf("P"));
+
+    platform.Unmount("/usb");
+    platform.AddMount("/usb", FakeVolume{});
+    for (const std::string& own : GetParam())
+        platform.AddFolder(Path("/usb") / own);
+    const Tree fresh = platform.Tree("/usb");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt", "dir/", "dir/c.txt"}));
+    EXPECT_EQ(platform.Tree("/usb"), fresh);
+    EXPECT_FALSE(platform.Exists("/hist/弟0101-0001"));
+    EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
+    EXPECT_TRUE(events.Reported("Twin folders P: /usb holds none of the entries"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
+                         ::testing::Values(std::vector<std::string>{"lost+found"},
+                                           std::vector<std::string>{".Trash-1000"},
+                                           std::vector<std::string>{"lost+found", ".Trash-0"}));
+
+TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    platform.AddFile("/e/dir/c.txt", "c", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+
+    platform.RemoveTree("/y/a.txt");
+    platform.RemoveTree("/y/dir");
+    platform.AddFolder("/y/lost+found");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"b.txt", "lost+found/"}));
+    EXPECT_EQ(platform.Tree("/hist/弟0101-0001"), (Tree{"e/", "e/a.txt", "e/dir/", "e/dir/c.txt"}));
+}
+
 // --- a list file speaks only for its own pair ---------------------------------------------------
 
 struct ForeignListCase {
