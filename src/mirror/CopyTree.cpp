@@ -4,6 +4,7 @@
 #include "mirror/WalkSupport.h"
 #include "twins/ListFile.h"
 
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -23,6 +24,8 @@ struct TargetFolder {
     // name missing here found the entry under another spelling.
     bool checkNames = false;
     std::unordered_set<std::string> names;
+    // Status reads of the entries, opened at the first one.
+    std::unique_ptr<EntryLookup> lookup;
 };
 
 struct Walk {
@@ -85,6 +88,12 @@ bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     return true;
 }
 
+Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
+    if (!target.lookup)
+        target.lookup = context.platform.OpenLookup(target.path);
+    return target.lookup->Status(name);
+}
+
 // True when the name found at the destination is the source's own spelling.
 bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, const Path& at) {
     if (!target.checkNames || target.names.contains(name))
@@ -93,12 +102,14 @@ bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, con
     return false;
 }
 
+// `untouched` receives the destination's status when the turn found it and left it as it was.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
-                  const std::string& name, const Path& history, bool twoWay) {
+                  const std::string& name, const Path& history, bool twoWay,
+                  std::optional<EntryInfo>* untouched = nullptr) {
     CopyContext& context = walk.context;
     const Path destination = target.path / name;
     const Result<EntryInfo> status =
-        target.exists ? context.platform.Status(destination) : Result<EntryInfo>::Error(ENOENT);
+        target.exists ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
         walk::Report(context, walk::kWhyUnknown, destination);
@@ -118,10 +129,14 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     }
     const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
     const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
-    if (sourceSecond > destinationSecond)
+    if (sourceSecond > destinationSecond) {
         walk::ReplaceWithCopy(context, source, destination, history);
-    else if (twoWay && sourceSecond < destinationSecond)
+        return Turn::Handled;
+    }
+    if (twoWay && sourceSecond < destinationSecond)
         walk::ReplaceWithCopy(context, destination, source, history);
+    if (untouched)
+        *untouched = *status;
     return Turn::Handled;
 }
 
@@ -140,7 +155,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     child.path = target.path / name;
     child.checkNames = walk.foldsCase;
     if (target.exists) {
-        const Result<EntryInfo> status = context.platform.Status(child.path);
+        const Result<EntryInfo> status = StatusIn(context, target, name);
         if (status) {
             if (!SameSpelling(walk, target, name, child.path))
                 return Turn::LeftAlone;
@@ -184,6 +199,8 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             continue;
         }
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
+        const bool recording = (flags & kJobListRecording) != 0 && context.list;
+        std::optional<EntryInfo> untouched;
         Turn turn = Turn::LeftAlone;
         if (entry.IsFolder()) {
             turn = CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name,
@@ -192,11 +209,16 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             if ((flags & kJobWatched) != 0)
                 SetJobCurrentItem(context.job, entry.name);
             turn = CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
-                                (flags & kJobOneWay) == 0);
+                                (flags & kJobOneWay) == 0, recording ? &untouched : nullptr);
         } else {
             continue; // sockets, FIFOs and devices are not copied
         }
-        if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
+        if (turn != Turn::Handled || !recording)
+            continue;
+        // A destination the turn left as it was is recorded from the status the turn read.
+        if (untouched)
+            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched);
+        else
             context.list->Append(target.path / entry.name, entryPath);
     }
 }

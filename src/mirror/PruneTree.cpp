@@ -2,7 +2,10 @@
 #include "mirror/CopyEngine.h"
 #include "mirror/WalkSupport.h"
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orv {
 
@@ -10,14 +13,64 @@ namespace {
 
 using walk::Presence;
 
+// What the source folder of one level holds, read once from its listing: present names with
+// their kind, and names whose kind could not be read (Unknown). A name missing here is looked
+// up once more before anything is removed for it.
+class SourceLevel {
+public:
+    SourceLevel(Platform& platform, const Path& folder, bool gone) : gone_(gone) {
+        if (gone_)
+            return;
+        lookup_ = platform.OpenLookup(folder);
+        auto reader = platform.OpenFolderKinds(folder);
+        if (!reader)
+            return; // every name is looked up on its own
+        EntryInfo entry;
+        while ((*reader)->Next(entry)) {
+            const ErrorCode error = (*reader)->statusError();
+            if (error == 0)
+                kinds_.emplace(std::move(entry.name), entry.kind);
+            else if (!IsNotFound(error))
+                unknown_.insert(std::move(entry.name));
+        }
+        listed_ = (*reader)->error() == 0;
+    }
+
+    // The counterpart's presence and, when present, whether it is a folder.
+    Presence Find(const std::string& name, bool& isFolder) {
+        isFolder = false;
+        if (gone_)
+            return Presence::Absent;
+        if (listed_) {
+            if (auto found = kinds_.find(name); found != kinds_.end()) {
+                isFolder = found->second == EntryKind::Folder;
+                return Presence::Present;
+            }
+            if (unknown_.contains(name))
+                return Presence::Unknown;
+        }
+        const Result<EntryInfo> status = lookup_->Status(name);
+        isFolder = status && status->IsFolder();
+        return walk::PresenceOf(status);
+    }
+
+private:
+    bool gone_;
+    bool listed_ = false;
+    std::unique_ptr<EntryLookup> lookup_;
+    std::unordered_map<std::string, EntryKind> kinds_;
+    std::unordered_set<std::string> unknown_;
+};
+
 // One level of the removal walk. `sourceGone` says that the source folder of this level is
 // known to be absent, so nothing below it needs a look.
 void PruneLevel(CopyContext& context, const Path& source, bool sourceGone, const Path& destination,
                 std::uint64_t device, const Path& history) {
     Platform& platform = context.platform;
-    auto reader = platform.OpenFolder(destination);
+    auto reader = platform.OpenFolderKinds(destination);
     if (!reader)
         return;
+    SourceLevel counterparts(platform, source, sourceGone);
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
         std::uint32_t flags = 0;
@@ -33,17 +86,14 @@ void PruneLevel(CopyContext& context, const Path& source, bool sourceGone, const
         const Path here = destination / entry.name;
         const Path there = source / entry.name;
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
-        Result<EntryInfo> counterpart = Result<EntryInfo>::Error(ENOENT);
-        if (!sourceGone)
-            counterpart = platform.Status(there);
-
-        switch (walk::PresenceOf(counterpart)) {
+        bool counterpartIsFolder = false;
+        switch (counterparts.Find(entry.name, counterpartIsFolder)) {
         case Presence::Unknown:
             continue; // what cannot be seen may well be there
         case Presence::Present:
             // A name present on both sides stays, whatever its kind; only two folders are
             // compared further down.
-            if (entry.IsFolder() && counterpart->IsFolder())
+            if (entry.IsFolder() && counterpartIsFolder)
                 PruneLevel(context, there, false, here, entry.device, entryHistory);
             continue;
         case Presence::Absent:

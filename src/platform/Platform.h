@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -48,6 +49,14 @@ public:
     virtual ErrorCode error() const = 0;
     // Status failure of the entry last returned by Next (0 when its status was read).
     virtual ErrorCode statusError() const = 0;
+};
+
+// Reads the status of entries of one folder by name, without resolving the folder's path
+// again for each of them. Same answers as Platform::Status(folder / name).
+class EntryLookup {
+public:
+    virtual ~EntryLookup() = default;
+    virtual Result<EntryInfo> Status(const std::string& name) = 0;
 };
 
 class OutputFile {
@@ -128,6 +137,29 @@ public:
     // --- file system -----------------------------------------------------------------------
     virtual Result<EntryInfo> Status(const Path& path) = 0;
     virtual Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) = 0;
+    // As OpenFolder, for walks that need only names and kinds: an entry that is not a folder
+    // may come with its kind alone (size, times, mode, device and inode zero). Folders always
+    // carry their whole status.
+    virtual Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) {
+        return OpenFolder(path);
+    }
+    // Status reads of the entries of `folder`. Never fails: a folder that cannot be held open
+    // is looked up by path.
+    virtual std::unique_ptr<EntryLookup> OpenLookup(const Path& folder) {
+        class ByPath final : public EntryLookup {
+        public:
+            ByPath(Platform& platform, Path folder)
+                : platform_(platform), folder_(std::move(folder)) {}
+            Result<EntryInfo> Status(const std::string& name) override {
+                return platform_.Status(folder_ / name);
+            }
+
+        private:
+            Platform& platform_;
+            Path folder_;
+        };
+        return std::make_unique<ByPath>(*this, folder);
+    }
     virtual ErrorCode CreateFolder(const Path& path) = 0; // one level
     virtual ErrorCode RemoveFolder(const Path& path) = 0; // empty folders only
     virtual ErrorCode RemoveFile(const Path& path) = 0;   // files and symbolic links

@@ -65,6 +65,14 @@ public:
         auto info = platform_.Status(elderPath);
         if (!info)
             return false;
+        return AppendKnown(elderPath, youngerPath, *info);
+    }
+
+    bool AppendKnown(const Path& elderPath, const Path& youngerPath,
+                     const EntryInfo& elderStatus) override {
+        if (!file_ || failed_)
+            return false;
+        const EntryInfo* info = &elderStatus;
         std::string record;
         if (info->IsFolder()) {
             record = BuildFolderRecord(elderPath.native(), youngerPath.native());

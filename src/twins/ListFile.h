@@ -44,6 +44,9 @@ public:
     // Records the entry from the status of its elder-side path. An entry that cannot be
     // recorded safely (status unreadable, path not representable) is left out; false then.
     virtual bool Append(const Path& elderPath, const Path& youngerPath) = 0;
+    // As Append, from the elder-side status the caller read itself after the entry's turn.
+    virtual bool AppendKnown(const Path& elderPath, const Path& youngerPath,
+                             const EntryInfo& elderStatus) = 0;
     // Flushes the file to disk; false when any write failed.
     virtual bool Finish() = 0;
 };

@@ -16,10 +16,29 @@ using walk::Presence;
 // A deletion carried over is spread out in time, so that a large one does not flood the disk.
 constexpr std::chrono::milliseconds kPauseAfterMissing{10};
 
-bool IsFolderAt(Platform& platform, const Path& path) {
+// The folder at `path` by identity, or nothing when it is not a folder now.
+std::optional<FolderId> FolderAt(Platform& platform, const Path& path) {
     auto info = platform.Status(path);
-    return info && info->IsFolder();
+    if (!info || !info->IsFolder())
+        return std::nullopt;
+    return FolderId{info->device, info->inode};
 }
+
+// The two folders as the pass found them at its start. A record that reads "no such file" on
+// one side proves a deletion only while that side's folder is still the one the pass began
+// with: an unplugged drive, or another one mounted in its place, loses every entry at once.
+struct PairRoots {
+    Path elder;
+    Path younger;
+    FolderId elderId;
+    FolderId youngerId;
+
+    bool StillInPlace(Platform& platform) const {
+        return FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
+    }
+};
+
+enum class Pass : std::uint8_t { GoOn, Stop };
 
 // True when the survivor is exactly what the list recorded.
 bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record) {
@@ -32,8 +51,8 @@ bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const List
     return !stamp.empty() && stamp == record.timeStamp;
 }
 
-void HandleRecord(CopyContext& context, const ListRecord& record, const std::string& relative,
-                  const Path& history, std::uint32_t flags) {
+Pass HandleRecord(CopyContext& context, const PairRoots& roots, const ListRecord& record,
+                  const std::string& relative, const Path& history, std::uint32_t flags) {
     Platform& platform = context.platform;
     const Path elderSide(record.elderPath);
     const Path youngerSide(record.youngerPath);
@@ -42,7 +61,9 @@ void HandleRecord(CopyContext& context, const ListRecord& record, const std::str
     const Presence elder = walk::PresenceOf(elderInfo);
     const Presence younger = walk::PresenceOf(youngerInfo);
     if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
-        return; // both there, both gone, or one side unseen: nothing to carry over
+        return Pass::GoOn; // both there, both gone, or one side unseen: nothing to carry over
+    if (!roots.StillInPlace(platform))
+        return Pass::Stop;
 
     const bool elderSurvives = elder == Presence::Present;
     const Path& survivor = elderSurvives ? elderSide : youngerSide;
@@ -59,6 +80,7 @@ void HandleRecord(CopyContext& context, const ListRecord& record, const std::str
                        history.empty() ? Path() : Path(history.native() + relative));
     }
     std::this_thread::sleep_for(kPauseAfterMissing);
+    return Pass::GoOn;
 }
 
 } // namespace
@@ -91,37 +113,49 @@ std::optional<std::string> RecordPlace(const ListRecord& record, const Path& eld
     return elderPart;
 }
 
-void PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
+bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history) {
     Platform& platform = context.platform;
     if (elder.empty() || younger.empty() || listFile.empty())
-        return;
+        return true;
     auto reader = ListReader::Open(platform, listFile);
     if (!reader)
-        return;
+        return true;
     if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native()) {
         if (context.report)
             context.report("the list file records other folders; no deletion is carried over");
-        return;
+        return true;
     }
     // A folder that is not there (an unplugged drive) has not lost its entries.
-    if (!IsFolderAt(platform, elder) || !IsFolderAt(platform, younger)) {
+    const auto elderId = FolderAt(platform, elder);
+    const auto youngerId = FolderAt(platform, younger);
+    if (!elderId || !youngerId) {
         if (context.report)
             context.report("a folder of the pair is missing; no deletion is carried over");
-        return;
+        return true;
     }
+    const PairRoots roots{elder, younger, *elderId, *youngerId};
 
     ListRecord record;
     for (;;) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
-            return;
+            return true;
         if (!reader->Next(record))
-            return;
+            break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            HandleRecord(context, record, *place, history, flags);
+            if (HandleRecord(context, roots, record, *place, history, flags) == Pass::Stop)
+                break;
     }
+    // Checked once more at the end, so that a folder that went after the last deletion carried
+    // over calls the pair off too.
+    if (roots.StillInPlace(platform))
+        return true;
+    if (context.report)
+        context.report("a folder of the pair went away during the sync run; the pair waits for "
+                       "the next run");
+    return false;
 }
 
 } // namespace orv

@@ -21,7 +21,7 @@ namespace {
 // so a walk never resolves a full path again per entry.
 class LinuxFolderReader final : public FolderReader {
 public:
-    explicit LinuxFolderReader(DIR* dir) : dir_(dir) {}
+    LinuxFolderReader(DIR* dir, bool kindsOnly) : dir_(dir), kindsOnly_(kindsOnly) {}
     ~LinuxFolderReader() override { closedir(dir_); }
     LinuxFolderReader(const LinuxFolderReader&) = delete;
     LinuxFolderReader& operator=(const LinuxFolderReader&) = delete;
@@ -40,6 +40,10 @@ public:
             if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
                 continue;
             entry = EntryInfo{};
+            if (kindsOnly_ && KindFromListing(item->d_type, entry.kind)) {
+                entry.name = item->d_name;
+                return true;
+            }
             if (ErrorCode e = lx::StatAt(dirfd(dir_), item->d_name, entry); e != 0) {
                 entry = EntryInfo{};
                 statusError_ = e;
@@ -53,10 +57,68 @@ public:
     ErrorCode statusError() const override { return statusError_; }
 
 private:
+    // The kind the folder listing gives, where that is all a caller needs; folders and entries
+    // of unknown kind are read in full.
+    static bool KindFromListing(unsigned char type, EntryKind& kind) {
+        switch (type) {
+        case DT_REG:
+            kind = EntryKind::File;
+            return true;
+        case DT_LNK:
+            kind = EntryKind::Symlink;
+            return true;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK:
+            kind = EntryKind::Other;
+            return true;
+        default:
+            return false;
+        }
+    }
+
     DIR* dir_;
+    bool kindsOnly_;
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
 };
+
+// Status reads relative to a descriptor held on the folder.
+class LinuxEntryLookup final : public EntryLookup {
+public:
+    LinuxEntryLookup(UniqueFd folder, std::unique_ptr<EntryLookup> byPath)
+        : folder_(std::move(folder)), byPath_(std::move(byPath)) {}
+
+    Result<EntryInfo> Status(const std::string& name) override {
+        // Anything but a single name takes the path's own way, which gives the same answer.
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            return byPath_->Status(name);
+        EntryInfo info;
+        if (ErrorCode e = lx::StatAt(folder_.get(), name.c_str(), info); e != 0)
+            return Result<EntryInfo>::Error(e);
+        info.name = name;
+        return info;
+    }
+
+private:
+    UniqueFd folder_;
+    std::unique_ptr<EntryLookup> byPath_;
+};
+
+Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly) {
+    using R = Result<std::unique_ptr<FolderReader>>;
+    if (!IsUsable(path))
+        return R::Error(EINVAL);
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return R::Error(LastError());
+    DIR* dir = fdopendir(fd.get());
+    if (dir == nullptr)
+        return R::Error(LastError());
+    fd.Release();
+    return R(std::make_unique<LinuxFolderReader>(dir, kindsOnly));
+}
 
 } // namespace
 
@@ -71,17 +133,23 @@ Result<EntryInfo> LinuxPlatform::Status(const Path& path) {
 }
 
 Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolder(const Path& path) {
-    using R = Result<std::unique_ptr<FolderReader>>;
-    if (!IsUsable(path))
-        return R::Error(EINVAL);
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return OpenReader(path, false);
+}
+
+Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderKinds(const Path& path) {
+    return OpenReader(path, true);
+}
+
+std::unique_ptr<EntryLookup> LinuxPlatform::OpenLookup(const Path& folder) {
+    std::unique_ptr<EntryLookup> byPath = Platform::OpenLookup(folder);
+    if (!IsUsable(folder))
+        return byPath;
+    // The whole path is resolved once here, as each lookup by path would resolve it; a final
+    // symbolic link is left to the lookups by path, which follow it as they always did.
+    UniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
-        return R::Error(LastError());
-    DIR* dir = fdopendir(fd.get());
-    if (dir == nullptr)
-        return R::Error(LastError());
-    fd.Release();
-    return R(std::make_unique<LinuxFolderReader>(dir));
+        return byPath;
+    return std::make_unique<LinuxEntryLookup>(std::move(fd), std::move(byPath));
 }
 
 ErrorCode LinuxPlatform::CreateFolder(const Path& path) {
