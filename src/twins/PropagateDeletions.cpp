@@ -5,7 +5,10 @@
 #include "twins/ListFile.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace orv {
 
@@ -40,6 +43,54 @@ struct PairRoots {
 
 enum class Pass : std::uint8_t { GoOn, Stop };
 
+// Which names the folders of the pair hold, from their listings, so that a record whose two
+// sides are both there costs no status read. The records of one folder come together, with its
+// sub-folders' in between, so a handful of listings serve the whole list. A name a listing
+// lacks, and every name of a folder that cannot be listed, is looked up by path: an absence
+// is always confirmed before it counts.
+class PresenceByListing {
+public:
+    explicit PresenceByListing(Platform& platform) : platform_(platform) {}
+
+    Presence Of(const Path& path) {
+        const Listing& listing = ListingOf(path.parent_path());
+        if (listing.listed && listing.names.contains(path.filename().native()))
+            return Presence::Present;
+        return walk::PresenceOf(platform_.Status(path));
+    }
+
+private:
+    struct Listing {
+        bool listed = false;
+        std::unordered_set<std::string> names;
+    };
+
+    // Enough for the folders along one branch of a deep tree.
+    static constexpr std::size_t kKeptListings = 64;
+
+    const Listing& ListingOf(const Path& folder) {
+        if (auto found = listings_.find(folder.native()); found != listings_.end())
+            return found->second;
+        if (listings_.size() >= kKeptListings)
+            listings_.clear();
+        Listing& listing = listings_[folder.native()];
+        auto reader = platform_.OpenFolderKinds(folder);
+        if (!reader)
+            return listing;
+        EntryInfo entry;
+        while ((*reader)->Next(entry))
+            if (!IsNotFound((*reader)->statusError()))
+                listing.names.insert(std::move(entry.name));
+        listing.listed = (*reader)->error() == 0;
+        if (!listing.listed)
+            listing.names.clear();
+        return listing;
+    }
+
+    Platform& platform_;
+    std::unordered_map<std::string, Listing> listings_;
+};
+
 // True when the survivor is exactly what the list recorded.
 bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record) {
     if (record.timeStamp == kFolderMark || record.size < 0)
@@ -51,15 +102,14 @@ bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const List
     return !stamp.empty() && stamp == record.timeStamp;
 }
 
-Pass HandleRecord(CopyContext& context, const PairRoots& roots, const ListRecord& record,
-                  const std::string& relative, const Path& history, std::uint32_t flags) {
+Pass HandleRecord(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
+                  const ListRecord& record, const std::string& relative, const Path& history,
+                  std::uint32_t flags) {
     Platform& platform = context.platform;
     const Path elderSide(record.elderPath);
     const Path youngerSide(record.youngerPath);
-    const Result<EntryInfo> elderInfo = platform.Status(elderSide);
-    const Result<EntryInfo> youngerInfo = platform.Status(youngerSide);
-    const Presence elder = walk::PresenceOf(elderInfo);
-    const Presence younger = walk::PresenceOf(youngerInfo);
+    const Presence elder = presence.Of(elderSide);
+    const Presence younger = presence.Of(youngerSide);
     if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
         return Pass::GoOn; // both there, both gone, or one side unseen: nothing to carry over
     if (!roots.StillInPlace(platform))
@@ -67,7 +117,12 @@ Pass HandleRecord(CopyContext& context, const PairRoots& roots, const ListRecord
 
     const bool elderSurvives = elder == Presence::Present;
     const Path& survivor = elderSurvives ? elderSide : youngerSide;
-    const EntryInfo& info = elderSurvives ? *elderInfo : *youngerInfo;
+    const Result<EntryInfo> survivorInfo = platform.Status(survivor);
+    if (!survivorInfo) {
+        std::this_thread::sleep_for(kPauseAfterMissing);
+        return Pass::GoOn; // gone meanwhile, or unreadable: nothing is decided from it
+    }
+    const EntryInfo& info = *survivorInfo;
     if (info.IsFolder()) {
         // Its recorded contents came before it in the list; it goes only when they all went.
         if (record.timeStamp == kFolderMark && record.size == 0 &&
@@ -136,6 +191,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     }
     const PairRoots roots{elder, younger, *elderId, *youngerId};
 
+    PresenceByListing presence(platform);
     ListRecord record;
     for (;;) {
         std::uint32_t flags = 0;
@@ -145,7 +201,8 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
             break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            if (HandleRecord(context, roots, record, *place, history, flags) == Pass::Stop)
+            if (HandleRecord(context, roots, presence, record, *place, history, flags) ==
+                Pass::Stop)
                 break;
     }
     // Checked once more at the end, so that a folder that went after the last deletion carried

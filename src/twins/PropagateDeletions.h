@@ -18,8 +18,10 @@ namespace orv {
 // place under `history` when given, else deleted. A recorded folder that survives empty is
 // removed. The list speaks only when its roots record names exactly `elder` and `younger`, and
 // only for records whose two paths lie at the same place below them; nothing happens when
-// either folder is missing.
-void PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
+// either folder is missing. Each deletion is carried over only while both folders are still the
+// ones the pass began with (same device and inode): when one goes away or is replaced, the pass
+// stops and returns false.
+bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history);
 
 // The part of `path` below `root`, starting with "/", when `path` lies strictly below `root`

@@ -85,10 +85,13 @@ int NextPair(AppState& state) {
 
 void StartCopyRun(AppState& state) {
     TwinSettings& twin = state.twin;
+    twin.runState = kRunCopy;
+    // The sync run called the pair off (a folder went away under it): its list stays as it is.
+    if ((GetJobState(state.twinJob) & kJobCancel) != 0)
+        return;
     TwinPair pair = CurrentPair(twin);
     pair.listFile =
         WriteListHeader(state.platform, pair.name, pair.elder, pair.younger, twin.runUtcOffset);
-    twin.runState = kRunCopy;
     if (pair.listFile.empty()) {
         // The old list must not outlive this copy run: the next sync run would take its
         // records for this run's. When it cannot be removed the copy run waits, so that the old

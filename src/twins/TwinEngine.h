@@ -53,6 +53,8 @@ void ResetTwinJob(AppState& state);
 
 // The workers' bodies. Each flushes the filesystems it wrote before its finished bit; the copy
 // run's list file counts as written only once it is on disk, and is removed when it is not.
+// A sync run that stopped because a folder of the pair went away sets the cancel bit on its
+// own job, and the pair's copy run is then skipped.
 void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup);
 void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup);
 

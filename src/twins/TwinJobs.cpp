@@ -87,7 +87,10 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
         CopyContext context = MakeContext(self, setup);
-        PropagateDeletions(context, elder, younger, self.listFilePath, history);
+        // A pass that lost a folder of the pair calls the pair off: its copy run would fill
+        // whatever now stands in that folder's place and record it as the pair.
+        if (!PropagateDeletions(context, elder, younger, self.listFilePath, history))
+            AddJobFlags(self, kJobCancel);
         if (context.wrote)
             SyncWrittenFilesystems(context.platform, {elder, younger, history});
     });

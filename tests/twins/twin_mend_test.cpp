@@ -4,6 +4,8 @@
 
 #include "twins/TwinFakeFixture.h"
 
+#include <algorithm>
+
 namespace orv::test {
 namespace {
 
@@ -119,6 +121,68 @@ TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
     EXPECT_EQ(platform.Tree("/e"), (Tree{"b.txt", "lost+found/"}));
     EXPECT_EQ(platform.Tree("/hist/弟0101-0001"), (Tree{"e/", "e/a.txt", "e/dir/", "e/dir/c.txt"}));
 }
+
+// --- a folder that goes away during the sync run ---------------------------------------------
+
+enum class Loss { Removed, Unmounted };
+
+class YoungerLostMidRunTest : public TwinFakeTest, public ::testing::WithParamInterface<Loss> {
+protected:
+    Path Younger() const { return GetParam() == Loss::Removed ? "/y" : "/usb"; }
+
+    void LoseYounger() {
+        if (GetParam() == Loss::Removed)
+            platform.RemoveTree("/y");
+        else
+            platform.Unmount("/usb");
+    }
+};
+
+TEST_P(YoungerLostMidRunTest, PassStopsAndThePairWaits) {
+    if (GetParam() == Loss::Unmounted)
+        platform.AddMount("/usb", FakeVolume{});
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        platform.AddFile(Path("/e") / name, name, kT0);
+    AddPair("P", "/e", Younger().native());
+    RunNow();
+    const std::string list = ListBytes(platform, ListOf("P"));
+
+    // One deletion to carry over; the drive goes while the first record's survivor moves.
+    platform.RemoveTree(Younger() / "a.txt");
+    bool lost = false;
+    platform.SetHook([&](FakeOp op, const Path&) {
+        const std::uint32_t flags = GetJobState(state.twinJob);
+        if (lost || op != FakeOp::Rename || (flags & kJobTwinSync) == 0 ||
+            (flags & kJobFinished) != 0)
+            return;
+        lost = true;
+        LoseYounger();
+    });
+    RunNow();
+    platform.SetHook({});
+
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"b.txt", "c.txt", "d.txt"}));
+    EXPECT_EQ(platform.Tree("/hist/弟0101-0001"), (Tree{"e/", "e/a.txt"}));
+    EXPECT_EQ(std::count_if(events.reports.begin(), events.reports.end(),
+                            [](const std::string& text) {
+                                return text.find("went away during the sync run") !=
+                                       std::string::npos;
+                            }),
+              1);
+    // No copy run fills the place the folder left, and the list still describes the pair.
+    if (GetParam() == Loss::Unmounted)
+        EXPECT_EQ(platform.Tree("/usb"), Tree{});
+    else
+        EXPECT_FALSE(platform.Exists("/y"));
+    EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, YoungerLostMidRunTest,
+                         ::testing::Values(Loss::Removed, Loss::Unmounted), [](const auto& info) {
+                             return std::string(info.param == Loss::Removed ? "Removed"
+                                                                            : "Unmounted");
+                         });
 
 // --- a list file speaks only for its own pair ---------------------------------------------------
 
