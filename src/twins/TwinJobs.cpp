@@ -41,6 +41,10 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
     context.report = setup.report;
     for (const Path& fence : setup.fences)
         AddFence(context, fence);
+    // The pair's own folders too: met again inside the pair through another path (a bind
+    // mount), a walk would copy a folder into itself without end.
+    AddFence(context, job.sourcePath);
+    AddFence(context, job.destinationPath);
     return context;
 }
 

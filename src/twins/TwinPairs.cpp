@@ -43,16 +43,33 @@ bool SameFolder(Platform& platform, const Path& a, const Path& b) {
            first->device == second->device && first->inode == second->inode;
 }
 
-// Why the pair's folders may not be used together with the folders a run writes, or empty.
+// Why the pair's folders may not be used together with the folders a run writes, or with the
+// folders another feature removes entries from, or empty.
 std::string NestingProblem(AppState& state, const Path& elder, const Path& younger) {
-    if (Overlap(elder, younger) || SameFolder(state.platform, elder, younger))
+    Platform& platform = state.platform;
+    if (Overlap(elder, younger) || SameFolder(platform, elder, younger))
         return "its folders are the same or one lies inside the other";
     for (const Path& written :
-         {NormalizePath(state.twin.folder).value_or(Path()), ListFolderOf(state.platform)}) {
+         {NormalizePath(state.twin.folder).value_or(Path()), ListFolderOf(platform)}) {
         if (written.empty() || written == "/")
             continue;
         if (IsSameOrInside(elder, written) || IsSameOrInside(younger, written))
             return "a folder lies inside the history folder or the list folder";
+    }
+    // The Mirror removal and the Forgets deletion would act on Twin data there, and the next
+    // Twin run would carry what they removed over to the other side.
+    const struct {
+        const std::string& text;
+        const char* what;
+    } removers[] = {{state.mirror.folder, "the Mirror folder"},
+                    {state.forgets.folder, "the Forgets folder"}};
+    for (const auto& remover : removers) {
+        auto folder = NormalizePath(remover.text);
+        if (!folder || *folder == "/")
+            continue;
+        for (const Path& side : {elder, younger})
+            if (Overlap(side, *folder) || SameFolder(platform, side, *folder))
+                return side.native() + " lies inside " + remover.what + " or holds it";
     }
     return {};
 }
@@ -158,6 +175,11 @@ std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name
     auto younger = SideFolder(state, name, youngerSide);
     if (!elder || !younger)
         return std::nullopt;
+    // A pair of the root folder holds every other folder, and its history leaf would be empty.
+    if (*elder == "/" || *younger == "/") {
+        ReportPair(state, name, "a folder of the pair is the root folder");
+        return std::nullopt;
+    }
     if (std::string problem = NestingProblem(state, *elder, *younger); !problem.empty()) {
         ReportPair(state, name, problem);
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
 #include "mirror/EngineTestSupport.h"
+#include "platform/linux_test_child.h"
 #include "support/TempDir.h"
 #include "twins/ListFile.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace orv::test {
@@ -122,6 +124,21 @@ TEST_F(TwinEndToEndTest, FolderWithANewFileStaysAndIsMadeAgainOnTheOtherSide) {
 
     EXPECT_EQ(Listing(elder), (Tree{"dir/", "dir/new.txt", "keep.txt"}));
     EXPECT_EQ(Listing(younger), (Tree{"dir/", "dir/new.txt", "keep.txt"}));
+}
+
+TEST_F(TwinEndToEndTest, APairFolderMetAgainThroughABindMountIsNotWalkedInto) {
+    ORV_RUN_IN_MOUNT_NAMESPACE();
+    Put(elder / "a.txt", "a", kT0);
+    const fs::path view = elder / "view";
+    fs::create_directories(view);
+    // Same filesystem, so only the folder's identity tells that the walk would enter the
+    // younger folder while it copies into it.
+    ASSERT_EQ(::mount(younger.c_str(), view.c_str(), nullptr, MS_BIND, nullptr), 0) << errno;
+
+    RunNow();
+
+    EXPECT_EQ(Listing(younger), Tree{"a.txt"});
+    ::umount2(view.c_str(), MNT_DETACH);
 }
 
 } // namespace
