@@ -7,6 +7,8 @@
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 
+#include <system_error>
+
 namespace orv {
 
 namespace {
@@ -16,7 +18,7 @@ void ReportPair(AppState& state, const std::string& name, const std::string& why
 }
 
 // The folder of one side, normalised and on its recorded volume; nothing when the pair is to
-// be skipped (reported when the text is not a path).
+// be skipped (reported unless the text is empty).
 std::optional<Path> SideFolder(AppState& state, const std::string& name, const TwinSide& side) {
     if (side.folderText.empty())
         return std::nullopt;
@@ -26,8 +28,12 @@ std::optional<Path> SideFolder(AppState& state, const std::string& name, const T
         return std::nullopt;
     }
     if (state.general.volumeCheck != 0 &&
-        !CheckVolumeName(state.platform, side.volumeName, *folder))
+        !CheckVolumeName(state.platform, side.volumeName, *folder)) {
+        ReportPair(state, name,
+                   "the drive of " + folder->native() + " does not carry the volume name \"" +
+                       side.volumeName + "\"");
         return std::nullopt;
+    }
     return folder;
 }
 
@@ -171,9 +177,12 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
 std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
                                         const TwinSide& elderSide, const TwinSide& youngerSide) {
     Platform& platform = state.platform;
+    // One report for the pair at most: the younger side is not looked at when the elder fails.
     auto elder = SideFolder(state, name, elderSide);
+    if (!elder)
+        return std::nullopt;
     auto younger = SideFolder(state, name, youngerSide);
-    if (!elder || !younger)
+    if (!younger)
         return std::nullopt;
     // A pair of the root folder holds every other folder, and its history leaf would be empty.
     if (*elder == "/" || *younger == "/") {
@@ -197,9 +206,14 @@ std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name
         return std::nullopt;
     case TwinListState::None:
         // A pair that has no list yet may have its folders made; nothing can be lost.
-        if (!CreateDirectoryChain(platform, pair.elder) ||
-            !CreateDirectoryChain(platform, pair.younger))
-            return std::nullopt;
+        for (const Path& folder : {pair.elder, pair.younger}) {
+            if (ErrorCode error = MakeFolderChain(platform, folder); error != 0) {
+                ReportPair(state, name,
+                           folder.native() + " cannot be created (" +
+                               std::generic_category().message(error) + ")");
+                return std::nullopt;
+            }
+        }
         break;
     case TwinListState::NoEntries:
     case TwinListState::HasEntries:

@@ -41,9 +41,9 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
                               const Path& younger);
 
 // The pair's folders, ready for its sync run, or nothing when the pair is skipped this run
-// (reported unless the settings say it is to be skipped quietly: an empty folder text or a
-// drive with another volume name). A pair with a list file never gets a folder created: a
-// missing or emptied folder then skips the pair. `history` is the pair's history path or empty.
+// (reported, once for the pair, unless a folder text is empty). A pair with a list file never gets
+// a folder created: a missing or emptied folder then skips the pair. `history` is the pair's
+// history path or empty.
 std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
                                         const TwinSide& elder, const TwinSide& younger);
 

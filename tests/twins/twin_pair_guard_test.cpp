@@ -1,8 +1,10 @@
 // Pairs a run must not take: a folder that is the root folder, or one that lies inside the
-// Mirror or Forgets folder or holds it (their removals would act on Twin data); and the pair's
-// own folders met again through another path inside the pair.
+// Mirror or Forgets folder or holds it (their removals would act on Twin data); and pairs
+// skipped for their drive's volume name or a folder that cannot be made, which the user hears of.
 
 #include "twins/TwinFakeFixture.h"
+
+#include <algorithm>
 
 namespace orv::test {
 namespace {
@@ -60,6 +62,53 @@ TEST_F(TwinFakeTest, MirrorAndForgetsFoldersBesideThePairLeaveItAlone) {
 
     EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
     EXPECT_TRUE(events.reports.empty()) << ::testing::PrintToString(events.reports);
+}
+
+// --- pairs skipped for their drive or their folders are reported, once a run ------------------
+
+class SkippedPairReportTest : public TwinFakeTest {
+protected:
+    int ReportsOf(const std::string& part) const {
+        return static_cast<int>(std::count_if(
+            events.reports.begin(), events.reports.end(),
+            [&](const std::string& text) { return text.find(part) != std::string::npos; }));
+    }
+};
+
+TEST_F(SkippedPairReportTest, AnotherVolumeNameIsReportedEachRunAndTheRightOneIsQuiet) {
+    FakeVolume volume;
+    volume.label = "DATA";
+    platform.AddMount("/usb", volume);
+    platform.AddFile("/e/a.txt", "a", kT0);
+    state.general.volumeCheck = 1;
+    state.twin.elderList = "P;/e;|";
+    state.twin.youngerList = "P;/usb/y;OTHER|";
+    state.twin.pairCount = 1;
+
+    RunNow();
+    EXPECT_EQ(ReportsOf("Twin folders P: the drive of /usb/y does not carry the volume name "
+                        "\"OTHER\""),
+              1);
+    EXPECT_FALSE(platform.Exists("/usb/y"));
+    RunNow();
+    EXPECT_EQ(ReportsOf("Twin folders P"), 2);
+
+    state.twin.youngerList = "P;/usb/y;DATA|";
+    RunNow();
+    EXPECT_EQ(ReportsOf("Twin folders P"), 2);
+    EXPECT_EQ(platform.Tree("/usb/y"), Tree{"a.txt"});
+}
+
+TEST_F(SkippedPairReportTest, FolderThatCannotBeCreatedIsReportedOnce) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/blocker", "not a folder");
+    AddPair("P", "/e", "/blocker/y");
+
+    RunNow();
+
+    EXPECT_EQ(ReportsOf("Twin folders P: /blocker/y cannot be created"), 1);
+    EXPECT_EQ(ReportsOf("Twin folders P"), 1);
+    EXPECT_EQ(platform.Tree("/e"), Tree{"a.txt"});
 }
 
 } // namespace

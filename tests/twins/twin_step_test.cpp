@@ -80,7 +80,7 @@ TEST_F(TwinFakeTest, ListsThatDisagreeStopTheScheduler) {
     EXPECT_FALSE(platform.Exists("/y"));
 }
 
-TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedQuietly) {
+TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedWithAReportAndTheNextPairRuns) {
     state.general.volumeCheck = 1;
     platform.AddFile("/e1/a.txt", "a");
     platform.AddFile("/e2/b.txt", "b");
@@ -92,7 +92,8 @@ TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedQuietly) {
 
     EXPECT_FALSE(platform.Exists("/y1"));
     EXPECT_EQ(platform.Tree("/y2"), Tree{"b.txt"});
-    EXPECT_TRUE(events.reports.empty());
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_NE(events.reports[0].find("Twin folders One: the drive of /e1"), std::string::npos);
 }
 
 TEST_F(TwinFakeTest, HistoryGenerationsArePrunedToTheNewest) {
