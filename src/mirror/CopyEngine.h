@@ -43,6 +43,10 @@ struct CopyContext {
     // Folders the run writes into (Mirror folder, shadow root, history folder, list folder):
     // a walk steps around them wherever they appear.
     std::vector<FolderId> fences;
+    // The walk may create its destination root only below this existing folder, one level at
+    // a time; empty: the root must already exist. A destination that vanished during a run (an
+    // unplugged drive) is then never rebuilt on the filesystem beneath it.
+    Path createBelow;
     // Receives one record per entry while the job carries the list-recording bit.
     ListWriter* list = nullptr;
     // Entries left alone that the user should hear of. May be empty.

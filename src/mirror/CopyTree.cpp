@@ -26,6 +26,8 @@ struct TargetFolder {
     std::unordered_set<std::string> names;
     // Status reads of the entries, opened at the first one.
     std::unique_ptr<EntryLookup> lookup;
+    // The level above; none for the destination root.
+    TargetFolder* parent = nullptr;
 };
 
 struct Walk {
@@ -74,17 +76,52 @@ bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& stat
     return true;
 }
 
+// Makes one folder level; a folder already standing there (made meanwhile) is taken as it is.
+std::optional<std::uint64_t> MakeLevel(Platform& platform, const Path& path) {
+    const ErrorCode made = platform.CreateFolder(path);
+    if (made != 0 && made != EEXIST)
+        return std::nullopt;
+    auto info = platform.Status(path);
+    if (!info || !info->IsFolder())
+        return std::nullopt;
+    return info->device;
+}
+
+// The destination root, made level by level below the folder the run may create in.
+std::optional<std::uint64_t> MakeRoot(CopyContext& context, const Path& root) {
+    const Path& anchor = context.createBelow;
+    const bool below = anchor == "/"
+                           ? root != anchor
+                           : root != anchor && GetRootLength(root.native(), anchor.native()) != 0;
+    if (anchor.empty() || !below)
+        return std::nullopt;
+    auto anchorInfo = context.platform.Status(anchor);
+    if (!anchorInfo || !anchorInfo->IsFolder())
+        return std::nullopt;
+    std::optional<std::uint64_t> device = anchorInfo->device;
+    Path level = anchor;
+    for (const Path& part : root.lexically_relative(anchor)) {
+        level /= part;
+        device = MakeLevel(context.platform, level);
+        if (!device)
+            return std::nullopt;
+    }
+    return device;
+}
+
 bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     if (target.exists)
         return true;
-    if (!CreateDirectoryChain(context.platform, target.path))
-        return false;
-    auto info = context.platform.Status(target.path);
-    if (!info || !info->IsFolder())
+    std::optional<std::uint64_t> device;
+    if (target.parent == nullptr)
+        device = MakeRoot(context, target.path);
+    else if (EnsureTarget(context, *target.parent))
+        device = MakeLevel(context.platform, target.path);
+    if (!device)
         return false;
     context.wrote = true;
     target.exists = true;
-    target.device = info->device;
+    target.device = *device;
     return true;
 }
 
@@ -153,6 +190,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
 
     TargetFolder child;
     child.path = target.path / name;
+    child.parent = &target;
     child.checkNames = walk.foldsCase;
     if (target.exists) {
         const Result<EntryInfo> status = StatusIn(context, target, name);
@@ -174,10 +212,6 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     if (!EnsureTarget(context, child))
         return Turn::Handled;
     target.names.insert(name);
-    if (!target.exists) {
-        target.exists = true; // made on the way as a parent of the child
-        target.device = child.device;
-    }
     return Turn::Handled;
 }
 

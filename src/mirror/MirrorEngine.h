@@ -22,6 +22,7 @@ struct MirrorWorkerSetup {
     Platform* platform = nullptr;
     std::int32_t utcOffset = 0;
     std::vector<Path> fences;
+    Path mirrorFolder; // the copy folders are made only below it
     std::function<void(const std::string&)> report;
 };
 

@@ -32,6 +32,8 @@ bool StartMirrorJob(AppState& state, const std::string& title, const Path& sourc
     setup.platform = &state.platform;
     setup.utcOffset = state.mirror.runUtcOffset;
     setup.fences = RunFencePaths(state);
+    if (auto mirrorFolder = NormalizePath(state.mirror.folder))
+        setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports,
                                       "Mirror source " + (title.empty() ? from->native() : title));
     return StartJob(
@@ -77,6 +79,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         CopyContext context(platform, self);
         context.utcOffset = setup.utcOffset;
         context.report = setup.report;
+        context.createBelow = setup.mirrorFolder;
         for (const Path& fence : setup.fences)
             AddFence(context, fence);
 

@@ -20,6 +20,7 @@ protected:
     CopyContext Context(std::uint32_t flags) {
         job.flags = kJobStarted | kJobBegan | flags;
         CopyContext context(platform, job);
+        context.createBelow = "/";
         context.report = [this](const std::string& text) { reports.push_back(text); };
         return context;
     }
@@ -28,6 +29,30 @@ protected:
     WorkerJob job;
     std::vector<std::string> reports;
 };
+
+// --- a vanished destination is never rebuilt -------------------------------------------------
+
+TEST_F(CopyMendTest, ADestinationRootIsMadeOnlyBelowTheFolderTheRunMayCreateIn) {
+    // The younger drive was unplugged during the run: its mount point stands empty. Rebuilding
+    // the folder there would make the next run take every younger file made meanwhile as
+    // deleted.
+    platform.AddFile("/elder/sub/a.txt", "A", kT0);
+    platform.AddFolder("/media/usb");
+    CopyContext twin = Context(0);
+    twin.createBelow.clear();
+    CopyTree(twin, "/elder", "/media/usb/younger", "");
+    EXPECT_FALSE(platform.Exists("/media/usb/younger"));
+    EXPECT_FALSE(twin.wrote);
+
+    // The Mirror folder: its copy folders are made level by level below it, and only below it.
+    platform.AddFolder("/m");
+    CopyContext mirror = Context(kJobOneWay);
+    mirror.createBelow = "/m";
+    CopyTree(mirror, "/elder", "/m/copies/elder", "");
+    EXPECT_EQ(platform.ReadContent("/m/copies/elder/sub/a.txt"), "A");
+    CopyTree(mirror, "/elder", "/elsewhere/elder", "");
+    EXPECT_FALSE(platform.Exists("/elsewhere"));
+}
 
 // --- unknown is not absent -------------------------------------------------------------------
 

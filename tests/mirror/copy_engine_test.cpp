@@ -21,6 +21,7 @@ protected:
     CopyContext Context(std::uint32_t flags) {
         job.flags = kJobStarted | kJobBegan | flags;
         CopyContext context(platform, job);
+        context.createBelow = "/";
         context.report = [this](const std::string& text) { reports.push_back(text); };
         return context;
     }
