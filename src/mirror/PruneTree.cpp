@@ -62,10 +62,41 @@ private:
     std::unordered_set<std::string> unknown_;
 };
 
+// The source folder as the walk began with it. A source that goes away during the walk (an
+// unplugged drive, a lazy unmount leaving the empty mount point) would make every name look
+// deleted, so each removal first checks that the source is still the same folder.
+class SourceRoot {
+public:
+    SourceRoot(CopyContext& context, const Path& path, const EntryInfo& info)
+        : context_(context), path_(path), device_(info.device), inode_(info.inode) {}
+
+    bool StillThere() {
+        if (lost_)
+            return false;
+        auto info = context_.platform.Status(path_);
+        if (info && info->IsFolder() && info->device == device_ && info->inode == inode_)
+            return true;
+        lost_ = true;
+        walk::Report(context_,
+                     "the source folder went away during the run; nothing more is "
+                     "removed from its copy",
+                     path_);
+        return false;
+    }
+    bool lost() const { return lost_; }
+
+private:
+    CopyContext& context_;
+    Path path_;
+    std::uint64_t device_;
+    std::uint64_t inode_;
+    bool lost_ = false;
+};
+
 // One level of the removal walk. `sourceGone` says that the source folder of this level is
 // known to be absent, so nothing below it needs a look.
-void PruneLevel(CopyContext& context, const Path& source, bool sourceGone, const Path& destination,
-                std::uint64_t device, const Path& history) {
+void PruneLevel(CopyContext& context, SourceRoot& root, const Path& source, bool sourceGone,
+                const Path& destination, std::uint64_t device, const Path& history) {
     Platform& platform = context.platform;
     auto reader = platform.OpenFolderKinds(destination);
     if (!reader)
@@ -74,7 +105,7 @@ void PruneLevel(CopyContext& context, const Path& source, bool sourceGone, const
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
         std::uint32_t flags = 0;
-        if (!walk::BeginTurn(context, flags))
+        if (root.lost() || !walk::BeginTurn(context, flags))
             return;
         if ((*reader)->statusError() != 0)
             continue; // an entry of unknown kind is left alone
@@ -94,21 +125,23 @@ void PruneLevel(CopyContext& context, const Path& source, bool sourceGone, const
             // A name present on both sides stays, whatever its kind; only two folders are
             // compared further down.
             if (entry.IsFolder() && counterpartIsFolder)
-                PruneLevel(context, there, false, here, entry.device, entryHistory);
+                PruneLevel(context, root, there, false, here, entry.device, entryHistory);
             continue;
         case Presence::Absent:
             break;
         }
 
         if (entry.IsFolder()) {
-            PruneLevel(context, there, true, here, entry.device, entryHistory);
-            if (context.cancelled)
+            PruneLevel(context, root, there, true, here, entry.device, entryHistory);
+            if (context.cancelled || root.lost())
                 return;
             // Succeeds only when the folder has become empty.
-            if (platform.RemoveFolder(here) == 0)
+            if (root.StillThere() && platform.RemoveFolder(here) == 0)
                 context.wrote = true;
             continue;
         }
+        if (!root.StillThere())
+            return;
         if ((flags & kJobWatched) != 0)
             SetJobCurrentItem(context.job, entry.name);
         walk::Displace(context, here, entryHistory);
@@ -131,7 +164,8 @@ void PruneTree(CopyContext& context, const Path& source, const Path& destination
     auto destinationInfo = context.platform.Status(*to);
     if (!sourceInfo || !sourceInfo->IsFolder() || !destinationInfo || !destinationInfo->IsFolder())
         return;
-    PruneLevel(context, *from, false, *to, destinationInfo->device, *keep);
+    SourceRoot root(context, *from, *sourceInfo);
+    PruneLevel(context, root, *from, false, *to, destinationInfo->device, *keep);
 }
 
 } // namespace orv

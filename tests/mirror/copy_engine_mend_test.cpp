@@ -54,6 +54,29 @@ TEST_F(CopyMendTest, ADestinationRootIsMadeOnlyBelowTheFolderTheRunMayCreateIn) 
     EXPECT_FALSE(platform.Exists("/elsewhere"));
 }
 
+TEST_F(CopyMendTest, ASourceThatGoesAwayDuringTheRemovalRemovesNothingMore) {
+    // The source drive is unmounted after the first removal; its empty mount point then makes
+    // every name look deleted.
+    platform.AddMount("/src", FakeVolume{});
+    platform.AddFile("/src/keep.txt", "k");
+    for (const char* name : {"/d/gone1.txt", "/d/gone2.txt", "/d/keep.txt", "/d/x/y.txt"})
+        platform.AddFile(name, "d");
+    platform.SetExplicitOrder("/d", {"gone1.txt", "keep.txt", "gone2.txt", "x"});
+    int removals = 0;
+    platform.SetHook([&](FakeOp op, const Path&) {
+        if (op == FakeOp::Rename && ++removals == 1) {
+            platform.Unmount("/src");
+            platform.AddFolder("/src");
+        }
+    });
+    CopyContext context = Context(kJobOneWay);
+
+    PruneTree(context, "/src", "/d", "/h");
+
+    EXPECT_EQ(platform.Tree("/d"), (Tree{"gone2.txt", "keep.txt", "x/", "x/y.txt"}));
+    EXPECT_EQ(reports.size(), 1u);
+}
+
 // --- unknown is not absent -------------------------------------------------------------------
 
 struct UnknownCase {
