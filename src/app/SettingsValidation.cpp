@@ -65,6 +65,23 @@ SettingInputCheck Refuse(std::string error) {
     return {std::nullopt, std::move(error)};
 }
 
+// The stored name of a pair record other than pair `index` that carries `name`, or empty.
+// Each pair's list file is named after the pair, so two pairs of one name would overwrite
+// each other's list in every run.
+std::string OtherPairNamed(const SettingsDocument& current, int index, std::string_view name) {
+    const std::string section = SettingsSectionKey(kSectionSync);
+    for (std::uint32_t i = 0; i < kMaxListCount; ++i) {
+        if (static_cast<int>(i) == index)
+            continue;
+        for (const std::string& valueName : {ElderPairValueName(i), YoungerPairValueName(i)}) {
+            const SettingValue* value = current.Find(section, valueName);
+            if (value && value->kind == SettingKind::Text && SplitFields(value->text)[0] == name)
+                return valueName;
+        }
+    }
+    return {};
+}
+
 SettingInputCheck CheckNumber(const SettingRef& ref, std::string_view input,
                               const SettingsDocument& current) {
     const SettingSpec& spec = *ref.spec;
@@ -102,7 +119,7 @@ SettingInputCheck CheckNumber(const SettingRef& ref, std::string_view input,
 }
 
 SettingInputCheck CheckText(const SettingRef& ref, std::string_view input,
-                            const std::filesystem::path& home) {
+                            const SettingsDocument& current, const std::filesystem::path& home) {
     const SettingSpec& spec = *ref.spec;
     std::string error;
     auto accept = [&](std::string text) {
@@ -151,6 +168,9 @@ SettingInputCheck CheckText(const SettingRef& ref, std::string_view input,
                           std::string(input) + "\"");
         if (auto e = CheckName(fields[0], "the pair name"); !e.empty())
             return Refuse(e);
+        if (auto other = OtherPairNamed(current, ref.index, fields[0]); !other.empty())
+            return Refuse("the pair name \"" + std::string(fields[0]) + "\" is already used by \"" +
+                          other + "\": two pairs of one name would share one list file");
         auto path = CheckRecordFolderPath(fields[1], error);
         if (!path)
             return Refuse("the pair folder: " + error);
@@ -199,7 +219,7 @@ SettingInputCheck CheckSettingInput(const SettingRef& ref, std::string_view inpu
     if (!ref.spec)
         return Refuse("no such setting");
     return ref.spec->kind == SettingKind::Number ? CheckNumber(ref, input, current)
-                                                 : CheckText(ref, input, home);
+                                                 : CheckText(ref, input, current, home);
 }
 
 std::string FormatSettingValue(const SettingValue& value) {

@@ -19,8 +19,8 @@ struct SettingInputCheck {
     std::string error;                 // why the input was refused
 };
 
-// `current` gives what a check depends on (the unit of "保持期間"); `home` is the user's home
-// folder, which the Forgets folder may not be.
+// `current` gives what a check depends on (the unit of "保持期間", the names other pairs
+// already carry); `home` is the user's home folder, which the Forgets folder may not be.
 SettingInputCheck CheckSettingInput(const SettingRef& ref, std::string_view input,
                                     const SettingsDocument& current,
                                     const std::filesystem::path& home);

@@ -69,6 +69,25 @@ TEST_F(CliSettingsTest, PathsAreStoredNormalised) {
     EXPECT_EQ(Stored("Sync", "データ100"), "p;/a/b;VOL 1");
 }
 
+TEST_F(CliSettingsTest, APairNameAnotherPairCarriesIsRefused) {
+    ASSERT_EQ(Cli({"settings", "set", "Sync", "データ100", "Docs;/a;"}), 0);
+    ASSERT_EQ(Cli({"settings", "set", "Sync", "データ200", "Docs;/b;"}), 0); // its own younger side
+    ASSERT_EQ(Cli({"settings", "set", "Sync", "データ205", "Music;/m;"}), 0);
+
+    EXPECT_EQ(Cli({"settings", "set", "Sync", "データ101", "Docs;/c;"}), 2);
+    EXPECT_NE(err.str().find("\"Docs\" is already used by \"データ100\""), std::string::npos)
+        << err.str();
+    EXPECT_EQ(Cli({"settings", "set", "Sync", "データ201", "Docs;/c;"}), 2);
+    EXPECT_EQ(Cli({"settings", "set", "Sync", "データ103", "Music;/c;"}), 2);
+    EXPECT_EQ(Stored("Sync", "データ101"), "<none>");
+    EXPECT_EQ(Stored("Sync", "データ201"), "<none>");
+    EXPECT_EQ(Stored("Sync", "データ103"), "<none>");
+
+    // A pair's own records keep their name when set again.
+    EXPECT_EQ(Cli({"settings", "set", "Sync", "データ100", "Docs;/a2;"}), 0);
+    EXPECT_EQ(Cli({"settings", "set", "Sync", "データ105", "Music;/n;"}), 0);
+}
+
 TEST_F(CliSettingsTest, NumberedValuesPastTheCountRaiseIt) {
     ASSERT_EQ(Cli({"settings", "set", "Mirror", "フォルダ2", "c;/c"}), 0);
     EXPECT_EQ(Stored("Mirror", "リスト数"), "3");
