@@ -103,6 +103,12 @@ Result<Path> MoveEntryNoReplace(Platform& platform, const Path& source, const Pa
         platform.RemoveFile(*temporary);
         return placed;
     }
+    // The copy, and its name, are on their device before the only other copy goes.
+    ErrorCode synced = info->IsSymlink() ? 0 : platform.SyncEntry(*placed);
+    if (synced == 0)
+        synced = platform.SyncEntry(placed->parent_path());
+    if (synced != 0)
+        return Result<Path>::Error(synced);
     if (ErrorCode error = DeleteFileForce(platform, *from); error != 0 && !IsNotFound(error))
         return Result<Path>::Error(error);
     return placed;

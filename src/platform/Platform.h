@@ -97,9 +97,9 @@ enum DriveType : int {
 };
 
 struct VolumeInfo {
-    Path mountPoint;       // the drive root: mount point of the filesystem holding the path
-    std::string label;     // filesystem label, "UUID=<uuid>", or empty
-    std::string fsType;    // as the kernel names it ("ext4", "vfat", "tmpfs", ...)
+    Path mountPoint;    // the drive root: mount point of the filesystem holding the path
+    std::string label;  // filesystem label, "UUID=<uuid>", or empty
+    std::string fsType; // as the kernel names it ("ext4", "vfat", "tmpfs", ...)
     int driveType = kDriveUnknown;
     std::uint64_t device = 0;
 };
@@ -111,7 +111,7 @@ struct DiskSpace {
 };
 
 enum class SpecialFolder : std::uint8_t {
-    Home,      // the user profile
+    Home, // the user profile
     Desktop,
     Documents,
     Music,
@@ -175,6 +175,9 @@ public:
     virtual Result<std::string> ReadSymlink(const Path& link) = 0;
     // Flushes the filesystem holding `path` to its device.
     virtual ErrorCode SyncFilesystem(const Path& path) = 0;
+    // Flushes one file, or one folder's entries, to its device (never following a final
+    // link). A backend without a cheaper way flushes the whole filesystem.
+    virtual ErrorCode SyncEntry(const Path& path) { return SyncFilesystem(path); }
 
     // Whole small files (settings, .hidden, user-dirs.dirs, bookmarks).
     virtual Result<std::string> ReadWholeFile(const Path& path) = 0;

@@ -179,6 +179,8 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
     file->reset();
     if (platform.Rename(temporary, path, true) != 0)
         return fail(temporary);
+    // The new name must outlast a power loss too, or the old list would come back.
+    platform.SyncEntry(path.parent_path());
     return path;
 }
 

@@ -127,6 +127,27 @@ TEST_F(TransferTest, MoveAcrossFilesystemsKeepsBothWhenTheSourceCannotGo) {
     EXPECT_EQ(fake.ReadContent("/other/a.txt"), "payload");
 }
 
+TEST_F(TransferTest, MoveAcrossFilesystemsFlushesTheCopyBeforeTheSourceGoes) {
+    fake.AddMount("/other", FakeVolume{});
+    fake.AddFile("/src/a.txt", "payload");
+    std::vector<FakeOp> order;
+    fake.SetHook([&order](FakeOp op, const Path&) {
+        if (op == FakeOp::SyncFilesystem || op == FakeOp::RemoveFile)
+            order.push_back(op);
+    });
+    ASSERT_TRUE(MoveEntryNoReplace(fake, "/src/a.txt", "/other/a.txt"));
+    fake.SetHook(nullptr);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), FakeOp::SyncFilesystem);
+    EXPECT_EQ(order.back(), FakeOp::RemoveFile);
+
+    // A copy that cannot be flushed does not let the source go.
+    fake.AddFile("/src/b.txt", "b");
+    fake.FailOn(FakeOp::SyncFilesystem, "", EIO);
+    EXPECT_FALSE(MoveEntryNoReplace(fake, "/src/b.txt", "/other/b.txt"));
+    EXPECT_EQ(fake.ReadContent("/src/b.txt"), "b");
+}
+
 TEST_F(TransferTest, MoveAcrossFilesystemsLeavesNoTemporaryOnFailure) {
     fake.AddMount("/other", FakeVolume{});
     fake.AddFile("/src/a.txt", "payload");

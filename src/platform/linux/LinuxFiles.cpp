@@ -229,4 +229,13 @@ ErrorCode LinuxPlatform::SyncFilesystem(const Path& path) {
     return syncfs(fd.get()) == 0 ? 0 : LastError();
 }
 
+ErrorCode LinuxPlatform::SyncEntry(const Path& path) {
+    if (!IsUsable(path))
+        return EINVAL;
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return LastError();
+    return fsync(fd.get()) == 0 ? 0 : LastError();
+}
+
 } // namespace orv

@@ -29,6 +29,7 @@ public:
     ErrorCode CreateSymlink(const Path& target, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
     ErrorCode SyncFilesystem(const Path& path) override;
+    ErrorCode SyncEntry(const Path& path) override;
 
     Result<std::string> ReadWholeFile(const Path& path) override;
     // Keeps the mode of the file it replaces; a symbolic link at `path` is replaced, never
