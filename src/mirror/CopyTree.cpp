@@ -1,5 +1,6 @@
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "filesvc/Transfer.h"
 #include "mirror/CopyEngine.h"
 #include "mirror/WalkSupport.h"
 #include "twins/ListFile.h"
@@ -232,6 +233,8 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
                 walk::Report(context, walk::kWhyUnknown, entryPath);
             continue;
         }
+        if (!entry.IsFolder() && IsCopyTemporaryName(entry.name))
+            continue; // a partial copy a crash left behind
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
         const bool recording = (flags & kJobListRecording) != 0 && context.list;
         std::optional<EntryInfo> untouched;
