@@ -42,6 +42,9 @@ bool IsGenerationName(std::string_view name, std::string_view prefix) {
 
 void PruneGenerations(Platform& platform, const Path& folder, std::size_t keep,
                       std::string_view prefix) {
+    // The run that prunes has just written the newest generation: a count of 0 (a hand-edited
+    // setting) would take it too, with everything that run displaced.
+    keep = std::max<std::size_t>(keep, 1);
     auto normal = NormalizePath(folder.native());
     if (!normal)
         return;

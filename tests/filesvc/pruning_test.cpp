@@ -104,6 +104,13 @@ TEST_F(PruneTest, NothingGoesWhileTheCountIsWithinKeep) {
     EXPECT_EQ(fake.Tree("/hist").size(), 4u);
 }
 
+TEST_F(PruneTest, AKeepCountOfZeroKeepsTheNewestGeneration) {
+    AddGeneration("影0101-0001", 1);
+    AddGeneration("影0101-0002", 2);
+    PruneGenerations(fake, "/hist", 0, "影");
+    EXPECT_EQ(fake.Tree("/hist"), (Listing{"影0101-0002/", "影0101-0002/file.txt"}));
+}
+
 TEST_F(PruneTest, AFilesystemMountedUnderAGenerationNameIsLeftAlone) {
     fake.AddMount("/hist/影0101-0001", FakeVolume{});
     fake.AddFile("/hist/影0101-0001/foreign.txt", "f");
