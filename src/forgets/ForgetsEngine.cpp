@@ -89,6 +89,27 @@ ForgetsStepResult EndWithoutDeleting(AppState& state) {
     return ForgetsStepResult::NothingDeleted;
 }
 
+// The root folder, the home folder and the folders that hold it are never a Forgets folder,
+// whatever the settings file says: every entry the user keeps would, in time, be deleted.
+bool IsProtectedFolder(Platform& platform, const Path& folder) {
+    if (folder == "/")
+        return true;
+    const auto home = NormalizePath(platform.GetSpecialFolder(SpecialFolder::Home).native());
+    return home && GetRootLength(home->native(), folder.native()) != 0;
+}
+
+ForgetsStepResult RefuseProtectedFolder(AppState& state, const Path& folder) {
+    ForgetsSettings& forgets = state.forgets;
+    if (folder != forgets.reportedFailure) {
+        state.events.Report(
+            "忘却フォルダがルートフォルダ、ホームフォルダまたはその親フォルダのため、"
+            "何も削除しません: " +
+            folder.string());
+        forgets.reportedFailure = folder;
+    }
+    return EndWithoutDeleting(state);
+}
+
 ForgetsStepResult ReportFolderMissing(AppState& state) {
     state.events.PostAppMessage(kMsgForgetsFolderMissing);
     return ForgetsStepResult::FolderMissing;
@@ -118,6 +139,8 @@ ForgetsStepResult RunForgetsStep(AppState& state) {
     const std::optional<Path> folder = NormalizePath(forgets.folder);
     if (!folder)
         return ReportFolderMissing(state);
+    if (IsProtectedFolder(platform, *folder))
+        return RefuseProtectedFolder(state, *folder);
     if (state.general.volumeCheck != 0 && !CheckVolumeName(platform, forgets.volumeName, *folder))
         return ForgetsStepResult::VolumeMismatch;
     const auto status = platform.Status(*folder);

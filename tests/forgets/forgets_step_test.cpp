@@ -213,6 +213,63 @@ TEST_F(ForgetsStep, AMissingFolderPosts1126AndStopsTheScheduler) {
     EXPECT_THAT(events.messages, SizeIs(1));
 }
 
+struct ProtectedFolderCase {
+    const char* name;
+    const char* folder;
+    const char* shown; // as the report names it
+};
+
+void PrintTo(const ProtectedFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForgetsProtectedFolder : public ForgetsFakeTest,
+                               public ::testing::WithParamInterface<ProtectedFolderCase> {};
+
+TEST_P(ForgetsProtectedFolder, NothingIsDeletedAndItIsReportedOnce) {
+    // Both rules would take something: the drive is full past its threshold and every entry
+    // has expired.
+    platform.SetSpecialFolder(SpecialFolder::Home, "/vol/home/ann");
+    platform.AddFile("/vol/home/ann/big", std::string(300, 'x'), kT0, kT0);
+    platform.AddFile("/vol/home/other", std::string(300, 'x'), kT0, kT0);
+    state.forgets.folder = GetParam().folder;
+    state.forgets.retentionOn = 1;
+    state.forgets.retentionPeriod = 3;
+    state.forgets.deleteDirect = 1;
+    ArmScheduler(state, false, false);
+    const std::vector<std::string> before = platform.Tree("/");
+
+    for (int step = 0; step < 3; ++step) {
+        platform.Advance(kDayNs);
+        EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    }
+
+    EXPECT_EQ(platform.Tree("/"), before);
+    EXPECT_THAT(platform.Trashed(), IsEmpty());
+    ASSERT_THAT(events.reports, SizeIs(1));
+    EXPECT_THAT(events.reports[0], HasSubstr(std::string(": ") + GetParam().shown));
+    EXPECT_THAT(events.messages, IsEmpty());
+}
+
+const ProtectedFolderCase kProtectedFolderCases[] = {
+    {"Root", "/", "/"},
+    {"Home", "/vol/home/ann", "/vol/home/ann"},
+    {"HomeWithATrailingSlash", "/vol/home/ann/", "/vol/home/ann"},
+    {"ParentOfHome", "/vol/home", "/vol/home"},
+    {"DriveHoldingHome", "/vol", "/vol"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForgetsProtectedFolder, ::testing::ValuesIn(kProtectedFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ForgetsStep, AFolderInsideHomeIsNotProtected) {
+    platform.SetSpecialFolder(SpecialFolder::Home, "/vol");
+    const Path a = AddEntry("a", kT0, 300);
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(a));
+}
+
 TEST_F(ForgetsStep, AFailedTrashIsReportedOnceAndRetriedOneIntervalLater) {
     const Path a = AddEntry("a", kT0);
     AddEntry("b", kT0 + kSecondNs);
