@@ -54,7 +54,8 @@ void ResetTwinJob(AppState& state);
 // The workers' bodies. Each flushes the filesystems it wrote before its finished bit; the copy
 // run's list file counts as written only once it is on disk, and is removed when it is not.
 // A sync run that stopped because a folder of the pair went away sets the cancel bit on its
-// own job, and the pair's copy run is then skipped.
+// own job, and the pair's copy run is then skipped; a copy run during which a folder went away
+// removes its list file.
 void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup);
 void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup);
 

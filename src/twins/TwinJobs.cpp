@@ -5,6 +5,8 @@
 #include "twins/PropagateDeletions.h"
 #include "twins/TwinEngine.h"
 
+#include <optional>
+
 namespace orv {
 
 namespace {
@@ -14,6 +16,14 @@ bool IsFolderAt(Platform& platform, const Path& path) {
         return false;
     auto info = platform.Status(path);
     return info && info->IsFolder();
+}
+
+// The folder at `path` by identity; nothing when it is not a folder now.
+std::optional<FolderId> FolderAt(Platform& platform, const Path& path) {
+    auto info = platform.Status(path);
+    if (!info || !info->IsFolder())
+        return std::nullopt;
+    return FolderId{info->device, info->inode};
 }
 
 TwinWorkerSetup MakeSetup(AppState& state, const TwinPair& pair) {
@@ -108,6 +118,8 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path history = self.historyPath;
         const Path listFile = GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
+        const auto elderId = FolderAt(platform, elder);
+        const auto youngerId = FolderAt(platform, younger);
 
         CopyTree(context, elder, younger, history);
 
@@ -124,9 +136,19 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // The copies reach the disk before the list that vouches for them.
         if (context.wrote)
             SyncWrittenFilesystems(platform, {elder, younger, history});
-        if (list && !list->Finish()) {
-            // A list that did not reach the disk whole is no list: the next sync run must not
-            // read it. Without one it carries nothing over, which loses nothing.
+        // A folder that went away during the run (an unplugged drive, another one mounted in
+        // its place) left the list describing whatever stood in for it: with the drive back,
+        // every file copied after it went would read as deleted there.
+        const bool foldersKept =
+            FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
+        if (!foldersKept && context.report)
+            context.report("a folder of the pair went away during the copy run; its list file "
+                           "is dropped");
+        const bool listFailed = list && !list->Finish();
+        if (!listFile.empty() && (listFailed || !foldersKept)) {
+            // A list that did not reach the disk whole, or describes another folder, is no
+            // list: the next sync run must not read it. Without one it carries nothing over,
+            // which loses nothing.
             if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
                 if (context.report)
                     context.report("its list file could not be written or removed");

@@ -184,6 +184,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, YoungerLostMidRunTest,
                                                                             : "Unmounted");
                          });
 
+TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater) {
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/x.txt", "x", kT0);
+    AddPair("P", "/e", "/usb");
+    RunNow();
+
+    // The drive goes just before the new file is copied; the run goes on into the empty
+    // mount point and copies x.txt there again.
+    platform.AddFile("/e/n.txt", "new", kT0 + kMinute);
+    platform.SetExplicitOrder("/e", {"n.txt", "x.txt"});
+    bool lost = false;
+    platform.SetHook([&](FakeOp op, const Path&) {
+        const std::uint32_t flags = GetJobState(state.twinJob);
+        if (lost || op != FakeOp::CopyToTemporary || (flags & kJobTwinCopy) == 0)
+            return;
+        lost = true;
+        platform.Unmount("/usb");
+    });
+    RunNow();
+    platform.SetHook({});
+    ASSERT_TRUE(lost);
+    EXPECT_FALSE(platform.Exists(ListOf("P")));
+    EXPECT_TRUE(events.Reported("went away during the copy run"));
+
+    // The drive comes back as it was; what the run wrote into the mount point is hidden again.
+    platform.RemoveTree("/usb");
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/usb/x.txt", "x", kT0);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"n.txt", "x.txt"}));
+    EXPECT_EQ(platform.Tree("/usb"), (Tree{"n.txt", "x.txt"}));
+}
+
 // --- a list file speaks only for its own pair ---------------------------------------------------
 
 struct ForeignListCase {
