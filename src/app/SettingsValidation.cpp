@@ -130,10 +130,13 @@ SettingInputCheck CheckText(const SettingRef& ref, std::string_view input,
         auto path = CheckRecordFolderPath(input, error);
         if (!path)
             return Refuse("\"" + ref.Name() + "\": " + error);
+        // The Forgets step deletes the entries of its folder one by one: never those of the
+        // root, the home folder or a folder that holds it.
+        const auto normalHome = NormalizePath(home.native());
         if (spec.section == kSectionForgets &&
-            (*path == "/" || (!home.empty() && *path == home.string())))
-            return Refuse("the Forgets folder cannot be the root or the home folder itself: its "
-                          "entries would be deleted");
+            (*path == "/" || (normalHome && GetRootLength(normalHome->native(), *path) != 0)))
+            return Refuse("the Forgets folder cannot be the root, the home folder or a folder "
+                          "that holds it: its entries would be deleted");
         return accept(*path);
     }
     case SettingCheck::FilePath: {

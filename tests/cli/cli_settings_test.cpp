@@ -88,6 +88,15 @@ TEST_F(CliSettingsTest, APairNameAnotherPairCarriesIsRefused) {
     EXPECT_EQ(Cli({"settings", "set", "Sync", "データ105", "Music;/n;"}), 0);
 }
 
+TEST_F(CliSettingsTest, AForgetsFolderHoldingHomeIsRefused) {
+    for (const char* folder : {"/", "/home/ann", "/home/ann/", "/home", "/home/./"}) {
+        EXPECT_EQ(Cli({"settings", "set", "Forgets", "フォルダ", folder}), 2) << folder;
+        EXPECT_EQ(Stored("Forgets", "フォルダ"), "<none>") << folder;
+    }
+    EXPECT_EQ(Cli({"settings", "set", "Forgets", "フォルダ", "/home/ann/forget"}), 0);
+    EXPECT_EQ(Cli({"settings", "set", "Forgets", "フォルダ", "/home/annex"}), 0);
+}
+
 TEST_F(CliSettingsTest, NumberedValuesPastTheCountRaiseIt) {
     ASSERT_EQ(Cli({"settings", "set", "Mirror", "フォルダ2", "c;/c"}), 0);
     EXPECT_EQ(Stored("Mirror", "リスト数"), "3");
