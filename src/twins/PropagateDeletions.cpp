@@ -169,7 +169,8 @@ std::optional<std::string> RecordPlace(const ListRecord& record, const Path& eld
 }
 
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
-                        const Path& listFile, const Path& history) {
+                        const Path& listFile, const Path& history,
+                        const std::optional<TwinFolderIds>& expected) {
     Platform& platform = context.platform;
     if (elder.empty() || younger.empty() || listFile.empty())
         return true;
@@ -190,6 +191,14 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         return true;
     }
     const PairRoots roots{elder, younger, *elderId, *youngerId};
+    // Between the check that took the pair and this pass, a drive may have gone and left its
+    // empty mount point behind.
+    if (expected && (expected->elder != *elderId || expected->younger != *youngerId)) {
+        if (context.report)
+            context.report("a folder of the pair went away before the sync run; the pair waits "
+                           "for the next run");
+        return false;
+    }
 
     PresenceByListing presence(platform);
     ListRecord record;

@@ -12,6 +12,12 @@
 
 namespace orv {
 
+// The identities of a pair's two folders when the pair was taken for its run.
+struct TwinFolderIds {
+    FolderId elder;
+    FolderId younger;
+};
+
 // For each entry the list records that is now missing on one side (and only missing: a status
 // that cannot be read proves nothing) while the other side is exactly as recorded (same
 // time-stamp text under this run's offset, same size), the survivor goes: to the same relative
@@ -19,10 +25,12 @@ namespace orv {
 // removed. The list speaks only when its roots record names exactly `elder` and `younger`, and
 // only for records whose two paths lie at the same place below them; nothing happens when
 // either folder is missing. Each deletion is carried over only while both folders are still the
-// ones the pass began with (same device and inode): when one goes away or is replaced, the pass
-// stops and returns false.
+// ones the pass began with (same device and inode), and, when `expected` is given, the pass
+// begins only with those folders: when one goes away or is replaced, the pass stops (or does
+// not begin) and returns false.
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
-                        const Path& listFile, const Path& history);
+                        const Path& listFile, const Path& history,
+                        const std::optional<TwinFolderIds>& expected = std::nullopt);
 
 // The part of `path` below `root`, starting with "/", when `path` lies strictly below `root`
 // and the part is a plain chain of names (no empty, "." or ".." level); else nothing.

@@ -9,9 +9,11 @@
 // their place relative to the pair's folder.
 
 #include "app/FeatureSteps.h"
+#include "twins/PropagateDeletions.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct TwinWorkerSetup {
     std::int32_t utcOffset = 0;
     std::vector<Path> fences;
     std::function<void(const std::string&)> report;
+    // The sync run's folders as the pair was taken; the pass refuses any others.
+    std::optional<TwinFolderIds> expectedFolders;
 };
 
 // The folders of one pair in this run.
@@ -30,8 +34,9 @@ struct TwinPair {
     std::string name;
     Path elder;
     Path younger;
-    Path history;  // empty: displaced files are deleted
-    Path listFile; // the pair's list file, or empty when it has none
+    Path history;                           // empty: displaced files are deleted
+    Path listFile;                          // the pair's list file, or empty when it has none
+    std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
 };
 
 // Starts the sync run of `pair` (deletions carried over from its list file).

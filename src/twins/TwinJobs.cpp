@@ -62,6 +62,7 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
 
 bool StartTwinSyncJob(AppState& state, const TwinPair& pair) {
     TwinWorkerSetup setup = MakeSetup(state, pair);
+    setup.expectedFolders = pair.folderIds;
     return StartJob(state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
 }
@@ -103,7 +104,8 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         CopyContext context = MakeContext(self, setup);
         // A pass that lost a folder of the pair calls the pair off: its copy run would fill
         // whatever now stands in that folder's place and record it as the pair.
-        if (!PropagateDeletions(context, elder, younger, self.listFilePath, history))
+        if (!PropagateDeletions(context, elder, younger, self.listFilePath, history,
+                                setup.expectedFolders))
             AddJobFlags(self, kJobCancel);
         if (context.wrote)
             SyncWrittenFilesystems(context.platform, {elder, younger, history});

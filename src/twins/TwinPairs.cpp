@@ -229,6 +229,11 @@ std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name
         break;
     }
     pair.history = HistoryPath(state, pair.elder);
+    auto elderInfo = platform.Status(pair.elder);
+    auto youngerInfo = platform.Status(pair.younger);
+    if (elderInfo && youngerInfo)
+        pair.folderIds = TwinFolderIds{{elderInfo->device, elderInfo->inode},
+                                       {youngerInfo->device, youngerInfo->inode}};
     return pair;
 }
 

@@ -184,6 +184,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, YoungerLostMidRunTest,
                                                                             : "Unmounted");
                          });
 
+TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    AddPair("P", "/e", "/usb");
+    RunNow();
+    const std::string list = ListBytes(platform, ListOf("P"));
+
+    // The pair passed its checks; the drive goes as the sync run opens the list.
+    bool lost = false;
+    platform.SetHook([&](FakeOp op, const Path&) {
+        const std::uint32_t flags = GetJobState(state.twinJob);
+        if (lost || op != FakeOp::OpenInput || (flags & kJobTwinSync) == 0)
+            return;
+        lost = true;
+        platform.Unmount("/usb");
+    });
+    RunNow();
+    platform.SetHook({});
+
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
+    EXPECT_EQ(platform.Tree("/usb"), Tree{});
+    EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
+    EXPECT_TRUE(events.Reported("went away before the sync run"));
+}
+
 TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater) {
     platform.AddMount("/usb", FakeVolume{});
     platform.AddFile("/e/x.txt", "x", kT0);
