@@ -31,6 +31,11 @@ TwinWorkerSetup MakeSetup(AppState& state, const TwinPair& pair) {
     setup.platform = &state.platform;
     setup.utcOffset = state.twin.runUtcOffset;
     setup.fences = RunFencePaths(state);
+    // The Forgets folder inside a pair is left out of its walks: what the Forgets folder sends
+    // to the trash must not be carried over as a deletion of the other side's copy.
+    if (state.forgets.enabled != 0)
+        if (auto forgets = NormalizePath(state.forgets.folder); forgets && *forgets != "/")
+            setup.fences.push_back(*forgets);
     setup.report = MakeWorkerReporter(state.twinReports, "Twin folders " + pair.name);
     return setup;
 }

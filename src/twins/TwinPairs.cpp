@@ -62,20 +62,22 @@ std::string NestingProblem(AppState& state, const Path& elder, const Path& young
         if (IsSameOrInside(elder, written) || IsSameOrInside(younger, written))
             return "a folder lies inside the history folder or the list folder";
     }
-    // The Mirror removal and the Forgets deletion would act on Twin data there, and the next
-    // Twin run would carry what they removed over to the other side.
+    // The Mirror removal and the Forgets deletion would act on Twin data inside their folders,
+    // and the next Twin run would carry what they removed over to the other side. A pair that
+    // holds one of them is fine: its walks step around it.
     const struct {
+        bool on;
         const std::string& text;
         const char* what;
-    } removers[] = {{state.mirror.folder, "the Mirror folder"},
-                    {state.forgets.folder, "the Forgets folder"}};
+    } removers[] = {{state.mirror.enabled != 0, state.mirror.folder, "the Mirror folder"},
+                    {state.forgets.enabled != 0, state.forgets.folder, "the Forgets folder"}};
     for (const auto& remover : removers) {
         auto folder = NormalizePath(remover.text);
-        if (!folder || *folder == "/")
+        if (!remover.on || !folder || *folder == "/")
             continue;
         for (const Path& side : {elder, younger})
-            if (Overlap(side, *folder) || SameFolder(platform, side, *folder))
-                return side.native() + " lies inside " + remover.what + " or holds it";
+            if (IsSameOrInside(side, *folder) || SameFolder(platform, side, *folder))
+                return side.native() + " lies inside " + remover.what;
     }
     return {};
 }

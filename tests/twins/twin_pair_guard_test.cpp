@@ -1,5 +1,6 @@
 // Pairs a run must not take: a folder that is the root folder, or one that lies inside the
-// Mirror or Forgets folder or holds it (their removals would act on Twin data); and pairs
+// Mirror or Forgets folder while that feature is on (their removals would act on Twin data); a
+// pair holding one of them runs around it; and pairs
 // skipped for their drive's volume name or a folder that cannot be made, which the user hears of.
 
 #include "twins/TwinFakeFixture.h"
@@ -29,7 +30,9 @@ TEST_P(RefusedPairTest, NothingIsTouchedAndThePairIsReported) {
     platform.AddFile("/t/inner/a.txt", "a", kT0);
     platform.AddFile("/u/b.txt", "b", kT0);
     state.mirror.folder = c.mirrorFolder;
+    state.mirror.enabled = 1;
     state.forgets.folder = c.forgetsFolder;
+    state.forgets.enabled = 1;
     AddPair("P", c.elder, c.younger);
     const Tree before = platform.Tree("/");
 
@@ -43,10 +46,8 @@ const RefusedPairCase kRefusedPairCases[] = {
     {"ElderIsTheRoot", "/", "/u", "", ""},
     {"YoungerIsTheRoot", "/u", "/", "", ""},
     {"InsideTheMirrorFolder", "/t/inner", "/u", "/t", ""},
-    {"HoldingTheMirrorFolder", "/u", "/t", "/t/inner", ""},
     {"BeingTheMirrorFolder", "/t/inner", "/u", "/t/inner/", ""},
     {"InsideTheForgetsFolder", "/t/inner", "/u", "", "/t"},
-    {"HoldingTheForgetsFolder", "/t", "/u", "", "/t/inner"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPairTest, ::testing::ValuesIn(kRefusedPairCases),
@@ -62,6 +63,33 @@ TEST_F(TwinFakeTest, MirrorAndForgetsFoldersBesideThePairLeaveItAlone) {
 
     EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
     EXPECT_TRUE(events.reports.empty()) << ::testing::PrintToString(events.reports);
+}
+
+TEST_F(TwinFakeTest, APairHoldingTheMirrorAndForgetsFoldersRunsAroundThem) {
+    platform.AddFile("/t/a.txt", "a", kT0);
+    platform.AddFile("/t/forgets/old.txt", "o", kT0);
+    platform.AddFile("/t/mirror/移身/copy.txt", "c", kT0);
+    state.mirror.folder = "/t/mirror";
+    state.mirror.enabled = 1;
+    state.forgets.folder = "/t/forgets";
+    state.forgets.enabled = 1;
+
+    AddPair("P", "/t", "/u");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
+    EXPECT_TRUE(events.reports.empty()) << ::testing::PrintToString(events.reports);
+}
+
+TEST_F(TwinFakeTest, FoldersOfFeaturesThatAreOffDoNotStopAPair) {
+    platform.AddFile("/t/inner/a.txt", "a", kT0);
+    state.mirror.folder = "/t";
+    state.forgets.folder = "/t";
+
+    AddPair("P", "/t/inner", "/u");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
 }
 
 // --- pairs skipped for their drive or their folders are reported, once a run ------------------
