@@ -118,6 +118,12 @@ struct TwinSettings {
     Path youngerFolder;
     Path historyPath;
     Path listFilePath;
+    // The pair's folders by identity when its checks saw them (0: unknown), so that its copy run
+    // never fills a folder that took their place since.
+    std::uint64_t elderDevice = 0;
+    std::uint64_t elderInode = 0;
+    std::uint64_t youngerDevice = 0;
+    std::uint64_t youngerInode = 0;
 };
 
 // Stored values of section "Setting".

@@ -28,6 +28,9 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.younger = twin.youngerFolder;
     pair.history = twin.historyPath;
     pair.listFile = twin.listFilePath;
+    if (twin.elderInode != 0 && twin.youngerInode != 0)
+        pair.folderIds = TwinFolderIds{{twin.elderDevice, twin.elderInode},
+                                       {twin.youngerDevice, twin.youngerInode}};
     return pair;
 }
 
@@ -78,6 +81,11 @@ int NextPair(AppState& state) {
     twin.youngerFolder = pair->younger;
     twin.historyPath = pair->history;
     twin.listFilePath = pair->listFile;
+    const TwinFolderIds ids = pair->folderIds.value_or(TwinFolderIds{});
+    twin.elderDevice = ids.elder.device;
+    twin.elderInode = ids.elder.inode;
+    twin.youngerDevice = ids.younger.device;
+    twin.youngerInode = ids.younger.inode;
     StartTwinSyncJob(state, *pair);
     twin.runState = kRunSync;
     return 1;

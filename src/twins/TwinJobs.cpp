@@ -76,6 +76,7 @@ bool StartTwinCopyJob(AppState& state, const TwinPair& pair) {
     if (!IsFolderAt(state.platform, pair.elder) || !IsFolderAt(state.platform, pair.younger))
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
+    setup.expectedFolders = pair.folderIds;
     return StartJob(state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinCopyWorker(job, setup); });
 }
@@ -127,6 +128,18 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         CopyContext context = MakeContext(self, setup);
         const auto elderId = FolderAt(platform, elder);
         const auto youngerId = FolderAt(platform, younger);
+        // A folder that changed since the pair's checks (a drive unplugged between the sync run
+        // and this one) is not the pair's: copying into what stands in its place and recording
+        // it would make the next run take the real folder's new files as deleted.
+        if (setup.expectedFolders && (elderId != setup.expectedFolders->elder ||
+                                      youngerId != setup.expectedFolders->younger)) {
+            if (context.report)
+                context.report("a folder of the pair is not the one its checks saw; the copy run "
+                               "is skipped and its list file dropped");
+            if (!listFile.empty())
+                platform.RemoveFile(listFile);
+            return;
+        }
 
         CopyTree(context, elder, younger, history);
 

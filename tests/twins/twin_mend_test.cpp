@@ -211,6 +211,32 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
     EXPECT_TRUE(events.Reported("went away before the sync run"));
 }
 
+TEST_F(TwinFakeTest, ADriveGoneBetweenTheSyncRunAndTheCopyRunIsNotFilled) {
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/usb");
+    RunNow();
+
+    // The drive goes once the sync run has ended, before the copy run opens the pair.
+    bool lost = false;
+    platform.SetHook([&](FakeOp, const Path&) {
+        const std::uint32_t flags = GetJobState(state.twinJob);
+        if (lost || (flags & kJobTwinSync) == 0 || IsJobBusy(flags) ||
+            state.twin.runState != kRunCopy)
+            return;
+        lost = true;
+        platform.Unmount("/usb");
+    });
+    platform.AddFile("/e/new.txt", "n", kT0 + kMinute);
+    RunNow();
+    platform.SetHook({});
+
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(platform.Tree("/usb"), Tree{});
+    EXPECT_FALSE(platform.Exists(ListOf("P")));
+    EXPECT_TRUE(events.Reported("not the one its checks saw"));
+}
+
 TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater) {
     platform.AddMount("/usb", FakeVolume{});
     platform.AddFile("/e/x.txt", "x", kT0);
