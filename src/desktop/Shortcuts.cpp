@@ -4,7 +4,7 @@
 #include "desktop/Bookmarks.h"
 #include "desktop/KdePlaces.h"
 #include "filesvc/PathUtil.h"
-#include "filesvc/SpecialFolders.h"
+#include "filesvc/UserFolders.h"
 
 namespace orv {
 

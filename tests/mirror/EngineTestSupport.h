@@ -8,11 +8,12 @@
 #include "filesvc/WorkerJob.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "support/ForwardingPlatform.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -49,47 +50,14 @@ public:
 };
 
 // The Linux platform with the clock and the UTC offset set by the test.
-class ClockedLinuxPlatform final : public Platform {
+class ClockedLinuxPlatform final : public ForwardingPlatform {
 public:
+    ClockedLinuxPlatform() : ForwardingPlatform(real) {}
+
     std::int64_t nowNs = kT0;
     std::int32_t utcOffset = 0;
+    Path dataHome;
 
-    Result<EntryInfo> Status(const Path& p) override { return real.Status(p); }
-    Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& p) override {
-        return real.OpenFolder(p);
-    }
-    ErrorCode CreateFolder(const Path& p) override { return real.CreateFolder(p); }
-    ErrorCode RemoveFolder(const Path& p) override { return real.RemoveFolder(p); }
-    ErrorCode RemoveFile(const Path& p) override { return real.RemoveFile(p); }
-    ErrorCode SetOwnerWritable(const Path& p) override { return real.SetOwnerWritable(p); }
-    ErrorCode Rename(const Path& a, const Path& b, bool replace) override {
-        return real.Rename(a, b, replace);
-    }
-    Result<Path> CopyToTemporary(const Path& a, const Path& b) override {
-        return real.CopyToTemporary(a, b);
-    }
-    ErrorCode CreateSymlink(const Path& a, const Path& b) override {
-        return real.CreateSymlink(a, b);
-    }
-    Result<std::string> ReadSymlink(const Path& p) override { return real.ReadSymlink(p); }
-    ErrorCode SyncFilesystem(const Path& p) override { return real.SyncFilesystem(p); }
-    Result<std::string> ReadWholeFile(const Path& p) override { return real.ReadWholeFile(p); }
-    ErrorCode WriteFileAtomic(const Path& p, std::string_view b) override {
-        return real.WriteFileAtomic(p, b);
-    }
-    Result<std::unique_ptr<OutputFile>> OpenOutput(const Path& p, OutputMode m,
-                                                   bool exclusive) override {
-        return real.OpenOutput(p, m, exclusive);
-    }
-    Result<std::unique_ptr<InputFile>> OpenInput(const Path& p, bool exclusive) override {
-        return real.OpenInput(p, exclusive);
-    }
-    Result<std::unique_ptr<FileLock>> LockFile(const Path& p, bool wait) override {
-        return real.LockFile(p, wait);
-    }
-    ErrorCode MoveToTrash(const Path& p) override { return real.MoveToTrash(p); }
-    Result<VolumeInfo> QueryVolume(const Path& p) override { return real.QueryVolume(p); }
-    Result<DiskSpace> QueryDiskSpace(const Path& p) override { return real.QueryDiskSpace(p); }
     Path GetSpecialFolder(SpecialFolder which) override {
         return which == SpecialFolder::DataHome ? dataHome : Path();
     }
@@ -98,8 +66,6 @@ public:
     std::vector<UserAccount> ListUsers() override { return {}; }
     std::int64_t NowNs() override { return nowNs; }
     std::int32_t UtcOffsetAt(std::int64_t) override { return utcOffset; }
-
-    Path dataHome;
 
 private:
     LinuxPlatform real;

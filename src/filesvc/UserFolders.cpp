@@ -1,4 +1,4 @@
-#include "filesvc/SpecialFolders.h"
+#include "filesvc/UserFolders.h"
 
 #include "filesvc/PathUtil.h"
 

@@ -1,4 +1,4 @@
-#include "filesvc/SpecialFolders.h"
+#include "filesvc/UserFolders.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 namespace orv {
 namespace {
 
-TEST(SpecialFolders, AccessorsGiveThePlatformFoldersWithoutAnExistenceTest) {
+TEST(UserFolders, AccessorsGiveThePlatformFoldersWithoutAnExistenceTest) {
     FakePlatform fake;
     fake.SetSpecialFolder(SpecialFolder::Desktop, "/home/u/Desktop");
     fake.SetSpecialFolder(SpecialFolder::Documents, "/home/u/Documents");
@@ -26,7 +26,7 @@ TEST(SpecialFolders, AccessorsGiveThePlatformFoldersWithoutAnExistenceTest) {
     EXPECT_EQ(GetProfileFolder(fake), Path("/home/u"));
 }
 
-TEST(SpecialFolders, ProfileSubFolderOnlyWhenSomethingIsThere) {
+TEST(UserFolders, ProfileSubFolderOnlyWhenSomethingIsThere) {
     FakePlatform fake;
     fake.SetSpecialFolder(SpecialFolder::Home, "/home/u");
     fake.AddFolder("/home/u/Contacts");
