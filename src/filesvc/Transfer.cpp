@@ -1,9 +1,8 @@
 #include "filesvc/Transfer.h"
 
-#include <algorithm>
-
 #include "filesvc/PathUtil.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
