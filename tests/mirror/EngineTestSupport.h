@@ -6,9 +6,12 @@
 
 #include "app/AppState.h"
 #include "filesvc/WorkerJob.h"
+#include "mirror/CopyEngine.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ForwardingPlatform.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fcntl.h>
@@ -47,6 +50,23 @@ public:
 
     ProgressMode mode;
     int closeRequests = 0;
+};
+
+// A copy walk's context on the fake platform, as a job of the given flags would give it;
+// what the walk reports is kept in `reports`.
+class CopyEngineTest : public ::testing::Test {
+protected:
+    CopyContext Context(std::uint32_t flags) {
+        job.flags = kJobStarted | kJobBegan | flags;
+        CopyContext context(platform, job);
+        context.createBelow = "/";
+        context.report = [this](const std::string& text) { reports.push_back(text); };
+        return context;
+    }
+
+    FakePlatform platform;
+    WorkerJob job;
+    std::vector<std::string> reports;
 };
 
 // The Linux platform with the clock and the UTC offset set by the test.

@@ -16,21 +16,6 @@ namespace {
 
 using Tree = std::vector<std::string>;
 
-class CopyEngineTest : public ::testing::Test {
-protected:
-    CopyContext Context(std::uint32_t flags) {
-        job.flags = kJobStarted | kJobBegan | flags;
-        CopyContext context(platform, job);
-        context.createBelow = "/";
-        context.report = [this](const std::string& text) { reports.push_back(text); };
-        return context;
-    }
-
-    FakePlatform platform;
-    WorkerJob job;
-    std::vector<std::string> reports;
-};
-
 struct FilePairCase {
     const char* name;
     std::int64_t sourceNs;
