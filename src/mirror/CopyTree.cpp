@@ -20,13 +20,16 @@ using walk::Presence;
 struct TargetFolder {
     Path path;
     bool exists = false;
+    // Made by this walk: it holds only what the walk put into it, so nothing need be looked up
+    // there (a name taken meanwhile still refuses the copy).
+    bool made = false;
     std::uint64_t device = 0;
     // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
     // name missing here found the entry under another spelling.
     bool checkNames = false;
     std::unordered_set<std::string> names;
-    // Status reads of the entries, opened at the first one.
-    std::unique_ptr<EntryLookup> lookup;
+    // Held for status reads and new copies from the first of them on.
+    std::unique_ptr<HeldFolder> held;
     // The level above; none for the destination root.
     TargetFolder* parent = nullptr;
 };
@@ -77,19 +80,24 @@ bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& stat
     return true;
 }
 
+struct MadeLevel {
+    std::uint64_t device = 0;
+    bool created = false; // false: a folder stood there already
+};
+
 // Makes one folder level; a folder already standing there (made meanwhile) is taken as it is.
-std::optional<std::uint64_t> MakeLevel(Platform& platform, const Path& path) {
+std::optional<MadeLevel> MakeLevel(Platform& platform, const Path& path) {
     const ErrorCode made = platform.CreateFolder(path);
     if (made != 0 && made != EEXIST)
         return std::nullopt;
     auto info = platform.Status(path);
     if (!info || !info->IsFolder())
         return std::nullopt;
-    return info->device;
+    return MadeLevel{info->device, made == 0};
 }
 
 // The destination root, made level by level below the folder the run may create in.
-std::optional<std::uint64_t> MakeRoot(CopyContext& context, const Path& root) {
+std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     const Path& anchor = context.createBelow;
     const bool below = anchor == "/"
                            ? root != anchor
@@ -99,37 +107,59 @@ std::optional<std::uint64_t> MakeRoot(CopyContext& context, const Path& root) {
     auto anchorInfo = context.platform.Status(anchor);
     if (!anchorInfo || !anchorInfo->IsFolder())
         return std::nullopt;
-    std::optional<std::uint64_t> device = anchorInfo->device;
+    std::optional<MadeLevel> made = MadeLevel{anchorInfo->device, false};
     Path level = anchor;
     for (const Path& part : root.lexically_relative(anchor)) {
         level /= part;
-        device = MakeLevel(context.platform, level);
-        if (!device)
+        made = MakeLevel(context.platform, level);
+        if (!made)
             return std::nullopt;
     }
-    return device;
+    return made;
 }
 
 bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     if (target.exists)
         return true;
-    std::optional<std::uint64_t> device;
+    std::optional<MadeLevel> made;
     if (target.parent == nullptr)
-        device = MakeRoot(context, target.path);
+        made = MakeRoot(context, target.path);
     else if (EnsureTarget(context, *target.parent))
-        device = MakeLevel(context.platform, target.path);
-    if (!device)
+        made = MakeLevel(context.platform, target.path);
+    if (!made)
         return false;
     context.wrote = true;
     target.exists = true;
-    target.device = *device;
+    target.made = made->created;
+    target.device = made->device;
     return true;
 }
 
+HeldFolder& Held(CopyContext& context, TargetFolder& target) {
+    if (!target.held)
+        target.held = context.platform.HoldFolder(target.path);
+    return *target.held;
+}
+
+// Whether the walk must ask what stands under a name of the target. Where case folds, a
+// folder the walk made may already hold the name in the spelling of another source entry.
+bool MayHoldEntries(const TargetFolder& target) {
+    return target.exists && (!target.made || target.checkNames);
+}
+
 Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
-    if (!target.lookup)
-        target.lookup = context.platform.OpenLookup(target.path);
-    return target.lookup->Status(name);
+    return Held(context, target).Status(name);
+}
+
+// A new copy where the destination lacks the name; the copy never replaces what took the name
+// meanwhile.
+bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
+                  const std::string& name) {
+    if (!EnsureTarget(context, target) || Held(context, target).PlaceCopy(source, kind, name) != 0)
+        return false;
+    context.wrote = true;
+    target.names.insert(name);
+    return true;
 }
 
 // True when the name found at the destination is the source's own spelling.
@@ -147,14 +177,13 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     CopyContext& context = walk.context;
     const Path destination = target.path / name;
     const Result<EntryInfo> status =
-        target.exists ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
+        MayHoldEntries(target) ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
         walk::Report(context, walk::kWhyUnknown, destination);
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (EnsureTarget(context, target) && walk::PlaceCopy(context, source, destination))
-            target.names.insert(name);
+        PlaceNewCopy(context, target, source, sourceInfo.kind, name);
         return Turn::Handled;
     case Presence::Present:
         break;
@@ -193,7 +222,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     child.path = target.path / name;
     child.parent = &target;
     child.checkNames = walk.foldsCase;
-    if (target.exists) {
+    if (MayHoldEntries(target)) {
         const Result<EntryInfo> status = StatusIn(context, target, name);
         if (status) {
             if (!SameSpelling(walk, target, name, child.path))

@@ -21,7 +21,7 @@ public:
     SourceLevel(Platform& platform, const Path& folder, bool gone) : gone_(gone) {
         if (gone_)
             return;
-        lookup_ = platform.OpenLookup(folder);
+        lookup_ = platform.HoldFolder(folder);
         auto reader = platform.OpenFolderKinds(folder);
         if (!reader)
             return; // every name is looked up on its own
@@ -57,7 +57,7 @@ public:
 private:
     bool gone_;
     bool listed_ = false;
-    std::unique_ptr<EntryLookup> lookup_;
+    std::unique_ptr<HeldFolder> lookup_;
     std::unordered_map<std::string, EntryKind> kinds_;
     std::unordered_set<std::string> unknown_;
 };

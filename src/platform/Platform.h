@@ -51,12 +51,18 @@ public:
     virtual ErrorCode statusError() const = 0;
 };
 
-// Reads the status of entries of one folder by name, without resolving the folder's path
-// again for each of them. Same answers as Platform::Status(folder / name).
-class EntryLookup {
+// One folder held for work on its entries by name, without resolving the folder's path again
+// for each of them.
+class HeldFolder {
 public:
-    virtual ~EntryLookup() = default;
+    virtual ~HeldFolder() = default;
+    // Same answer as Platform::Status(folder / name).
     virtual Result<EntryInfo> Status(const std::string& name) = 0;
+    // Puts a copy of the file or symbolic link `source` (of the kind its caller read) into the
+    // folder as `name`, keeping last-write time and mode. The name appears only with the whole
+    // copy, and an entry that took it meanwhile is never replaced (EEXIST); on failure nothing
+    // is left behind.
+    virtual ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) = 0;
 };
 
 class OutputFile {
@@ -143,15 +149,25 @@ public:
     virtual Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) {
         return OpenFolder(path);
     }
-    // Status reads of the entries of `folder`. Never fails: a folder that cannot be held open
-    // is looked up by path.
-    virtual std::unique_ptr<EntryLookup> OpenLookup(const Path& folder) {
-        class ByPath final : public EntryLookup {
+    // Holds `folder` for work on its entries. Never fails: a folder that cannot be held open
+    // is worked on by path.
+    virtual std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) {
+        class ByPath final : public HeldFolder {
         public:
             ByPath(Platform& platform, Path folder)
                 : platform_(platform), folder_(std::move(folder)) {}
             Result<EntryInfo> Status(const std::string& name) override {
                 return platform_.Status(folder_ / name);
+            }
+            ErrorCode PlaceCopy(const Path& source, EntryKind, const std::string& name) override {
+                const Path target = folder_ / name;
+                auto temporary = platform_.CopyToTemporary(source, target);
+                if (!temporary)
+                    return temporary.error();
+                const ErrorCode renamed = platform_.Rename(*temporary, target, false);
+                if (renamed != 0)
+                    platform_.RemoveFile(*temporary);
+                return renamed;
             }
 
         private:

@@ -105,6 +105,42 @@ TEST_F(LinuxCopyTest, LongestNameStillGetsATemporaryName) {
     EXPECT_EQ(ReadFile(*temporary), "long");
 }
 
+TEST_F(LinuxCopyTest, FileWhoseStatusSaysEmptyIsStillReadToItsEnd) {
+    // procfs gives its files a size of 0.
+    auto status = platform.CopyToTemporary("/proc/self/status", dir / "status");
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_NE(ReadFile(*status).find("Name:"), std::string::npos);
+
+    WriteFile(dir / "empty", "");
+    auto empty = platform.CopyToTemporary(dir / "empty", dir / "copy");
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_EQ(ReadFile(*empty), "");
+}
+
+TEST_F(LinuxCopyTest, CopyIntoAHeldFolderTakesOnlyAFreeName) {
+    WriteFile(dir / "src" / "report.txt", Pattern(200 << 10, 'r'));
+    chmod((dir / "src" / "report.txt").c_str(), 0604);
+    SetTimes(dir / "src" / "report.txt", 981173106, 5);
+    fs::create_symlink("report.txt", dir / "src" / "link");
+    mkfifo((dir / "src" / "fifo").c_str(), 0600);
+    WriteFile(dir / "dst" / "taken", "mine");
+    auto held = platform.HoldFolder(dir / "dst");
+
+    ASSERT_EQ(held->PlaceCopy(dir / "src" / "report.txt", EntryKind::File, "report.txt"), 0);
+    EXPECT_EQ(ReadFile(dir / "dst" / "report.txt"), Pattern(200 << 10, 'r'));
+    auto copy = platform.Status(dir / "dst" / "report.txt");
+    EXPECT_EQ(copy->mode, 0604u);
+    EXPECT_EQ(copy->mtimeNs, 981173106LL * 1000000000 + 5);
+    ASSERT_EQ(held->PlaceCopy(dir / "src" / "link", EntryKind::Symlink, "link"), 0);
+    EXPECT_EQ(platform.ReadSymlink(dir / "dst" / "link").value(), "report.txt");
+
+    EXPECT_EQ(held->PlaceCopy(dir / "src" / "report.txt", EntryKind::File, "taken"), EEXIST);
+    EXPECT_EQ(ReadFile(dir / "dst" / "taken"), "mine");
+    EXPECT_EQ(held->PlaceCopy(dir / "src" / "fifo", EntryKind::File, "fifo"), EINVAL);
+    EXPECT_EQ(held->PlaceCopy(dir / "src" / "none", EntryKind::File, "none"), ENOENT);
+    EXPECT_EQ(Names(dir / "dst"), (std::vector<std::string>{"link", "report.txt", "taken"}));
+}
+
 // A disk that fills up half-way through the copy.
 TEST_F(LinuxCopyTest, CopyOntoAFullDiskKeepsTheOldTargetAndLeavesNoTemporary) {
     ORV_RUN_IN_MOUNT_NAMESPACE();

@@ -56,7 +56,7 @@ TEST_F(LinuxLookupTest, KindsOnlyStreamGivesTheKindsAndWholeFolders) {
 }
 
 TEST_F(LinuxLookupTest, LookupAnswersAsTheWholePathDoes) {
-    auto lookup = platform.OpenLookup(root);
+    auto lookup = platform.HoldFolder(root);
     for (const std::string name : {"file.txt", "link", "sub", "fifo", "odd\xff\xfe", "missing"}) {
         auto relative = lookup->Status(name);
         auto whole = platform.Status(root / name);
@@ -75,14 +75,14 @@ TEST_F(LinuxLookupTest, LookupAnswersAsTheWholePathDoes) {
 
 TEST_F(LinuxLookupTest, LookupThroughAFolderLinkOrAMissingFolderFallsBackToThePath) {
     fs::create_directory_symlink(root, dir.path() / "via-link");
-    auto throughLink = platform.OpenLookup(dir.path() / "via-link");
+    auto throughLink = platform.HoldFolder(dir.path() / "via-link");
     auto viaLink = throughLink->Status("file.txt");
     ASSERT_TRUE(viaLink);
     EXPECT_EQ(viaLink->size, 5u);
 
-    auto missing = platform.OpenLookup(dir.path() / "nowhere");
+    auto missing = platform.HoldFolder(dir.path() / "nowhere");
     EXPECT_EQ(missing->Status("file.txt").error(), ENOENT);
-    EXPECT_EQ(platform.OpenLookup("relative")->Status("x").error(), EINVAL);
+    EXPECT_EQ(platform.HoldFolder("relative")->Status("x").error(), EINVAL);
 }
 
 } // namespace

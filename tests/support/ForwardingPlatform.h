@@ -18,8 +18,8 @@ public:
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& p) override {
         return inner_.OpenFolderKinds(p);
     }
-    std::unique_ptr<EntryLookup> OpenLookup(const Path& folder) override {
-        return inner_.OpenLookup(folder);
+    std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override {
+        return inner_.HoldFolder(folder);
     }
     ErrorCode CreateFolder(const Path& p) override { return inner_.CreateFolder(p); }
     ErrorCode RemoveFolder(const Path& p) override { return inner_.RemoveFolder(p); }

@@ -4,10 +4,11 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxSys.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace orv {
 
@@ -20,7 +21,9 @@ constexpr int kNameAttempts = 100;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 std::string TemporaryName(const Path& target) {
-    return lx::FitName("." + target.filename().string(), ".orvanta-" + lx::RandomLetters(6));
+    std::string stem = ".";
+    stem += target.filename().native();
+    return lx::FitName(stem, ".orvanta-" + lx::RandomLetters(6));
 }
 
 // Errors that say copy_file_range cannot serve this pair of files, as opposed to a failure
@@ -30,10 +33,14 @@ bool CopyRangeUnsupported(int error) {
            error == EBADF || error == EPERM;
 }
 
-ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset) {
-    std::vector<char> buffer(kChunk);
+constexpr std::size_t kPlainBufferMin = std::size_t{64} << 10;
+
+ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset, std::size_t expected) {
+    // Sized to the file, without zeroing: a walk copies many small files.
+    const std::size_t size = std::clamp(expected, kPlainBufferMin, kChunk);
+    auto buffer = std::make_unique_for_overwrite<char[]>(size);
     for (;;) {
-        ssize_t got = pread(in, buffer.data(), buffer.size(), inOffset);
+        ssize_t got = pread(in, buffer.get(), size, inOffset);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -44,7 +51,7 @@ ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset) {
         std::size_t done = 0;
         while (done < static_cast<std::size_t>(got)) {
             ssize_t put =
-                pwrite(out, buffer.data() + done, static_cast<std::size_t>(got) - done, outOffset);
+                pwrite(out, buffer.get() + done, static_cast<std::size_t>(got) - done, outOffset);
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
@@ -60,38 +67,46 @@ ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset) {
 }
 
 // In-kernel copy where the filesystems allow it (reflinks, server-side copies), plain reads
-// and writes otherwise.
-ErrorCode CopyBytes(int in, int out) {
+// and writes otherwise. `expected` is the size the source's status gave: once that much is
+// across the copy asks no further, which saves a call per file; a file that grew meanwhile
+// carries a newer last-write time than the one the copy keeps, so the next run takes it again.
+ErrorCode CopyBytes(int in, int out, off_t expected) {
     off_t inOffset = 0;
     off_t outOffset = 0;
-    for (;;) {
+    // Files the status calls empty are read plainly: some filesystems (procfs) report a size
+    // of 0 for files that do hold bytes, and copy_file_range reports an end of file at once.
+    if (expected <= 0)
+        return CopyBytesPlain(in, out, inOffset, outOffset, 0);
+    while (inOffset < expected) {
         ssize_t copied = copy_file_range(in, &inOffset, out, &outOffset, kChunk, 0);
         if (copied > 0)
             continue;
-        // Some filesystems (procfs, older kernels across filesystems) report an end of file
-        // at once; plain reads tell the truth.
         if (copied == 0)
-            return inOffset == 0 ? CopyBytesPlain(in, out, inOffset, outOffset) : 0;
+            return inOffset == 0 ? CopyBytesPlain(in, out, inOffset, outOffset,
+                                                  static_cast<std::size_t>(expected))
+                                 : 0;
         if (errno == EINTR)
             continue;
         if (!CopyRangeUnsupported(errno))
             return LastError();
-        return CopyBytesPlain(in, out, inOffset, outOffset);
+        return CopyBytesPlain(in, out, inOffset, outOffset, static_cast<std::size_t>(expected));
     }
+    return 0;
 }
 
-// Creates an empty file under a fresh temporary name in `folder`.
-Result<Path> CreateTemporaryFile(const Path& target, UniqueFd& fd) {
-    const Path folder = target.parent_path();
+// Creates an empty file under a fresh temporary name beside `name` in the folder `dirFd`.
+Result<std::string> CreateTemporaryFile(int dirFd, const Path& name, UniqueFd& fd) {
+    const Path folder = name.parent_path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        Path candidate = folder / TemporaryName(target);
-        fd = UniqueFd(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        std::string candidate = (folder / TemporaryName(name)).native();
+        fd = UniqueFd(
+            openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.valid())
             return candidate;
         if (errno != EEXIST)
-            return Result<Path>::Error(LastError());
+            return Result<std::string>::Error(LastError());
     }
-    return Result<Path>::Error(EEXIST);
+    return Result<std::string>::Error(EEXIST);
 }
 
 Result<Path> CopySymlink(const Path& source, const Path& target, const struct stat& st) {
@@ -125,24 +140,27 @@ Result<Path> CopySymlink(const Path& source, const Path& target, const struct st
     return Result<Path>::Error(EEXIST);
 }
 
-Result<Path> CopyRegularFile(const Path& source, const Path& target) {
+} // namespace
+
+Result<std::string> lx::CopyFileBeside(const Path& source, int dirFd, const Path& name) {
+    using R = Result<std::string>;
     // O_NONBLOCK: should the source turn into a FIFO after its status was read, the open
     // must not wait for a writer.
     UniqueFd in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.valid())
-        return Result<Path>::Error(LastError());
+        return R::Error(LastError());
     struct stat st {};
     if (fstat(in.get(), &st) != 0)
-        return Result<Path>::Error(LastError());
+        return R::Error(LastError());
     if (!S_ISREG(st.st_mode))
-        return Result<Path>::Error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return R::Error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
 
     UniqueFd out;
-    Result<Path> temporary = CreateTemporaryFile(target, out);
+    R temporary = CreateTemporaryFile(dirFd, name, out);
     if (!temporary)
         return temporary;
 
-    ErrorCode e = CopyBytes(in.get(), out.get());
+    ErrorCode e = CopyBytes(in.get(), out.get(), st.st_size);
     // Mode after the data (a write would clear set-id bits), times last of all.
     if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0)
         e = LastError();
@@ -152,13 +170,11 @@ Result<Path> CopyRegularFile(const Path& source, const Path& target) {
     if (ErrorCode closed = out.Close(); e == 0)
         e = closed;
     if (e != 0) {
-        unlink(temporary->c_str());
-        return Result<Path>::Error(e);
+        unlinkat(dirFd, temporary->c_str(), 0);
+        return R::Error(e);
     }
     return temporary;
 }
-
-} // namespace
 
 Result<Path> LinuxPlatform::CopyToTemporary(const Path& source, const Path& target) {
     if (!lx::IsUsable(source) || !lx::IsUsable(target) || !target.has_relative_path())
@@ -172,7 +188,10 @@ Result<Path> LinuxPlatform::CopyToTemporary(const Path& source, const Path& targ
         return Result<Path>::Error(EISDIR);
     if (!S_ISREG(st.st_mode))
         return Result<Path>::Error(EINVAL);
-    return CopyRegularFile(source, target);
+    auto temporary = lx::CopyFileBeside(source, AT_FDCWD, target);
+    if (!temporary)
+        return Result<Path>::Error(temporary.error());
+    return Path(std::move(*temporary));
 }
 
 } // namespace orv

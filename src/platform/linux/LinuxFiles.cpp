@@ -84,15 +84,14 @@ private:
     ErrorCode statusError_ = 0;
 };
 
-// Status reads relative to a descriptor held on the folder.
-class LinuxEntryLookup final : public EntryLookup {
+// Status reads and new copies relative to a descriptor held on the folder.
+class LinuxHeldFolder final : public HeldFolder {
 public:
-    LinuxEntryLookup(UniqueFd folder, std::unique_ptr<EntryLookup> byPath)
+    LinuxHeldFolder(UniqueFd folder, std::unique_ptr<HeldFolder> byPath)
         : folder_(std::move(folder)), byPath_(std::move(byPath)) {}
 
     Result<EntryInfo> Status(const std::string& name) override {
-        // Anything but a single name takes the path's own way, which gives the same answer.
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        if (!IsSingleName(name))
             return byPath_->Status(name);
         EntryInfo info;
         if (ErrorCode e = lx::StatAt(folder_.get(), name.c_str(), info); e != 0)
@@ -101,9 +100,28 @@ public:
         return info;
     }
 
+    ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) override {
+        // Links are rare enough to take the path's way.
+        if (!IsSingleName(name) || kind != EntryKind::File || !IsUsable(source))
+            return byPath_->PlaceCopy(source, kind, name);
+        auto temporary = lx::CopyFileBeside(source, folder_.get(), name);
+        if (!temporary)
+            return temporary.error();
+        const ErrorCode renamed =
+            lx::RenameNoReplaceAt(folder_.get(), temporary->c_str(), folder_.get(), name.c_str());
+        if (renamed != 0)
+            unlinkat(folder_.get(), temporary->c_str(), 0);
+        return renamed;
+    }
+
 private:
+    // Anything but a single name takes the path's own way, which gives the same answer.
+    static bool IsSingleName(const std::string& name) {
+        return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    }
+
     UniqueFd folder_;
-    std::unique_ptr<EntryLookup> byPath_;
+    std::unique_ptr<HeldFolder> byPath_;
 };
 
 Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly) {
@@ -140,8 +158,8 @@ Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderKinds(const Path&
     return OpenReader(path, true);
 }
 
-std::unique_ptr<EntryLookup> LinuxPlatform::OpenLookup(const Path& folder) {
-    std::unique_ptr<EntryLookup> byPath = Platform::OpenLookup(folder);
+std::unique_ptr<HeldFolder> LinuxPlatform::HoldFolder(const Path& folder) {
+    std::unique_ptr<HeldFolder> byPath = Platform::HoldFolder(folder);
     if (!IsUsable(folder))
         return byPath;
     // The whole path is resolved once here, as each lookup by path would resolve it; a final
@@ -149,7 +167,7 @@ std::unique_ptr<EntryLookup> LinuxPlatform::OpenLookup(const Path& folder) {
     UniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return byPath;
-    return std::make_unique<LinuxEntryLookup>(std::move(fd), std::move(byPath));
+    return std::make_unique<LinuxHeldFolder>(std::move(fd), std::move(byPath));
 }
 
 ErrorCode LinuxPlatform::CreateFolder(const Path& path) {

@@ -19,7 +19,7 @@ public:
     Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) override;
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) override;
     // Holds the folder open (O_PATH) and reads each status relative to it.
-    std::unique_ptr<EntryLookup> OpenLookup(const Path& folder) override;
+    std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override;
     ErrorCode CreateFolder(const Path& path) override;
     ErrorCode RemoveFolder(const Path& path) override;
     ErrorCode RemoveFile(const Path& path) override;

@@ -75,15 +75,15 @@ ErrorCode StatAtClassic(int dirFd, const char* name, EntryInfo& info) {
 // Rename without replacing, for filesystems whose rename knows no RENAME_NOREPLACE: a hard
 // link fails on a taken name by itself; where links are unknown too (vfat, some network
 // shares) a look before the rename is the best there is.
-ErrorCode RenameWithoutFlag(const Path& from, const Path& to) {
+ErrorCode RenameWithoutFlag(int fromDir, const char* from, int toDir, const char* to) {
     struct stat st {};
-    if (lstat(from.c_str(), &st) != 0)
+    if (fstatat(fromDir, from, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return LastError();
     if (!S_ISDIR(st.st_mode)) {
-        if (link(from.c_str(), to.c_str()) == 0) {
-            if (unlink(from.c_str()) != 0) {
+        if (linkat(fromDir, from, toDir, to, 0) == 0) {
+            if (unlinkat(fromDir, from, 0) != 0) {
                 ErrorCode e = LastError();
-                unlink(to.c_str());
+                unlinkat(toDir, to, 0);
                 return e;
             }
             return 0;
@@ -92,9 +92,9 @@ ErrorCode RenameWithoutFlag(const Path& from, const Path& to) {
             errno == EROFS || errno == ENOSPC)
             return LastError();
     }
-    if (lstat(to.c_str(), &st) == 0)
+    if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+    return renameat(fromDir, from, toDir, to) == 0 ? 0 : LastError();
 }
 
 } // namespace
@@ -172,12 +172,16 @@ ErrorCode WriteAll(int fd, const void* data, std::size_t size) {
     return 0;
 }
 
-ErrorCode RenameNoReplace(const Path& from, const Path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+ErrorCode RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return LastError();
-    return RenameWithoutFlag(from, to);
+    return RenameWithoutFlag(fromDir, from, toDir, to);
+}
+
+ErrorCode RenameNoReplace(const Path& from, const Path& to) {
+    return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }
 
 } // namespace orv::lx

@@ -60,6 +60,13 @@ std::string FitName(std::string_view stem, std::string_view suffix);
 // Renames without ever replacing an existing `to` (EEXIST), also on filesystems that know no
 // RENAME_NOREPLACE.
 ErrorCode RenameNoReplace(const Path& from, const Path& to);
+// The same for names relative to folder descriptors (or AT_FDCWD).
+ErrorCode RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+
+// Copies the regular file `source` into the folder `dirFd` under a fresh temporary name beside
+// `name` (a path relative to that folder), keeping last-write time and mode; returns the
+// temporary's name, relative as `name` is. On failure nothing is left behind.
+Result<std::string> CopyFileBeside(const Path& source, int dirFd, const Path& name);
 
 // Writes everything, going on after partial writes and interruptions.
 ErrorCode WriteAll(int fd, const void* data, std::size_t size);
