@@ -2,6 +2,7 @@
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 #include "mirror/CopyEngine.h"
+#include "mirror/SourceFeed.h"
 #include "mirror/WalkSupport.h"
 #include "twins/ListFile.h"
 
@@ -37,6 +38,7 @@ struct TargetFolder {
 struct Walk {
     CopyContext& context;
     bool foldsCase = false;
+    SourceFeed* feed = nullptr; // the source read ahead, where the walk has one
 };
 
 // Whether the entry may go into the list file after its turn: only entries the turn handled,
@@ -248,7 +250,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
 void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
                const Path& history) {
     CopyContext& context = walk.context;
-    auto reader = context.platform.OpenFolder(source);
+    auto reader = walk.feed ? walk.feed->Open(source) : context.platform.OpenFolder(source);
     if (!reader)
         return;
     EntryInfo entry;
@@ -313,6 +315,8 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     target.checkNames = walk.foldsCase;
     if (!AdoptTarget(walk, target, context.platform.Status(*to)))
         return;
+    SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences);
+    walk.feed = &feed;
     CopyLevel(walk, *from, sourceInfo->device, target, *keep);
 }
 

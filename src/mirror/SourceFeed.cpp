@@ -1,0 +1,213 @@
+#include "mirror/SourceFeed.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace orv {
+
+namespace {
+
+// Events per hand-over, and hand-overs in flight: the lock is taken once per batch, and at
+// most this many entries wait between the two threads.
+constexpr std::size_t kBatch = 128;
+constexpr std::size_t kBatchesInFlight = 32;
+
+} // namespace
+
+// The entries of one folder as the feed read them.
+class FeedReader final : public FolderReader {
+public:
+    explicit FeedReader(SourceFeed& feed) : feed_(feed) {}
+    ~FeedReader() override {
+        // A walk that stops half-way through a folder (cancelled) takes nothing more.
+        if (!done_)
+            feed_.Abandon();
+    }
+    FeedReader(const FeedReader&) = delete;
+    FeedReader& operator=(const FeedReader&) = delete;
+
+    bool Next(EntryInfo& entry) override {
+        statusError_ = 0;
+        while (!done_) {
+            SourceFeed::Event* event = feed_.Front();
+            if (event == nullptr) {
+                done_ = true;
+                error_ = ECANCELED;
+                break;
+            }
+            switch (event->kind) {
+            case SourceFeed::Event::Kind::Entry:
+                entry = std::move(event->entry);
+                statusError_ = event->error;
+                feed_.Pop();
+                return true;
+            case SourceFeed::Event::Kind::Enter:
+                PassOverFolder(); // a sub-folder the walk did not enter
+                break;
+            case SourceFeed::Event::Kind::End:
+                error_ = event->error;
+                feed_.Pop();
+                done_ = true;
+                break;
+            }
+        }
+        return false;
+    }
+
+    ErrorCode error() const override { return error_; }
+    ErrorCode statusError() const override { return statusError_; }
+
+private:
+    void PassOverFolder() {
+        int depth = 0;
+        do {
+            SourceFeed::Event* event = feed_.Front();
+            if (event == nullptr)
+                return;
+            if (event->kind == SourceFeed::Event::Kind::Enter)
+                ++depth;
+            else if (event->kind == SourceFeed::Event::Kind::End)
+                --depth;
+            feed_.Pop();
+        } while (depth > 0);
+    }
+
+    SourceFeed& feed_;
+    bool done_ = false;
+    ErrorCode error_ = 0;
+    ErrorCode statusError_ = 0;
+};
+
+SourceFeed::SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
+                       std::vector<FolderId> fences)
+    : platform_(platform), fences_(std::move(fences)) {
+    try {
+        thread_ = std::thread([this, root, device] {
+            ReadFolder(root, device);
+            Flush();
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            changed_.notify_all();
+        });
+    } catch (const std::system_error&) {
+        finished_ = true; // no thread to spare: every folder is read directly
+    }
+}
+
+SourceFeed::~SourceFeed() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+Result<std::unique_ptr<FolderReader>> SourceFeed::Open(const Path& folder) {
+    using R = Result<std::unique_ptr<FolderReader>>;
+    Event* event = abandoned_ ? nullptr : Front();
+    if (event == nullptr || event->kind != Event::Kind::Enter ||
+        event->folder.native() != folder.native())
+        return platform_.OpenFolder(folder);
+    const ErrorCode failed = event->error;
+    Pop();
+    if (failed != 0) {
+        if (Event* end = Front(); end != nullptr && end->kind == Event::Kind::End)
+            Pop();
+        return R::Error(failed);
+    }
+    return R(std::make_unique<FeedReader>(*this));
+}
+
+bool SourceFeed::Enters(const EntryInfo& entry, std::uint64_t device) const {
+    if (!entry.IsFolder() || entry.device != device)
+        return false;
+    const FolderId id{entry.device, entry.inode};
+    return std::find(fences_.begin(), fences_.end(), id) == fences_.end();
+}
+
+void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
+    auto reader = platform_.OpenFolder(folder);
+    Event enter;
+    enter.kind = Event::Kind::Enter;
+    enter.folder = folder;
+    enter.error = reader ? 0 : reader.error();
+    if (!Emit(std::move(enter)))
+        return;
+    if (reader) {
+        EntryInfo entry;
+        while ((*reader)->Next(entry)) {
+            const ErrorCode statusError = (*reader)->statusError();
+            const bool enters = statusError == 0 && Enters(entry, device);
+            const Path child = enters ? folder / entry.name : Path();
+            const std::uint64_t childDevice = entry.device;
+            Event item;
+            item.entry = std::move(entry);
+            item.error = statusError;
+            if (!Emit(std::move(item)))
+                return;
+            if (enters)
+                ReadFolder(child, childDevice);
+            if (stopping_)
+                return;
+        }
+    }
+    Event end;
+    end.kind = Event::Kind::End;
+    end.error = reader ? (*reader)->error() : 0;
+    Emit(std::move(end));
+}
+
+bool SourceFeed::Emit(Event&& event) {
+    outgoing_.push_back(std::move(event));
+    if (outgoing_.size() >= kBatch)
+        Flush();
+    return !stopping_;
+}
+
+void SourceFeed::Flush() {
+    if (outgoing_.empty())
+        return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stopping_ || queue_.size() < kBatchesInFlight; });
+    if (stopping_)
+        return;
+    queue_.push_back(std::move(outgoing_));
+    outgoing_ = {};
+    outgoing_.reserve(kBatch);
+    changed_.notify_all();
+}
+
+SourceFeed::Event* SourceFeed::Front() {
+    if (next_ < incoming_.size())
+        return &incoming_[next_];
+    if (abandoned_)
+        return nullptr;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+    if (queue_.empty())
+        return nullptr;
+    incoming_ = std::move(queue_.front());
+    queue_.pop_front();
+    next_ = 0;
+    changed_.notify_all();
+    return incoming_.empty() ? nullptr : &incoming_[0];
+}
+
+void SourceFeed::Pop() {
+    ++next_;
+}
+
+void SourceFeed::Abandon() {
+    abandoned_ = true;
+    incoming_.clear();
+    next_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+}
+
+} // namespace orv

@@ -1,0 +1,78 @@
+#pragma once
+
+// Reads the source tree of a copy walk ahead of it, on a thread of its own, so that the
+// source's listings and status reads overlap the destination's. The reading thread goes
+// through the tree in the order the walk does (each folder's entries in listing order, a
+// sub-folder entered right after its entry) and hands the results over through a bounded
+// queue, so memory stays the same whatever the size of the tree or of one folder.
+//
+// The walk loses nothing by it: a folder the feed did not read ahead, or read in another turn
+// than the walk asks for it, is read directly, and a sub-folder the walk does not enter is
+// passed over. Only reads run ahead; every write stays on the walk's thread.
+
+#include "mirror/CopyEngine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orv {
+
+class SourceFeed {
+public:
+    // Starts reading `root` (a folder on `device`). Sub-folders on another device and fenced
+    // folders are not entered, as the copy walk leaves them alone.
+    SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
+               std::vector<FolderId> fences);
+    ~SourceFeed(); // stops the reading thread and waits for it
+    SourceFeed(const SourceFeed&) = delete;
+    SourceFeed& operator=(const SourceFeed&) = delete;
+
+    // The entries of `folder`, with their statuses; read ahead when the feed holds that folder
+    // next, else directly.
+    Result<std::unique_ptr<FolderReader>> Open(const Path& folder);
+
+private:
+    friend class FeedReader;
+
+    struct Event {
+        enum class Kind : std::uint8_t { Enter, Entry, End };
+        Kind kind = Kind::Entry;
+        Path folder;         // Enter: the folder
+        EntryInfo entry;     // Entry
+        ErrorCode error = 0; // Enter: opening failed; Entry: its status; End: the listing
+    };
+
+    // Reading thread.
+    void ReadFolder(const Path& folder, std::uint64_t device);
+    bool Emit(Event&& event); // false once the feed is stopping
+    void Flush();
+    bool Enters(const EntryInfo& entry, std::uint64_t device) const;
+
+    // Walk's thread: the next event, nullptr when the reading thread ended.
+    Event* Front();
+    void Pop();
+    void Abandon(); // the walk left a folder unfinished: nothing more is taken from the feed
+
+    Platform& platform_;
+    const std::vector<FolderId> fences_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<Event>> queue_; // batches handed over, oldest first
+    bool finished_ = false;                // the reading thread has handed over its last batch
+    std::atomic<bool> stopping_ = false;   // set under the mutex, read by the reading thread
+
+    std::vector<Event> outgoing_; // reading thread's batch being filled
+    std::vector<Event> incoming_; // walk's batch being consumed
+    std::size_t next_ = 0;        // position in incoming_
+    bool abandoned_ = false;
+
+    std::thread thread_;
+};
+
+} // namespace orv
