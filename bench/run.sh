@@ -56,6 +56,9 @@ row() { # row TITLE OURS THEIRS
     "$(awk -v a="$a" -v b="$b" 'BEGIN {print (b > 0 ? a / b : 0)}')" "$(peak "$2")" "$(peak "$3")"
 }
 fresh() { rm -rf "$@"; }
+# The filesystem may still be freeing (and discarding) the blocks of a removed tree after the
+# sync; whatever is measured next would pay for it.
+settle() { sync; sleep 2; }
 
 printf '%s, %s cores, %s\n' "$(uname -sr)" "$(nproc)" "$(df -T "$work" | awk 'NR==2 {print $2}')"
 printf '%-44s %11s %11s %7s   %11s %11s\n' "measurement (median of $reps)" orvanta other ratio \
@@ -67,13 +70,21 @@ for set in "${set_list[@]}"; do
   [ -d "$src" ] || "$bench" gen "$set" 7 "$src"
   rm -f "$work"/*.times
 
+  # Each first copy goes into a destination removed and settled just before it, and the order
+  # of the tools turns with each repetition, so that none always follows the same removal.
+  first_copy() {
+    case $1 in
+      mirror) fresh "$work/m"; mkdir -p "$work/m"; settle
+              time_cmd mirror_first "$bench" mirror "$src" "$work/m" ;;
+      cp) fresh "$work/cp"; settle; time_cmd cp_first cp -a "$src" "$work/cp" ;;
+      cp_sync) fresh "$work/cp"; settle
+               time_cmd cp_sync sh -c "cp -a '$src' '$work/cp' && sync" ;;
+      rsync) fresh "$work/rs"; settle; time_cmd rsync_first rsync -a --delete "$src/" "$work/rs/" ;;
+    esac
+  }
+  kinds=(mirror cp cp_sync rsync)
   for r in $(seq "$reps"); do
-    fresh "$work/m" "$work/cp" "$work/rs"; mkdir -p "$work/m"
-    time_cmd mirror_first "$bench" mirror "$src" "$work/m"
-    time_cmd cp_first cp -a "$src" "$work/cp"
-    fresh "$work/cp"
-    time_cmd cp_sync sh -c "cp -a '$src' '$work/cp' && sync"
-    time_cmd rsync_first rsync -a --delete "$src/" "$work/rs/"
+    for i in 0 1 2 3; do first_copy "${kinds[$(((i + r - 1) % 4))]}"; done
   done
   for r in $(seq "$reps"); do
     time_cmd mirror_noop "$bench" mirror "$src" "$work/m"
@@ -86,6 +97,7 @@ for set in "${set_list[@]}"; do
   done
   for r in $(seq "$reps"); do
     fresh "$work/y" "$work/uy" "$UNISON" "$XDG_DATA_HOME/Orvanta"; mkdir -p "$work/y" "$work/uy"
+    settle
     time_cmd twin_first "$bench" twin "$src" "$work/y"
     time_cmd unison_first unison -batch -silent "$src" "$work/uy"
     time_cmd twin_noop "$bench" twin "$src" "$work/y"
