@@ -22,7 +22,7 @@ struct TargetFolder {
     Path path;
     bool exists = false;
     // Made by this walk: it holds only what the walk put into it, so nothing need be looked up
-    // there (a name taken meanwhile still refuses the copy).
+    // there (a name taken meanwhile still refuses the copy, or the folder).
     bool made = false;
     std::uint64_t device = 0;
     // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
@@ -202,8 +202,13 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReplaceWithCopy(context, source, destination, history);
         return Turn::Handled;
     }
-    if (twoWay && sourceSecond < destinationSecond)
-        walk::ReplaceWithCopy(context, destination, source, history);
+    // The source's status may have been read some entries ahead of this turn: the side about
+    // to be overwritten is read again, and only a source still older takes the copy.
+    if (twoWay && sourceSecond < destinationSecond) {
+        const Result<EntryInfo> now = context.platform.Status(source);
+        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond)
+            walk::ReplaceWithCopy(context, destination, source, history);
+    }
     if (untouched)
         *untouched = *status;
     return Turn::Handled;
@@ -241,8 +246,13 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     if (context.cancelled)
         return Turn::LeftAlone;
     // The folder follows its contents; a source folder with nothing in it is made here.
-    if (!EnsureTarget(context, child))
+    if (!EnsureTarget(context, child)) {
+        // Something else took the name meanwhile (the walk did not look, having made the
+        // level above itself).
+        if (auto taken = context.platform.Status(child.path); taken && !taken->IsFolder())
+            walk::Report(context, walk::kWhyOtherKind, child.path);
         return Turn::Handled;
+    }
     target.names.insert(name);
     return Turn::Handled;
 }

@@ -21,7 +21,7 @@ public:
     SourceLevel(Platform& platform, const Path& folder, bool gone) : gone_(gone) {
         if (gone_)
             return;
-        lookup_ = platform.HoldFolder(folder);
+        folder_ = platform.HoldFolder(folder);
         auto reader = platform.OpenFolderKinds(folder);
         if (!reader)
             return; // every name is looked up on its own
@@ -49,7 +49,7 @@ public:
             if (unknown_.contains(name))
                 return Presence::Unknown;
         }
-        const Result<EntryInfo> status = lookup_->Status(name);
+        const Result<EntryInfo> status = folder_->Status(name);
         isFolder = status && status->IsFolder();
         return walk::PresenceOf(status);
     }
@@ -57,7 +57,7 @@ public:
 private:
     bool gone_;
     bool listed_ = false;
-    std::unique_ptr<HeldFolder> lookup_;
+    std::unique_ptr<HeldFolder> folder_;
     std::unordered_map<std::string, EntryKind> kinds_;
     std::unordered_set<std::string> unknown_;
 };

@@ -7,10 +7,10 @@ namespace orv {
 
 namespace {
 
-// Events per hand-over, and hand-overs in flight: the lock is taken once per batch, and at
-// most this many entries wait between the two threads.
-constexpr std::size_t kBatch = 128;
-constexpr std::size_t kBatchesInFlight = 32;
+// Events per hand-over, and hand-overs in flight: the lock is taken about once per batch, and
+// the feed runs at most some hundreds of entries ahead of the walk.
+constexpr std::size_t kBatch = 64;
+constexpr std::size_t kBatchesInFlight = 8;
 
 } // namespace
 
@@ -161,7 +161,8 @@ void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
 
 bool SourceFeed::Emit(Event&& event) {
     outgoing_.push_back(std::move(event));
-    if (outgoing_.size() >= kBatch)
+    // A walk that waits takes what there is (a slow source must not hold it up for a batch).
+    if (outgoing_.size() >= kBatch || waiting_)
         Flush();
     return !stopping_;
 }
@@ -185,7 +186,9 @@ SourceFeed::Event* SourceFeed::Front() {
     if (abandoned_)
         return nullptr;
     std::unique_lock lock(mutex_);
+    waiting_ = true;
     changed_.wait(lock, [this] { return !queue_.empty() || finished_; });
+    waiting_ = false;
     if (queue_.empty())
         return nullptr;
     incoming_ = std::move(queue_.front());

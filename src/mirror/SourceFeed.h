@@ -8,7 +8,9 @@
 //
 // The walk loses nothing by it: a folder the feed did not read ahead, or read in another turn
 // than the walk asks for it, is read directly, and a sub-folder the walk does not enter is
-// passed over. Only reads run ahead; every write stays on the walk's thread.
+// passed over. Only reads run ahead; every write stays on the walk's thread. A status handed
+// over may be older than a direct read would be, so a walk about to write over a source entry
+// reads it again.
 
 #include "mirror/CopyEngine.h"
 
@@ -66,6 +68,7 @@ private:
     std::deque<std::vector<Event>> queue_; // batches handed over, oldest first
     bool finished_ = false;                // the reading thread has handed over its last batch
     std::atomic<bool> stopping_ = false;   // set under the mutex, read by the reading thread
+    std::atomic<bool> waiting_ = false;    // the walk waits for the next batch
 
     std::vector<Event> outgoing_; // reading thread's batch being filled
     std::vector<Event> incoming_; // walk's batch being consumed

@@ -154,6 +154,21 @@ TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneAndReported) {
 
 // --- nothing displaced without a safe replacement ---------------------------------------------
 
+TEST_F(CopyMendTest, AnEditMadeSinceTheSourceWasReadIsNeverOverwritten) {
+    // Two-way: the destination is newer, so the source is to receive it; but the user saves the
+    // source after the walk read its status (the source is read ahead of the walk).
+    platform.AddFile("/e/doc.txt", "old", kT0);
+    platform.AddFile("/y/doc.txt", "theirs", kT0 + kMinute);
+    platform.SetHook([this](FakeOp op, const Path& path) {
+        if (op == FakeOp::Status && path == "/e/doc.txt")
+            platform.AddFile("/e/doc.txt", "just saved", kT0 + 2 * kMinute);
+    });
+    CopyContext context = Context(0);
+    CopyTree(context, "/e", "/y", "");
+    platform.SetHook({});
+    EXPECT_EQ(platform.ReadContent("/e/doc.txt"), "just saved");
+}
+
 TEST_F(CopyMendTest, FailedCopyLeavesTheOldFile) {
     platform.AddFile("/s/f.txt", "new", kT0 + kMinute);
     platform.AddFile("/d/f.txt", "old", kT0);

@@ -60,6 +60,7 @@ void FakePlatform::Enter(FakeOp op, const Path& path) {
         hook = hook_;
     }
     if (hook) {
+        std::lock_guard serial(hookMutex_);
         hook(op, path);
     }
 }

@@ -139,7 +139,8 @@ public:
     // with `error` before touching anything.
     void FailOn(FakeOp op, const Path& path, ErrorCode error, int times = -1);
     void ClearFailures();
-    // Called before each operation, outside the lock: it may change the tree.
+    // Called before each operation, outside the lock: it may change the tree. Calls come one
+    // at a time, though copy walks make them from two threads (the source is read ahead).
     void SetHook(Hook hook);
     int CallCount(FakeOp op);
 
@@ -184,6 +185,7 @@ private:
     FakeFileSystem fs_;
     std::vector<Failure> failures_;
     Hook hook_;
+    std::recursive_mutex hookMutex_; // a hook may itself call operations
     std::map<FakeOp, int> calls_;
     std::vector<TrashedItem> trashed_;
     std::int64_t nowNs_ = kDefaultNowNs;

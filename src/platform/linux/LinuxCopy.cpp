@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxSys.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -67,17 +68,18 @@ ErrorCode CopyBytesPlain(int in, int out, off_t& inOffset, off_t& outOffset, std
 }
 
 // In-kernel copy where the filesystems allow it (reflinks, server-side copies), plain reads
-// and writes otherwise. `expected` is the size the source's status gave: once that much is
-// across the copy asks no further, which saves a call per file; a file that grew meanwhile
-// carries a newer last-write time than the one the copy keeps, so the next run takes it again.
-ErrorCode CopyBytes(int in, int out, off_t expected) {
+// and writes otherwise. With `settled` the source was last written some seconds ago, so any
+// write after its status was read gives it a newer last-write second than the one the copy
+// keeps, and the next run takes it again: the copy then asks no further once the status's
+// `expected` size is across, which saves a call per file. Otherwise it reads to the end.
+ErrorCode CopyBytes(int in, int out, off_t expected, bool settled) {
     off_t inOffset = 0;
     off_t outOffset = 0;
     // Files the status calls empty are read plainly: some filesystems (procfs) report a size
     // of 0 for files that do hold bytes, and copy_file_range reports an end of file at once.
     if (expected <= 0)
         return CopyBytesPlain(in, out, inOffset, outOffset, 0);
-    while (inOffset < expected) {
+    while (!settled || inOffset < expected) {
         ssize_t copied = copy_file_range(in, &inOffset, out, &outOffset, kChunk, 0);
         if (copied > 0)
             continue;
@@ -92,6 +94,13 @@ ErrorCode CopyBytes(int in, int out, off_t expected) {
         return CopyBytesPlain(in, out, inOffset, outOffset, static_cast<std::size_t>(expected));
     }
     return 0;
+}
+
+// True when the last write lies at least two seconds back: a later write lands in a later
+// second (file times come from a clock that may lag the real one by a tick).
+bool IsSettled(const struct timespec& mtime) {
+    struct timespec now {};
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 && mtime.tv_sec + 2 <= now.tv_sec;
 }
 
 // Creates an empty file under a fresh temporary name beside `name` in the folder `dirFd`.
@@ -160,7 +169,7 @@ Result<std::string> lx::CopyFileBeside(const Path& source, int dirFd, const Path
     if (!temporary)
         return temporary;
 
-    ErrorCode e = CopyBytes(in.get(), out.get(), st.st_size);
+    ErrorCode e = CopyBytes(in.get(), out.get(), st.st_size, IsSettled(st.st_mtim));
     // Mode after the data (a write would clear set-id bits), times last of all.
     if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0)
         e = LastError();

@@ -63,9 +63,9 @@ ErrorCode RenameNoReplace(const Path& from, const Path& to);
 // The same for names relative to folder descriptors (or AT_FDCWD).
 ErrorCode RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
-// Copies the regular file `source` into the folder `dirFd` under a fresh temporary name beside
-// `name` (a path relative to that folder), keeping last-write time and mode; returns the
-// temporary's name, relative as `name` is. On failure nothing is left behind.
+// Copies the regular file `source` under a fresh temporary name beside `name`, keeping
+// last-write time and mode; `name` is taken relative to the folder `dirFd`, or is a whole path
+// with AT_FDCWD. Returns the temporary's name in the same form. On failure nothing is left.
 Result<std::string> CopyFileBeside(const Path& source, int dirFd, const Path& name);
 
 // Writes everything, going on after partial writes and interruptions.
