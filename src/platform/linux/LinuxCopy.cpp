@@ -21,12 +21,6 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
-std::string TemporaryName(const Path& target) {
-    std::string stem = ".";
-    stem += target.filename().native();
-    return lx::FitName(stem, ".orvanta-" + lx::RandomLetters(6));
-}
-
 // Errors that say copy_file_range cannot serve this pair of files, as opposed to a failure
 // of the copy itself.
 bool CopyRangeUnsupported(int error) {
@@ -107,7 +101,7 @@ bool IsSettled(const struct timespec& mtime) {
 Result<std::string> CreateTemporaryFile(int dirFd, const Path& name, UniqueFd& fd) {
     const Path folder = name.parent_path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string candidate = (folder / TemporaryName(name)).native();
+        std::string candidate = (folder / lx::TemporaryNameFor(name)).native();
         fd = UniqueFd(
             openat(dirFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd.valid())
@@ -130,7 +124,7 @@ Result<Path> CopySymlink(const Path& source, const Path& target, const struct st
 
     const Path folder = target.parent_path();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        Path candidate = folder / TemporaryName(target);
+        Path candidate = folder / lx::TemporaryNameFor(target);
         if (symlink(linkTarget.c_str(), candidate.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;

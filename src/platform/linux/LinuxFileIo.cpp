@@ -128,8 +128,7 @@ ErrorCode LinuxPlatform::WriteFileAtomic(const Path& path, std::string_view byte
     UniqueFd fd;
     Path temporary;
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-        temporary = path.parent_path() /
-                    lx::FitName("." + path.filename().string(), ".orvanta-" + lx::RandomLetters(6));
+        temporary = path.parent_path() / lx::TemporaryNameFor(path);
         fd = UniqueFd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd.valid() && errno != EEXIST)
             return LastError();

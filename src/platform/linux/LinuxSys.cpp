@@ -125,6 +125,15 @@ Path NearestExisting(const Path& path) {
     return current;
 }
 
+std::string TemporaryNameFor(const Path& target) {
+    // Built piece by piece: GCC 12 warns falsely on "." + string at high optimisation.
+    std::string stem = ".";
+    stem += target.filename().native();
+    std::string suffix = ".orvanta-";
+    suffix += RandomLetters(6);
+    return FitName(stem, suffix);
+}
+
 std::string RandomLetters(std::size_t count) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -53,6 +53,10 @@ Path NearestExisting(const Path& path);
 // Letters and digits for unique temporary names.
 std::string RandomLetters(std::size_t count);
 
+// A fresh hidden name beside `target` for a copy or a new version of it under way:
+// ".<name>.orvanta-XXXXXX", shortened to fit.
+std::string TemporaryNameFor(const Path& target);
+
 // `stem` followed by `suffix`, the stem shortened (never inside a UTF-8 sequence) so that the
 // whole fits in one file name.
 std::string FitName(std::string_view stem, std::string_view suffix);

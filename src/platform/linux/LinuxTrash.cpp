@@ -151,7 +151,11 @@ ErrorCode WriteInfo(int fd, const std::string& where) {
 Result<Path> MoveInto(const TrashTarget& trash, const Path& item) {
     const std::string leaf = item.filename().string();
     for (int n = 1; n <= kNameAttempts; ++n) {
-        const std::string number = n == 1 ? std::string() : "." + std::to_string(n);
+        std::string number;
+        if (n > 1) {
+            number = ".";
+            number += std::to_string(n);
+        }
         const std::string infoName = lx::FitName(leaf, number + std::string(kInfoSuffix));
         const std::string name = infoName.substr(0, infoName.size() - kInfoSuffix.size());
         const Path infoPath = trash.folder / "info" / infoName;
