@@ -57,8 +57,19 @@ row() { # row TITLE OURS THEIRS
 }
 fresh() { rm -rf "$@"; }
 # The filesystem may still be freeing (and discarding) the blocks of a removed tree after the
-# sync; whatever is measured next would pay for it.
-settle() { sync; sleep 2; }
+# sync; whatever is measured next would pay for it. Waits until the disk's counters of reads,
+# writes and discards stand still for a second (at most 60 s), or 2 s where they cannot be read.
+disk_stat=/sys/class/block/$(basename "$(df -P "$work" | awk 'NR==2 {print $1}')")/stat
+settle() {
+  sync
+  if [ ! -r "$disk_stat" ]; then sleep 2; return; fi
+  local before after i
+  for i in $(seq 60); do
+    before=$(awk '{print $1, $5, $12}' "$disk_stat"); sleep 1
+    after=$(awk '{print $1, $5, $12}' "$disk_stat")
+    [ "$before" = "$after" ] && return
+  done
+}
 
 printf '%s, %s cores, %s\n' "$(uname -sr)" "$(nproc)" "$(df -T "$work" | awk 'NR==2 {print $2}')"
 printf '%-44s %11s %11s %7s   %11s %11s\n' "measurement (median of $reps)" orvanta other ratio \

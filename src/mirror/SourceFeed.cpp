@@ -8,9 +8,11 @@ namespace orv {
 namespace {
 
 // Events per hand-over, and hand-overs in flight: the lock is taken about once per batch, and
-// the feed runs at most some hundreds of entries ahead of the walk.
-constexpr std::size_t kBatch = 64;
-constexpr std::size_t kBatchesInFlight = 8;
+// the feed runs at most a few thousand entries ahead of the walk. A walk that waits is handed
+// a smaller batch, but not single entries: a hand-over per entry would cost more than it saves.
+constexpr std::size_t kBatch = 128;
+constexpr std::size_t kBatchesInFlight = 16;
+constexpr std::size_t kBatchForWaitingWalk = 16;
 
 } // namespace
 
@@ -161,8 +163,8 @@ void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
 
 bool SourceFeed::Emit(Event&& event) {
     outgoing_.push_back(std::move(event));
-    // A walk that waits takes what there is (a slow source must not hold it up for a batch).
-    if (outgoing_.size() >= kBatch || waiting_)
+    // A walk that waits is not held up for a whole batch (a slow source, a network share).
+    if (outgoing_.size() >= kBatch || (waiting_ && outgoing_.size() >= kBatchForWaitingWalk))
         Flush();
     return !stopping_;
 }
