@@ -59,7 +59,10 @@ struct CopyContext {
 
 // Adds the folder at `path` to the fences when it exists as a folder.
 void AddFence(CopyContext& context, const Path& path);
-bool IsFenced(const CopyContext& context, const EntryInfo& info);
+bool IsFenced(const std::vector<FolderId>& fences, const EntryInfo& info);
+// Whether a walk steps into `entry` from a folder on `device`: only into a folder on the same
+// filesystem (a mount point stays out) that is none of the fences.
+bool StepsInto(const std::vector<FolderId>& fences, const EntryInfo& entry, std::uint64_t device);
 
 // Brings the tree `source` into `destination`. A file goes across when the destination lacks it
 // or holds an older one; in two-way mode (the job without the one-way bit) an older source file

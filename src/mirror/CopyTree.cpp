@@ -222,7 +222,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
                     const Path& history) {
     CopyContext& context = walk.context;
     // A mount point stays out of the walk, and so does every folder the run writes into.
-    if (sourceInfo.device != sourceDevice || IsFenced(context, sourceInfo))
+    if (!StepsInto(context.fences, sourceInfo, sourceDevice))
         return Turn::LeftAlone;
 
     TargetFolder child;
@@ -234,8 +234,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         if (status) {
             if (!SameSpelling(walk, target, name, child.path))
                 return Turn::LeftAlone;
-            if (status->IsFolder() &&
-                (status->device != target.device || IsFenced(context, *status)))
+            if (status->IsFolder() && !StepsInto(context.fences, *status, target.device))
                 return Turn::LeftAlone;
         }
         if (!AdoptTarget(walk, child, status))
@@ -359,7 +358,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
         if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
             SameSpelling(walk, target, name, *to) &&
             CreateDirectoryChain(platform, from->parent_path()))
-            walk::PlaceCopy(context, *to, *from);
+            walk::PlaceCopy(context, *to, destinationInfo->kind, *from);
         return;
     }
     case Presence::Present:

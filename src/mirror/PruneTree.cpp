@@ -111,7 +111,7 @@ void PruneLevel(CopyContext& context, SourceRoot& root, const Path& source, bool
             continue; // an entry of unknown kind is left alone
         if (!entry.IsFolder() && !entry.IsFile() && !entry.IsSymlink())
             continue;
-        if (entry.IsFolder() && (entry.device != device || IsFenced(context, entry)))
+        if (entry.IsFolder() && !StepsInto(context.fences, entry, device))
             continue;
 
         const Path here = destination / entry.name;

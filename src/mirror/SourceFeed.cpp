@@ -122,13 +122,6 @@ Result<std::unique_ptr<FolderReader>> SourceFeed::Open(const Path& folder) {
     return R(std::make_unique<FeedReader>(*this));
 }
 
-bool SourceFeed::Enters(const EntryInfo& entry, std::uint64_t device) const {
-    if (!entry.IsFolder() || entry.device != device)
-        return false;
-    const FolderId id{entry.device, entry.inode};
-    return std::find(fences_.begin(), fences_.end(), id) == fences_.end();
-}
-
 void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
     auto reader = platform_.OpenFolder(folder);
     Event enter;
@@ -141,7 +134,7 @@ void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
         EntryInfo entry;
         while ((*reader)->Next(entry)) {
             const ErrorCode statusError = (*reader)->statusError();
-            const bool enters = statusError == 0 && Enters(entry, device);
+            const bool enters = statusError == 0 && StepsInto(fences_, entry, device);
             const Path child = enters ? folder / entry.name : Path();
             const std::uint64_t childDevice = entry.device;
             Event item;

@@ -53,7 +53,6 @@ private:
     void ReadFolder(const Path& folder, std::uint64_t device);
     bool Emit(Event&& event); // false once the feed is stopping
     void Flush();
-    bool Enters(const EntryInfo& entry, std::uint64_t device) const;
 
     // Walk's thread: the next event, nullptr when the reading thread ended.
     Event* Front();

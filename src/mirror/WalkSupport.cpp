@@ -24,11 +24,15 @@ void AddFence(CopyContext& context, const Path& path) {
         context.fences.push_back(id);
 }
 
-bool IsFenced(const CopyContext& context, const EntryInfo& info) {
+bool IsFenced(const std::vector<FolderId>& fences, const EntryInfo& info) {
     if (!info.IsFolder())
         return false;
     const FolderId id{info.device, info.inode};
-    return std::find(context.fences.begin(), context.fences.end(), id) != context.fences.end();
+    return std::find(fences.begin(), fences.end(), id) != fences.end();
+}
+
+bool StepsInto(const std::vector<FolderId>& fences, const EntryInfo& entry, std::uint64_t device) {
+    return entry.IsFolder() && entry.device == device && !IsFenced(fences, entry);
 }
 
 bool IsFolderEmpty(Platform& platform, const Path& folder) {
@@ -88,14 +92,10 @@ void Report(CopyContext& context, std::string_view why, const Path& path) {
     context.report(text);
 }
 
-bool PlaceCopy(CopyContext& context, const Path& from, const Path& to) {
-    auto temporary = context.platform.CopyToTemporary(from, to);
-    if (!temporary)
+bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {
+    auto folder = context.platform.HoldFolder(to.parent_path());
+    if (folder->PlaceCopy(from, kind, to.filename().native()) != 0)
         return false;
-    if (context.platform.Rename(*temporary, to, false) != 0) {
-        context.platform.RemoveFile(*temporary);
-        return false;
-    }
     context.wrote = true;
     return true;
 }

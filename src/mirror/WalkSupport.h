@@ -28,9 +28,9 @@ inline constexpr std::string_view kWhyOtherKind =
 inline constexpr std::string_view kWhyOtherSpelling =
     "left alone, the destination holds this name in another spelling";
 
-// Puts a copy of `from` at `to`, where nothing stands: the copy is made under a temporary name
-// beside it and takes the name without replacing anything that appeared meanwhile.
-bool PlaceCopy(CopyContext& context, const Path& from, const Path& to);
+// Puts a copy of `from` (a file or link, as its status said) at `to`, where nothing stands,
+// through the held folder of `to`: the name never replaces anything that appeared meanwhile.
+bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to);
 
 // Replaces the entry `to` by a copy of `from`. The copy is complete beside the target before
 // the old entry moves: to `history` when given, where it keeps a free name (and when that move

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,22 @@ protected:
     }
 
     Path ListOf(const std::string& name) { return GetListFilePath(platform, name); }
+
+    // A run during which `lose` happens once: at the first operation for which `when` holds,
+    // given the Twin job's flags. Returns whether it happened.
+    bool RunLosingOnce(const std::function<bool(FakeOp, std::uint32_t)>& when,
+                       const std::function<void()>& lose) {
+        bool lost = false;
+        platform.SetHook([&](FakeOp op, const Path&) {
+            if (lost || !when(op, GetJobState(state.twinJob)))
+                return;
+            lost = true;
+            lose();
+        });
+        RunNow();
+        platform.SetHook({});
+        return lost;
+    }
 
     FakePlatform platform;
     EventRecorder events;

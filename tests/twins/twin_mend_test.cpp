@@ -149,19 +149,12 @@ TEST_P(YoungerLostMidRunTest, PassStopsAndThePairWaits) {
 
     // One deletion to carry over; the drive goes while the first record's survivor moves.
     platform.RemoveTree(Younger() / "a.txt");
-    bool lost = false;
-    platform.SetHook([&](FakeOp op, const Path&) {
-        const std::uint32_t flags = GetJobState(state.twinJob);
-        if (lost || op != FakeOp::Rename || (flags & kJobTwinSync) == 0 ||
-            (flags & kJobFinished) != 0)
-            return;
-        lost = true;
-        LoseYounger();
-    });
-    RunNow();
-    platform.SetHook({});
-
-    ASSERT_TRUE(lost);
+    ASSERT_TRUE(RunLosingOnce(
+        [](FakeOp op, std::uint32_t flags) {
+            return op == FakeOp::Rename && (flags & kJobTwinSync) != 0 &&
+                   (flags & kJobFinished) == 0;
+        },
+        [&] { LoseYounger(); }));
     EXPECT_EQ(platform.Tree("/e"), (Tree{"b.txt", "c.txt", "d.txt"}));
     EXPECT_EQ(platform.Tree("/hist/弟0101-0001"), (Tree{"e/", "e/a.txt"}));
     EXPECT_EQ(std::count_if(events.reports.begin(), events.reports.end(),
@@ -193,18 +186,11 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
     const std::string list = ListBytes(platform, ListOf("P"));
 
     // The pair passed its checks; the drive goes as the sync run opens the list.
-    bool lost = false;
-    platform.SetHook([&](FakeOp op, const Path&) {
-        const std::uint32_t flags = GetJobState(state.twinJob);
-        if (lost || op != FakeOp::OpenInput || (flags & kJobTwinSync) == 0)
-            return;
-        lost = true;
-        platform.Unmount("/usb");
-    });
-    RunNow();
-    platform.SetHook({});
-
-    ASSERT_TRUE(lost);
+    ASSERT_TRUE(RunLosingOnce(
+        [](FakeOp op, std::uint32_t flags) {
+            return op == FakeOp::OpenInput && (flags & kJobTwinSync) != 0;
+        },
+        [&] { platform.Unmount("/usb"); }));
     EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
     EXPECT_EQ(platform.Tree("/usb"), Tree{});
     EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
@@ -218,20 +204,13 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheSyncRunAndTheCopyRunIsNotFilled) {
     RunNow();
 
     // The drive goes once the sync run has ended, before the copy run opens the pair.
-    bool lost = false;
-    platform.SetHook([&](FakeOp, const Path&) {
-        const std::uint32_t flags = GetJobState(state.twinJob);
-        if (lost || (flags & kJobTwinSync) == 0 || IsJobBusy(flags) ||
-            state.twin.runState != kRunCopy)
-            return;
-        lost = true;
-        platform.Unmount("/usb");
-    });
     platform.AddFile("/e/new.txt", "n", kT0 + kMinute);
-    RunNow();
-    platform.SetHook({});
-
-    ASSERT_TRUE(lost);
+    ASSERT_TRUE(RunLosingOnce(
+        [&](FakeOp, std::uint32_t flags) {
+            return (flags & kJobTwinSync) != 0 && !IsJobBusy(flags) &&
+                   state.twin.runState == kRunCopy;
+        },
+        [&] { platform.Unmount("/usb"); }));
     EXPECT_EQ(platform.Tree("/usb"), Tree{});
     EXPECT_FALSE(platform.Exists(ListOf("P")));
     EXPECT_TRUE(events.Reported("not the one its checks saw"));
@@ -247,17 +226,11 @@ TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater
     // mount point and copies x.txt there again.
     platform.AddFile("/e/n.txt", "new", kT0 + kMinute);
     platform.SetExplicitOrder("/e", {"n.txt", "x.txt"});
-    bool lost = false;
-    platform.SetHook([&](FakeOp op, const Path&) {
-        const std::uint32_t flags = GetJobState(state.twinJob);
-        if (lost || op != FakeOp::CopyToTemporary || (flags & kJobTwinCopy) == 0)
-            return;
-        lost = true;
-        platform.Unmount("/usb");
-    });
-    RunNow();
-    platform.SetHook({});
-    ASSERT_TRUE(lost);
+    ASSERT_TRUE(RunLosingOnce(
+        [](FakeOp op, std::uint32_t flags) {
+            return op == FakeOp::CopyToTemporary && (flags & kJobTwinCopy) != 0;
+        },
+        [&] { platform.Unmount("/usb"); }));
     EXPECT_FALSE(platform.Exists(ListOf("P")));
     EXPECT_TRUE(events.Reported("went away during the copy run"));
 
