@@ -64,8 +64,7 @@ int RunMirror(const std::string& source, const std::string& mirrorFolder, bool s
     state.mirror.enabled = 1;
     state.mirror.folder = mirrorFolder;
     state.mirror.shadowOn = shadow ? 1 : 0;
-    state.mirror.sources = "bench;" + source + "|";
-    state.mirror.sourceCount = 1;
+    state.mirror.sources = {MirrorSource{"bench", source}};
     return Finish(RunToCompletion(state, RunFeature::Mirror, FastTicks()));
 }
 
@@ -74,9 +73,7 @@ int RunTwin(const std::string& elder, const std::string& younger) {
     PrintingEvents events;
     AppState state(platform, events);
     state.twin.enabled = 1;
-    state.twin.elderList = "bench;" + elder + ";|";
-    state.twin.youngerList = "bench;" + younger + ";|";
-    state.twin.pairCount = 1;
+    state.twin.pairs = {TwinPairRecord{"bench", {elder, ""}, "bench", {younger, ""}}};
     return Finish(RunToCompletion(state, RunFeature::Twin, FastTicks()));
 }
 
@@ -100,7 +97,8 @@ int main(int argc, char** argv) {
         orv::bench::TreeShape shape;
         if (!orv::bench::ShapeByName(argv[2], shape))
             return Usage();
-        return orv::bench::GenerateTree(argv[4], shape, std::strtoull(argv[3], nullptr, 10)) ? 0 : 1;
+        return orv::bench::GenerateTree(argv[4], shape, std::strtoull(argv[3], nullptr, 10)) ? 0
+                                                                                             : 1;
     }
     if (command == "change" && argc == 5) {
         std::cout << orv::bench::ChangeFiles(argv[2], std::strtod(argv[3], nullptr),

@@ -1,8 +1,7 @@
 #include "app/RunDriver.h"
 
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
-#include "forgets/ForgetsEngine.h"
+#include "app/StepBindings.h"
 
 #include <optional>
 #include <thread>
@@ -14,11 +13,11 @@ namespace {
 bool FeatureOn(const AppState& state, RunFeature feature) {
     switch (feature) {
     case RunFeature::Forgets:
-        return state.forgets.enabled != 0;
+        return state.forgets.enabled;
     case RunFeature::Mirror:
-        return state.mirror.enabled != 0;
+        return state.mirror.enabled;
     case RunFeature::Twin:
-        return state.twin.enabled != 0;
+        return state.twin.enabled;
     }
     return false;
 }
@@ -50,12 +49,11 @@ public:
         case RunFeature::Forgets:
             return TickForgets(outcome);
         case RunFeature::Mirror:
-            return TickStateMachine(outcome, state_.mirror.runState, &state_.mirror.volumeDeclined,
-                                    kMsgMirrorFolderMissing, MirrorTimerStep);
+            return TickStateMachine(outcome, &state_.mirror.volumeDeclined, kMsgMirrorFolderMissing,
+                                    MirrorTimerStep);
         case RunFeature::Twin:
             // The Twin step never declines a whole run: a pair on another volume is skipped.
-            return TickStateMachine(outcome, state_.twin.runState, nullptr, kMsgTwinListsInvalid,
-                                    TwinTimerStep);
+            return TickStateMachine(outcome, nullptr, kMsgTwinListsInvalid, TwinTimerStep);
         }
         return RunEnding::DeclinedFeatureOff;
     }
@@ -83,25 +81,28 @@ private:
         return std::nullopt;
     }
 
-    static bool IsIdle(std::uint32_t runState) {
-        return runState == kRunIdle || runState == kRunByHandOnly;
+    bool RunIdle() const {
+        if (feature_ == RunFeature::Mirror)
+            return state_.mirror.runState == MirrorRunState::Idle;
+        return state_.twin.runState == TwinRunState::Idle ||
+               state_.twin.runState == TwinRunState::ByHandOnly;
     }
 
     // The Mirror and Twin steps are state machines: a run has ended once the run state is back
     // to idle after having left it. The Mirror step says when it declined for the volume name
     // (it checks it before every state).
-    std::optional<RunEnding> TickStateMachine(RunOutcome& outcome, const std::uint32_t& runState,
-                                              const bool* volumeDeclined, AppMessage message,
-                                              int (*step)(AppState&)) {
+    std::optional<RunEnding> TickStateMachine(RunOutcome& outcome, const bool* volumeDeclined,
+                                              AppMessage message, int (*step)(AppState&)) {
         if (step(state_) == 0) {
             outcome.message = message;
             return RunEnding::StoppedByMessage;
         }
         if (!FeatureOn(state_, feature_))
             return RunEnding::DeclinedFeatureOff;
-        if (left_ && IsIdle(runState))
+        const bool idle = RunIdle();
+        if (left_ && idle)
             return RunEnding::Completed;
-        if (!IsIdle(runState))
+        if (!idle)
             left_ = true;
         if (volumeDeclined != nullptr && *volumeDeclined)
             return RunEnding::DeclinedVolumeMismatch;

@@ -1,9 +1,8 @@
 #include "app/Scheduler.h"
 
-#include "app/FeatureSteps.h"
+#include "app/StepBindings.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "forgets/ForgetsEngine.h"
 
 #include <limits>
 #include <optional>
@@ -77,7 +76,7 @@ void ArmForgets(AppState& state) {
 void ArmMirror(AppState& state, bool runNow) {
     MirrorSettings& mirror = state.mirror;
     mirror.intervalTicks = mirror.intervalHours * kTicksPerHour;
-    mirror.runState = kRunIdle;
+    mirror.runState = MirrorRunState::Idle;
     // Unsigned arithmetic: an interval shorter than the first-run delay acts at once.
     mirror.tickCounter = mirror.intervalTicks - (runNow ? 1 : kMirrorFirstRunTicks);
 }
@@ -87,19 +86,19 @@ void ArmTwin(AppState& state, bool runNow) {
     twin.periodTicks = twin.intervalHours * kTicksPerHour + 1;
     if (!runNow && twin.intervalHours != 0) {
         twin.tickCounter = twin.periodTicks - kTwinFirstRunTicks;
-        twin.runState = kRunIdle;
+        twin.runState = TwinRunState::Idle;
     } else {
         twin.tickCounter = twin.periodTicks - 1;
-        twin.runState = runNow ? kRunIdle : kRunByHandOnly;
+        twin.runState = runNow ? TwinRunState::Idle : TwinRunState::ByHandOnly;
     }
 }
 
 void ArmScheduler(AppState& state, bool mirrorNow, bool twinNow) {
-    if (state.forgets.enabled != 0)
+    if (state.forgets.enabled)
         ArmForgets(state);
-    if (state.mirror.enabled != 0)
+    if (state.mirror.enabled)
         ArmMirror(state, mirrorNow);
-    if (state.twin.enabled != 0)
+    if (state.twin.enabled)
         ArmTwin(state, twinNow);
     state.timerRunning = true;
 }
@@ -147,7 +146,7 @@ TickResult OnTimerTick(AppState& state) {
 }
 
 int AnimateTrayIcon(AppState& state) {
-    if (state.animationWord == 0 || state.general.animation == 0) {
+    if (state.animationWord == 0 || !state.general.animation) {
         if (state.animationFrame == 0)
             return 0;
         state.animationFrame = 0;

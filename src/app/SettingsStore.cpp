@@ -1,7 +1,6 @@
 #include "app/SettingsStore.h"
 
 #include "app/SettingsSchema.h"
-#include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 
 namespace orv {
@@ -201,20 +200,20 @@ void SettingsStore::LoadMirrorSettings(MirrorSettings& mirror) {
     mirror.name4 = in.Text("名前4");
     mirror.volumeName = in.Text("ボリューム名");
 
-    mirror.sourceCount = in.Number(kValueListCount);
-    if (mirror.sourceCount == 0)
+    const std::uint32_t stored = in.Number(kValueListCount);
+    if (stored == 0)
         return;
-    const std::uint32_t count = CappedCount(mirror.sourceCount);
+    const std::uint32_t count = CappedCount(stored);
     mirror.sources.clear();
-    std::uint32_t taken = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string entry = in.Text(SourceValueName(i));
         if (entry.empty())
             continue;
-        AppendListItem(mirror.sources, entry);
-        ++taken;
+        MirrorSource source;
+        source.name = TakeField(entry); // without ";" the whole entry is the path
+        source.path = std::move(entry);
+        mirror.sources.push_back(std::move(source));
     }
-    mirror.sourceCount = taken;
 }
 
 ErrorCode SettingsStore::SaveMirrorSettings(const MirrorSettings& mirror) {
@@ -230,17 +229,18 @@ ErrorCode SettingsStore::SaveMirrorSettings(const MirrorSettings& mirror) {
         out.Text("名前3", mirror.shadowPrefix);
         out.Text("名前4", mirror.name4);
         out.Text("ボリューム名", mirror.volumeName);
-        out.Number(kValueListCount, mirror.sourceCount);
-        std::string list = mirror.sources;
-        for (std::uint32_t i = 0; i < mirror.sourceCount; ++i)
-            out.Text(SourceValueName(i), TakeListItem(list));
+        const auto count = static_cast<std::uint32_t>(mirror.sources.size());
+        out.Number(kValueListCount, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            out.Text(SourceValueName(i),
+                     JoinFields(mirror.sources[i].name, mirror.sources[i].path));
     });
 }
 
 ErrorCode SettingsStore::ClearMirrorSourceValues(const MirrorSettings& mirror) {
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionMirror);
-        for (std::uint32_t i = 0; i < mirror.sourceCount; ++i)
+        for (std::uint32_t i = 0; i < mirror.sources.size(); ++i)
             out.Remove(SourceValueName(i));
     });
 }
@@ -256,23 +256,21 @@ void SettingsStore::LoadTwinSettings(TwinSettings& twin) {
     twin.volumeName = in.Text("ボリューム名");
     twin.historyPrefix = in.Text("名前");
 
-    twin.pairCount = in.Number(kValueListCount);
-    if (twin.pairCount == 0)
+    const std::uint32_t stored = in.Number(kValueListCount);
+    if (stored == 0)
         return;
-    const std::uint32_t count = CappedCount(twin.pairCount);
-    twin.elderList.clear();
-    twin.youngerList.clear();
-    std::uint32_t taken = 0;
+    const std::uint32_t count = CappedCount(stored);
+    twin.pairs.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string elder = in.Text(ElderPairValueName(i));
         if (elder.empty())
             continue;
-        AppendListItem(twin.elderList, elder);
-        // A missing younger side leaves the lists out of step; the Twin run reports that.
-        AppendListItem(twin.youngerList, in.Text(YoungerPairValueName(i)));
-        ++taken;
+        TwinPairRecord pair;
+        ParsePairRecord(std::move(elder), pair.name, pair.elder);
+        // A missing younger side leaves the names out of step; the Twin run reports that.
+        ParsePairRecord(in.Text(YoungerPairValueName(i)), pair.youngerName, pair.younger);
+        twin.pairs.push_back(std::move(pair));
     }
-    twin.pairCount = taken;
 }
 
 ErrorCode SettingsStore::SaveTwinSettings(const TwinSettings& twin) {
@@ -285,12 +283,12 @@ ErrorCode SettingsStore::SaveTwinSettings(const TwinSettings& twin) {
         out.Text("フォルダ", twin.folder);
         out.Text("ボリューム名", twin.volumeName);
         out.Text("名前", twin.historyPrefix);
-        out.Number(kValueListCount, twin.pairCount);
-        std::string elder = twin.elderList;
-        std::string younger = twin.youngerList;
-        for (std::uint32_t i = 0; i < twin.pairCount; ++i) {
-            out.Text(ElderPairValueName(i), TakeListItem(elder));
-            out.Text(YoungerPairValueName(i), TakeListItem(younger));
+        const auto count = static_cast<std::uint32_t>(twin.pairs.size());
+        out.Number(kValueListCount, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const TwinPairRecord& pair = twin.pairs[i];
+            out.Text(ElderPairValueName(i), FormatPairRecord(pair.name, pair.elder));
+            out.Text(YoungerPairValueName(i), FormatPairRecord(pair.youngerName, pair.younger));
         }
     });
 }
@@ -298,7 +296,7 @@ ErrorCode SettingsStore::SaveTwinSettings(const TwinSettings& twin) {
 ErrorCode SettingsStore::ClearTwinPairValues(const TwinSettings& twin) {
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionSync);
-        for (std::uint32_t i = 0; i < twin.pairCount; ++i) {
+        for (std::uint32_t i = 0; i < twin.pairs.size(); ++i) {
             out.Remove(ElderPairValueName(i));
             out.Remove(YoungerPairValueName(i));
         }

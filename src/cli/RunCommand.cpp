@@ -96,8 +96,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
     case RunEnding::Completed:
         if (feature == RunFeature::Forgets)
             context.out << "Forgets folder: " << outcome.deletions
-                        << (state.forgets.deleteDirect != 0 ? " entries deleted"
-                                                            : " entries sent to the trash")
+                        << (state.forgets.deleteDirect ? " entries deleted"
+                                                       : " entries sent to the trash")
                         << "\n";
         else
             context.out << FeatureName(feature) << ": the run ended\n";

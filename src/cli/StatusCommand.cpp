@@ -46,11 +46,11 @@ void ShowForgets(CliContext& c, const ForgetsSettings& f) {
     c.out << "  keeps up to " << f.capacityPercent << " % of the drive, checked every "
           << IntervalText(f.intervalChoice) << "\n";
     c.out << "  retention: ";
-    if (f.retentionOn != 0)
-        c.out << f.retentionPeriod << (f.periodInDays != 0 ? " days" : " months") << "\n";
+    if (f.retentionOn)
+        c.out << f.retentionPeriod << (f.periodInDays ? " days" : " months") << "\n";
     else
         c.out << "off\n";
-    c.out << "  deletes " << (f.deleteDirect != 0 ? "directly" : "to the trash") << "\n";
+    c.out << "  deletes " << (f.deleteDirect ? "directly" : "to the trash") << "\n";
 }
 
 void ShowMirror(CliContext& c, const MirrorSettings& m) {
@@ -58,14 +58,11 @@ void ShowMirror(CliContext& c, const MirrorSettings& m) {
     c.out << "  folder: " << FolderLine(c.platform, m.folder) << "\n";
     c.out << "  volume name: " << Shown(m.volumeName) << "\n";
     c.out << "  every " << m.intervalHours << " hours; shadow copies "
-          << (m.shadowOn != 0 ? "on, " + std::to_string(m.keepCount) + " kept" : "off") << "\n";
-    c.out << "  sources: " << m.sourceCount << "\n";
-    std::string list = m.sources;
-    for (std::uint32_t i = 0; i < m.sourceCount; ++i) {
-        std::string entry = TakeListItem(list);
-        std::string name = TakeField(entry);
-        c.out << "    " << (name.empty() ? "No Name" : name) << ": " << entry << "\n";
-    }
+          << (m.shadowOn ? "on, " + std::to_string(m.keepCount) + " kept" : "off") << "\n";
+    c.out << "  sources: " << m.sources.size() << "\n";
+    for (const MirrorSource& source : m.sources)
+        c.out << "    " << (source.name.empty() ? "No Name" : source.name) << ": " << source.path
+              << "\n";
 }
 
 void ShowTwins(CliContext& c, const TwinSettings& t) {
@@ -74,25 +71,18 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
           << (t.intervalHours == 0 ? std::string("by hand only")
                                    : "every " + std::to_string(t.intervalHours) + " hours")
           << "; history "
-          << (t.historyOn != 0 ? "on in " + FolderLine(c.platform, t.folder) + ", " +
-                                     std::to_string(t.keepCount) + " kept"
-                               : std::string("off"))
+          << (t.historyOn ? "on in " + FolderLine(c.platform, t.folder) + ", " +
+                                std::to_string(t.keepCount) + " kept"
+                          : std::string("off"))
           << "\n";
-    if (t.historyOn != 0)
+    if (t.historyOn)
         c.out << "  history volume name: " << Shown(t.volumeName) << "\n";
-    c.out << "  pairs: " << t.pairCount << "\n";
-    std::string elder = t.elderList;
-    std::string younger = t.youngerList;
-    for (std::uint32_t i = 0; i < t.pairCount; ++i) {
-        std::string e = TakeListItem(elder);
-        std::string y = TakeListItem(younger);
-        const std::string name = TakeField(e);
-        const std::string elderFolder = TakeField(e);
-        const std::string youngerName = TakeField(y);
-        const std::string youngerFolder = TakeField(y);
-        c.out << "    " << (name.empty() ? "No Name" : name) << ": " << elderFolder << " (volume "
-              << Shown(e) << ") <-> " << youngerFolder << " (volume " << Shown(y) << ")";
-        if (youngerName != name)
+    c.out << "  pairs: " << t.pairs.size() << "\n";
+    for (const TwinPairRecord& pair : t.pairs) {
+        c.out << "    " << (pair.name.empty() ? "No Name" : pair.name) << ": "
+              << pair.elder.folderText << " (volume " << Shown(pair.elder.volumeName) << ") <-> "
+              << pair.younger.folderText << " (volume " << Shown(pair.younger.volumeName) << ")";
+        if (pair.youngerName != pair.name)
             c.out << "  [the pair lists disagree here]";
         c.out << "\n";
     }

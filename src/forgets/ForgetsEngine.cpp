@@ -20,7 +20,7 @@ constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
 // The folder's size, or nothing when it could not be measured in full.
-std::optional<std::uint64_t> MeasureFolder(AppState& state, const Path& folder) {
+std::optional<std::uint64_t> MeasureFolder(const ForgetsStep& state, const Path& folder) {
     WorkerJob& job = state.forgetsJob;
     if (!StartForgetsScan(state.platform, job, folder))
         return std::nullopt;
@@ -53,7 +53,7 @@ Removal RemoveEntry(Platform& platform, const Path& entry, bool direct) {
     return Removal{error == 0, error};
 }
 
-void ReportFailure(AppState& state, const Path& entry, bool direct, ErrorCode error) {
+void ReportFailure(const ForgetsStep& state, const Path& entry, bool direct, ErrorCode error) {
     std::string text = direct ? "忘却フォルダの項目を削除できませんでした: "
                               : "忘却フォルダの項目をごみ箱へ移せませんでした: ";
     text += entry.string();
@@ -62,9 +62,9 @@ void ReportFailure(AppState& state, const Path& entry, bool direct, ErrorCode er
     state.events.Report(text);
 }
 
-ForgetsStepResult DeleteChosenEntry(AppState& state, const Path& entry) {
+ForgetsStepResult DeleteChosenEntry(const ForgetsStep& state, const Path& entry) {
     ForgetsSettings& forgets = state.forgets;
-    const bool direct = forgets.deleteDirect != 0;
+    const bool direct = forgets.deleteDirect;
     const Removal removal = RemoveEntry(state.platform, entry, direct);
     if (removal.done) {
         state.busyWord |= kBusyForgets;
@@ -83,7 +83,7 @@ ForgetsStepResult DeleteChosenEntry(AppState& state, const Path& entry) {
     return ForgetsStepResult::DeletionFailed;
 }
 
-ForgetsStepResult EndWithoutDeleting(AppState& state) {
+ForgetsStepResult EndWithoutDeleting(const ForgetsStep& state) {
     // Only our own bit: the Mirror and Twin runs keep theirs.
     state.busyWord &= ~kBusyForgets;
     return ForgetsStepResult::NothingDeleted;
@@ -98,7 +98,7 @@ bool IsProtectedFolder(Platform& platform, const Path& folder) {
     return home && GetRootLength(home->native(), folder.native()) != 0;
 }
 
-ForgetsStepResult RefuseProtectedFolder(AppState& state, const Path& folder) {
+ForgetsStepResult RefuseProtectedFolder(const ForgetsStep& state, const Path& folder) {
     ForgetsSettings& forgets = state.forgets;
     if (folder != forgets.reportedFailure) {
         state.events.Report(
@@ -110,7 +110,7 @@ ForgetsStepResult RefuseProtectedFolder(AppState& state, const Path& folder) {
     return EndWithoutDeleting(state);
 }
 
-ForgetsStepResult ReportFolderMissing(AppState& state) {
+ForgetsStepResult ReportFolderMissing(const ForgetsStep& state) {
     state.events.PostAppMessage(kMsgForgetsFolderMissing);
     return ForgetsStepResult::FolderMissing;
 }
@@ -126,9 +126,9 @@ std::int64_t RetentionCutoffNs(std::int64_t nowNs, std::uint64_t retentionSpan) 
     return nowNs - spanNs;
 }
 
-ForgetsStepResult RunForgetsStep(AppState& state) {
+ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
     ForgetsSettings& forgets = state.forgets;
-    if (forgets.enabled == 0)
+    if (!forgets.enabled)
         return ForgetsStepResult::Off;
     const std::uint32_t taken = forgets.tickCounter++;
     if (taken < forgets.intervalTicks)
@@ -141,7 +141,7 @@ ForgetsStepResult RunForgetsStep(AppState& state) {
         return ReportFolderMissing(state);
     if (IsProtectedFolder(platform, *folder))
         return RefuseProtectedFolder(state, *folder);
-    if (state.general.volumeCheck != 0 && !CheckVolumeName(platform, forgets.volumeName, *folder))
+    if (state.volumeCheck && !CheckVolumeName(platform, forgets.volumeName, *folder))
         return ForgetsStepResult::VolumeMismatch;
     const auto status = platform.Status(*folder);
     if (!status && IsNotFound(status.error()))
@@ -157,7 +157,7 @@ ForgetsStepResult RunForgetsStep(AppState& state) {
             return DeleteChosenEntry(state, oldest);
     }
 
-    if (forgets.retentionOn == 0 || forgets.retentionSpan == 0)
+    if (!forgets.retentionOn || forgets.retentionSpan == 0)
         return EndWithoutDeleting(state);
     const std::int64_t now = platform.NowNs();
     if (now <= forgets.nextAgeCheckNs)
@@ -172,7 +172,7 @@ ForgetsStepResult RunForgetsStep(AppState& state) {
     return EndWithoutDeleting(state);
 }
 
-int ForgetsTimerStep(AppState& state) {
+int ForgetsTimerStep(const ForgetsStep& state) {
     return RunForgetsStep(state) == ForgetsStepResult::FolderMissing ? 0 : 1;
 }
 

@@ -4,7 +4,7 @@
 // one top-level entry, the oldest while the folder is at or over its capacity threshold,
 // otherwise the first one past the retention span.
 
-#include "app/AppState.h"
+#include "forgets/ForgetsSettings.h"
 
 #include <cstdint>
 
@@ -26,10 +26,10 @@ enum class ForgetsStepResult : std::uint8_t {
 };
 
 // One call of the step, telling what it did.
-ForgetsStepResult RunForgetsStep(AppState& state);
+ForgetsStepResult RunForgetsStep(const ForgetsStep& state);
 
 // The step as the scheduler calls it: 0 only when the folder is missing.
-int ForgetsTimerStep(AppState& state);
+int ForgetsTimerStep(const ForgetsStep& state);
 
 // The creation time at and before which an entry has expired: `nowNs` minus the span (100-ns
 // units), saturating instead of wrapping.

@@ -1,18 +1,17 @@
 #include "mirror/MirrorEngine.h"
 
 #include "filesvc/DriveInfo.h"
-#include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 #include "mirror/MirrorSources.h"
-#include "mirror/RunSupport.h"
+#include "sync/RunSupport.h"
 
 namespace orv {
 
 namespace {
 
 // The Mirror folder as a usable folder, or nothing.
-std::optional<Path> ExistingMirrorFolder(AppState& state) {
+std::optional<Path> ExistingMirrorFolder(const MirrorStep& state) {
     auto folder = NormalizePath(state.mirror.folder);
     if (!folder)
         return std::nullopt;
@@ -22,12 +21,12 @@ std::optional<Path> ExistingMirrorFolder(AppState& state) {
     return folder;
 }
 
-void CloseMirrorProgress(AppState& state) {
+void CloseMirrorProgress(const MirrorStep& state) {
     if (state.progress && state.progress->Mode() == ProgressMode::Mirror)
         state.progress->RequestClose();
 }
 
-int BeginRun(AppState& state) {
+int BeginRun(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     if (!ExistingMirrorFolder(state)) {
         state.events.PostAppMessage(kMsgMirrorFolderMissing);
@@ -38,55 +37,55 @@ int BeginRun(AppState& state) {
     const std::int64_t now = WholeSeconds(state.platform.NowNs());
     mirror.runUtcOffset = state.platform.UtcOffsetAt(now);
     mirror.runStamp = FormatLocalTime("%m%d-%H%M", now, mirror.runUtcOffset);
-    mirror.pendingSources = mirror.sources;
-    mirror.remaining = mirror.sourceCount;
+    mirror.runSources = mirror.sources;
+    mirror.nextSource = 0;
     if (!MirrorLayoutUsable(mirror)) {
         state.events.Report("Mirror folder: the names of its copy and shadow folders are not "
                             "usable; nothing is copied");
-        mirror.remaining = 0;
+        mirror.runSources.clear();
     }
     state.animationWord |= kBusyMirror;
     state.busyWord |= kBusyMirror;
-    mirror.runState = kRunNext;
+    mirror.runState = MirrorRunState::NextSource;
     mirror.tickCounter = mirror.intervalTicks - 1;
     return 1;
 }
 
-void NextSource(AppState& state) {
+void NextSource(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     mirror.tickCounter = mirror.intervalTicks - 1;
-    if (mirror.remaining == 0) {
-        mirror.runState = kRunFinishing;
+    if (mirror.nextSource >= mirror.runSources.size()) {
+        mirror.runState = MirrorRunState::Finishing;
         return;
     }
-    --mirror.remaining;
-    const std::size_t index = mirror.sourceCount - mirror.remaining - 1;
-    const std::string entry = TakeListItem(mirror.pendingSources);
-    mirror.runState = kRunWaitJob;
+    const std::size_t index = mirror.nextSource++;
+    mirror.runState = MirrorRunState::WaitJob;
     auto folder = ExistingMirrorFolder(state);
     if (!folder)
         return; // gone during the run: the next run reports it
-    if (auto plan = PlanMirrorSource(state, *folder, entry, index))
+    if (auto plan = PlanMirrorSource(state, *folder, index))
         StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder);
 }
 
-void WaitForJob(AppState& state) {
+void WaitForJob(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     mirror.tickCounter = mirror.intervalTicks - 1;
-    if (PollMirrorJob(state) != 0)
+    if (PollMirrorJob(state.mirrorJob) != 0)
         return;
-    PassOnReports(state, state.mirrorReports);
-    mirror.runState = mirror.remaining != 0 ? kRunNext : kRunFinishing;
+    PassOnReports(state.events, state.mirrorReports);
+    mirror.runState = mirror.nextSource < mirror.runSources.size() ? MirrorRunState::NextSource
+                                                                   : MirrorRunState::Finishing;
 }
 
-void FinishRun(AppState& state) {
+void FinishRun(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     auto folder = NormalizePath(mirror.folder);
-    if (mirror.shadowOn != 0 && folder && IsSingleFolderName(mirror.shadowName))
+    if (mirror.shadowOn && folder && IsSingleFolderName(mirror.shadowName))
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
-    PassOnReports(state, state.mirrorReports);
-    mirror.runState = kRunIdle;
+    PassOnReports(state.events, state.mirrorReports);
+    mirror.runState = MirrorRunState::Idle;
+    mirror.runSources.clear();
     mirror.tickCounter = 0;
     // Only the Mirror bits: a Twin run that still works keeps its icon and its busy mark.
     state.animationWord &= ~kBusyMirror;
@@ -96,31 +95,31 @@ void FinishRun(AppState& state) {
 
 } // namespace
 
-int MirrorTimerStep(AppState& state) {
+int MirrorTimerStep(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
-    if (mirror.enabled == 0)
+    if (!mirror.enabled)
         return 1;
     const std::uint32_t taken = mirror.tickCounter++;
     if (taken < mirror.intervalTicks)
         return 1;
     auto folder = NormalizePath(mirror.folder);
-    mirror.volumeDeclined = state.general.volumeCheck != 0 && folder &&
-                            !CheckVolumeName(state.platform, mirror.volumeName, *folder);
+    mirror.volumeDeclined =
+        state.volumeCheck && folder && !CheckVolumeName(state.platform, mirror.volumeName, *folder);
     if (mirror.volumeDeclined) {
         mirror.tickCounter = 0;
         return 1;
     }
     switch (mirror.runState) {
-    case kRunNext:
+    case MirrorRunState::NextSource:
         NextSource(state);
         break;
-    case kRunWaitJob:
+    case MirrorRunState::WaitJob:
         WaitForJob(state);
         break;
-    case kRunFinishing:
+    case MirrorRunState::Finishing:
         FinishRun(state);
         break;
-    default: // idle; any value the steps never set counts as idle
+    case MirrorRunState::Idle:
         return BeginRun(state);
     }
     return 1;

@@ -1,14 +1,13 @@
 #pragma once
 
-// The Mirror folder: a state machine the scheduler steps every 100 ms (MirrorTimerStep and
-// PollMirrorJob are declared with the other steps) and a worker that copies one source folder
-// per job into the Mirror folder, keeping what a run displaces as shadow copies.
+// The Mirror folder: a state machine the scheduler steps every 100 ms and a worker that copies one
+// source folder per job into the Mirror folder, keeping what a run displaces as shadow copies.
 //
 // Layout, with M the Mirror folder: M/<名前>/<leaf> holds the mirror copy of a source, and
 // M/<名前2>/<名前3><run stamp>/<leaf> the files one run displaced from it.
 
-#include "app/FeatureSteps.h"
-#include "mirror/CopyEngine.h"
+#include "mirror/MirrorSettings.h"
+#include "sync/CopyEngine.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,18 +25,25 @@ struct MirrorWorkerSetup {
     std::function<void(const std::string&)> report;
 };
 
+// One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror
+// folder is missing), which stops the scheduler.
+int MirrorTimerStep(const MirrorStep& state);
+
+// 0 when no Mirror job is running, 2 while a running job removes, 1 otherwise.
+int PollMirrorJob(WorkerJob& job);
+
 // Starts a worker that copies `source` into `destination` (displaced files to `history` when
 // it is not empty). False, with the job untouched, when the source is not a folder or a path is
 // not absolute; false as well when no thread could be made.
-bool StartMirrorJob(AppState& state, const std::string& title, const Path& source,
+bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Path& source,
                     const Path& destination, const Path& history);
 
 // The progress dialog's readers; each marks the job as watched first.
-std::string GetMirrorJobTitle(AppState& state);
-std::string GetMirrorJobCurrentItem(AppState& state);
+std::string GetMirrorJobTitle(WorkerJob& job);
+std::string GetMirrorJobCurrentItem(WorkerJob& job);
 
 // Sets the job's flag word to 0.
-void ResetMirrorJob(AppState& state);
+void ResetMirrorJob(WorkerJob& job);
 
 // The worker's body: the copy pass, then the removal pass, then the written filesystems are
 // flushed before the finished bit. A source folder that holds nothing while its mirror copy

@@ -1,6 +1,6 @@
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
-#include "mirror/RunSupport.h"
+#include "sync/RunSupport.h"
 
 #include <optional>
 
@@ -16,7 +16,7 @@ bool HasEntries(Platform& platform, const Path& folder) {
 
 } // namespace
 
-bool StartMirrorJob(AppState& state, const std::string& title, const Path& source,
+bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Path& source,
                     const Path& destination, const Path& history) {
     auto from = NormalizePath(source.native());
     auto to = NormalizePath(destination.native());
@@ -31,7 +31,7 @@ bool StartMirrorJob(AppState& state, const std::string& title, const Path& sourc
     MirrorWorkerSetup setup;
     setup.platform = &state.platform;
     setup.utcOffset = state.mirror.runUtcOffset;
-    setup.fences = RunFencePaths(state);
+    setup.fences = state.Guards().fences;
     if (auto mirrorFolder = NormalizePath(state.mirror.folder))
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports,
@@ -47,25 +47,25 @@ bool StartMirrorJob(AppState& state, const std::string& title, const Path& sourc
         [setup = std::move(setup)](WorkerJob& job) { MirrorWorker(job, setup); });
 }
 
-int PollMirrorJob(AppState& state) {
-    const std::uint32_t flags = GetJobState(state.mirrorJob);
+int PollMirrorJob(WorkerJob& job) {
+    const std::uint32_t flags = GetJobState(job);
     if (!IsJobBusy(flags))
         return 0;
     return (flags & kJobRemoval) != 0 ? 2 : 1;
 }
 
-std::string GetMirrorJobTitle(AppState& state) {
-    AddJobFlags(state.mirrorJob, kJobWatched);
-    return GetJobTitle(state.mirrorJob);
+std::string GetMirrorJobTitle(WorkerJob& job) {
+    AddJobFlags(job, kJobWatched);
+    return GetJobTitle(job);
 }
 
-std::string GetMirrorJobCurrentItem(AppState& state) {
-    AddJobFlags(state.mirrorJob, kJobWatched);
-    return GetJobCurrentItem(state.mirrorJob);
+std::string GetMirrorJobCurrentItem(WorkerJob& job) {
+    AddJobFlags(job, kJobWatched);
+    return GetJobCurrentItem(job);
 }
 
-void ResetMirrorJob(AppState& state) {
-    ResetJob(state.mirrorJob);
+void ResetMirrorJob(WorkerJob& job) {
+    ResetJob(job);
 }
 
 void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {

@@ -1,9 +1,8 @@
 #include "mirror/MirrorSources.h"
 
 #include "filesvc/DriveInfo.h"
-#include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
-#include "mirror/RunSupport.h"
+#include "sync/RunSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,18 +10,6 @@
 namespace orv {
 
 namespace {
-
-struct SplitEntry {
-    std::string title;
-    std::string pathText;
-};
-
-SplitEntry Split(std::string entry) {
-    SplitEntry split;
-    split.title = TakeField(entry); // without ";" the whole entry is the path
-    split.pathText = std::move(entry);
-    return split;
-}
 
 // The leaf a source's mirror copy takes, or empty for a source that cannot have one.
 std::string UsableLeaf(const std::optional<Path>& source, const Path& mirrorFolder) {
@@ -47,14 +34,16 @@ bool MirrorLayoutUsable(const MirrorSettings& mirror) {
            mirror.shadowPrefix.find('\0') == std::string::npos;
 }
 
-std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mirrorFolder,
-                                                 const std::string& entry, std::size_t index) {
+std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const Path& mirrorFolder,
+                                                 std::size_t index) {
     const MirrorSettings& mirror = state.mirror;
-    const SplitEntry split = Split(entry);
-    if (split.pathText.empty())
+    if (index >= mirror.runSources.size())
         return std::nullopt;
-    const std::string shown = split.title.empty() ? split.pathText : split.title;
-    auto source = NormalizePath(split.pathText);
+    const MirrorSource& entry = mirror.runSources[index];
+    if (entry.path.empty())
+        return std::nullopt;
+    const std::string shown = entry.name.empty() ? entry.path : entry.name;
+    auto source = NormalizePath(entry.path);
     if (!source) {
         state.events.Report("Mirror source " + shown + ": not an absolute path; skipped");
         return std::nullopt;
@@ -75,10 +64,9 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mi
     auto volume = state.platform.QueryVolume(mirrorFolder);
     const bool foldsCase = volume && FoldsCase(volume->fsType);
     auto key = [&](const std::string& name) { return foldsCase ? FoldAscii(name) : name; };
-    std::string earlier = mirror.sources;
-    for (std::size_t i = 0; i < index && !earlier.empty(); ++i) {
-        const SplitEntry other = Split(TakeListItem(earlier));
-        const std::string otherLeaf = UsableLeaf(NormalizePath(other.pathText), mirrorFolder);
+    for (std::size_t i = 0; i < index; ++i) {
+        const MirrorSource& other = mirror.runSources[i];
+        const std::string otherLeaf = UsableLeaf(NormalizePath(other.path), mirrorFolder);
         if (!otherLeaf.empty() && key(otherLeaf) == key(leaf)) {
             state.events.Report("Mirror source " + shown +
                                 ": its mirror copy folder belongs to an earlier source; skipped");
@@ -87,10 +75,10 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mi
     }
 
     MirrorSourcePlan plan;
-    plan.title = split.title;
+    plan.title = entry.name;
     plan.source = *source;
     plan.copyFolder = mirrorFolder / mirror.copyName / leaf;
-    if (mirror.shadowOn != 0)
+    if (mirror.shadowOn)
         plan.shadowFolder =
             mirrorFolder / mirror.shadowName / (mirror.shadowPrefix + mirror.runStamp) / leaf;
     return plan;

@@ -3,7 +3,7 @@
 // Turning a source entry of the Mirror list into the folders of one job, and refusing the
 // sources that would share or swallow another's mirror copy.
 
-#include "app/AppState.h"
+#include "mirror/MirrorSettings.h"
 
 #include <optional>
 #include <string>
@@ -21,11 +21,11 @@ struct MirrorSourcePlan {
 // names are single, different folder names and the prefix holds no "/".
 bool MirrorLayoutUsable(const MirrorSettings& mirror);
 
-// The plan for the source entry at `index` (0-based) of the source list, taken as
-// "name;path". Nothing for an empty path; nothing, with a report, for a source that is not an
-// absolute path, that has no leaf name (a filesystem root), that lies inside the Mirror folder,
-// or whose leaf an earlier source of the list already uses.
-std::optional<MirrorSourcePlan> PlanMirrorSource(AppState& state, const Path& mirrorFolder,
-                                                 const std::string& entry, std::size_t index);
+// The plan for the source at `index` of the run's source list. Nothing for an empty path; nothing,
+// with a report, for a source that is not an absolute path, that has no leaf name (a filesystem
+// root), that lies inside the Mirror folder, or whose leaf an earlier source of the list already
+// uses.
+std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const Path& mirrorFolder,
+                                                 std::size_t index);
 
 } // namespace orv

@@ -4,6 +4,7 @@
 // with byte-order mark, CR LF lines: a header, the roots record, then one record per entry.
 
 #include "platform/Platform.h"
+#include "sync/ListRecorder.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,18 +36,11 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
                      const Path& youngerFolder, std::int32_t utcOffsetSeconds);
 
 // Appends entry records during a copy pass; keeps the file open for the pass.
-class ListWriter {
+class ListWriter : public ListRecorder {
 public:
     // Opens an existing list file for appending; nothing when it cannot be opened.
     static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
                                             std::int32_t utcOffsetSeconds);
-    virtual ~ListWriter() = default;
-    // Records the entry from the status of its elder-side path. An entry that cannot be
-    // recorded safely (status unreadable, path not representable) is left out; false then.
-    virtual bool Append(const Path& elderPath, const Path& youngerPath) = 0;
-    // As Append, from the elder-side status the caller read itself after the entry's turn.
-    virtual bool AppendKnown(const Path& elderPath, const Path& youngerPath,
-                             const EntryInfo& elderStatus) = 0;
     // Flushes the file to disk; false when any write failed.
     virtual bool Finish() = 0;
 };

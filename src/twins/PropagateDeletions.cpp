@@ -1,7 +1,7 @@
 #include "twins/PropagateDeletions.h"
 
 #include "filesvc/PathUtil.h"
-#include "mirror/WalkSupport.h"
+#include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 
 #include <chrono>

@@ -3,20 +3,15 @@
 // The sync run's work: carrying deletions from one twin folder over to the other with the help
 // of the list file the pair's previous copy run wrote.
 
-#include "mirror/CopyEngine.h"
+#include "sync/CopyEngine.h"
 #include "twins/ListFile.h"
+#include "twins/TwinSettings.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orv {
-
-// The identities of a pair's two folders when the pair was taken for its run.
-struct TwinFolderIds {
-    FolderId elder;
-    FolderId younger;
-};
 
 // For each entry the list records that is now missing on one side (and only missing: a status
 // that cannot be read proves nothing) while the other side is exactly as recorded (same

@@ -1,10 +1,9 @@
 #include "twins/TwinEngine.h"
 
-#include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
-#include "mirror/CopyEngine.h"
-#include "mirror/RunSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/RunSupport.h"
 #include "twins/ListFile.h"
 #include "twins/TwinPairs.h"
 
@@ -12,7 +11,7 @@ namespace orv {
 
 namespace {
 
-void CloseTwinProgress(AppState& state) {
+void CloseTwinProgress(const TwinStep& state) {
     if (state.progress && state.progress->Mode() == ProgressMode::Twin)
         state.progress->RequestClose();
 }
@@ -28,13 +27,11 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.younger = twin.youngerFolder;
     pair.history = twin.historyPath;
     pair.listFile = twin.listFilePath;
-    if (twin.elderInode != 0 && twin.youngerInode != 0)
-        pair.folderIds = TwinFolderIds{{twin.elderDevice, twin.elderInode},
-                                       {twin.youngerDevice, twin.youngerInode}};
+    pair.folderIds = twin.folderIds;
     return pair;
 }
 
-void BeginRun(AppState& state) {
+void BeginRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
     FollowWork(twin);
     state.animationWord |= kBusyTwin;
@@ -42,38 +39,26 @@ void BeginRun(AppState& state) {
     const std::int64_t now = WholeSeconds(state.platform.NowNs());
     twin.runUtcOffset = state.platform.UtcOffsetAt(now);
     twin.runStamp = FormatLocalTime("%m%d-%H%M", now, twin.runUtcOffset);
-    twin.pendingElder = twin.elderList;
-    twin.pendingYounger = twin.youngerList;
+    twin.runPairs = twin.pairs;
+    twin.nextPair = 0;
     state.busyWord |= kBusyTwin;
-    twin.remaining = twin.pairCount;
-    twin.runState = kRunNext;
+    twin.runState = TwinRunState::NextPair;
 }
 
 // 0 when the two pair lists disagree, else 1.
-int NextPair(AppState& state) {
+int NextPair(const TwinStep& state) {
     TwinSettings& twin = state.twin;
     FollowWork(twin);
-    if (twin.remaining == 0) {
-        twin.runState = kRunTwinFinishing;
+    if (twin.nextPair >= twin.runPairs.size()) {
+        twin.runState = TwinRunState::Finishing;
         return 1;
     }
-    --twin.remaining;
-    std::string elderRecord = TakeListItem(twin.pendingElder);
-    const std::string name = TakeField(elderRecord);
-    TwinSide elder;
-    elder.folderText = TakeField(elderRecord);
-    elder.volumeName = elderRecord;
-
-    std::string youngerRecord = TakeListItem(twin.pendingYounger);
-    if (TakeField(youngerRecord) != name) {
+    const TwinPairRecord record = twin.runPairs[twin.nextPair++];
+    if (record.youngerName != record.name) {
         state.events.PostAppMessage(kMsgTwinListsInvalid);
         return 0;
     }
-    TwinSide younger;
-    younger.folderText = TakeField(youngerRecord);
-    younger.volumeName = youngerRecord;
-
-    auto pair = PrepareTwinPair(state, name, elder, younger);
+    auto pair = PrepareTwinPair(state, record.name, record.elder, record.younger);
     if (!pair)
         return 1; // skipped: the next pair follows on the next step
     twin.pairName = pair->name;
@@ -81,19 +66,15 @@ int NextPair(AppState& state) {
     twin.youngerFolder = pair->younger;
     twin.historyPath = pair->history;
     twin.listFilePath = pair->listFile;
-    const TwinFolderIds ids = pair->folderIds.value_or(TwinFolderIds{});
-    twin.elderDevice = ids.elder.device;
-    twin.elderInode = ids.elder.inode;
-    twin.youngerDevice = ids.younger.device;
-    twin.youngerInode = ids.younger.inode;
+    twin.folderIds = pair->folderIds;
     StartTwinSyncJob(state, *pair);
-    twin.runState = kRunSync;
+    twin.runState = TwinRunState::Sync;
     return 1;
 }
 
-void StartCopyRun(AppState& state) {
+void StartCopyRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
-    twin.runState = kRunCopy;
+    twin.runState = TwinRunState::Copy;
     // The sync run called the pair off (a folder went away under it): its list stays as it is.
     if ((GetJobState(state.twinJob) & kJobCancel) != 0)
         return;
@@ -118,24 +99,25 @@ void StartCopyRun(AppState& state) {
     StartTwinCopyJob(state, pair);
 }
 
-void WaitForJob(AppState& state, std::uint32_t nextState) {
+void WaitForJob(const TwinStep& state, TwinRunState nextState) {
     TwinSettings& twin = state.twin;
     FollowWork(twin);
-    if (PollTwinJob(state) != 0)
+    if (PollTwinJob(state.twinJob) != 0)
         return;
-    PassOnReports(state, state.twinReports);
+    PassOnReports(state.events, state.twinReports);
     twin.runState = nextState;
 }
 
-void FinishRun(AppState& state) {
+void FinishRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
-    if (twin.historyOn != 0)
+    if (twin.historyOn)
         if (auto folder = NormalizePath(twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
-    PassOnReports(state, state.twinReports);
+    PassOnReports(state.events, state.twinReports);
+    twin.runPairs.clear();
     // Only the Twin bits: a Mirror run that still works keeps its icon and its busy mark.
     state.animationWord &= ~kBusyTwin;
-    twin.runState = twin.periodTicks == 1 ? kRunByHandOnly : kRunIdle;
+    twin.runState = twin.periodTicks == 1 ? TwinRunState::ByHandOnly : TwinRunState::Idle;
     twin.tickCounter = 0;
     CloseTwinProgress(state);
     state.busyWord &= ~kBusyTwin;
@@ -143,31 +125,32 @@ void FinishRun(AppState& state) {
 
 } // namespace
 
-int TwinTimerStep(AppState& state) {
+int TwinTimerStep(const TwinStep& state) {
     TwinSettings& twin = state.twin;
-    if (twin.enabled == 0)
+    if (!twin.enabled)
         return 1;
     const std::uint32_t taken = twin.tickCounter++;
     if (taken < twin.periodTicks)
         return 1;
-    if ((twin.runState & kRunByHandOnly) != 0)
-        return 1;
     switch (twin.runState) {
-    case kRunNext:
+    case TwinRunState::ByHandOnly:
+        return 1;
+    case TwinRunState::NextPair:
         return NextPair(state);
-    case kRunSync:
-        WaitForJob(state, kRunCopyStart);
+    case TwinRunState::Sync:
+        WaitForJob(state, TwinRunState::CopyStart);
         break;
-    case kRunCopyStart:
+    case TwinRunState::CopyStart:
         StartCopyRun(state);
         break;
-    case kRunCopy:
-        WaitForJob(state, twin.remaining != 0 ? kRunNext : kRunTwinFinishing);
+    case TwinRunState::Copy:
+        WaitForJob(state, twin.nextPair < twin.runPairs.size() ? TwinRunState::NextPair
+                                                               : TwinRunState::Finishing);
         break;
-    case kRunTwinFinishing:
+    case TwinRunState::Finishing:
         FinishRun(state);
         break;
-    default: // idle: the start of a run
+    case TwinRunState::Idle:
         BeginRun(state);
         break;
     }

@@ -1,15 +1,15 @@
 #pragma once
 
-// The Twin folders: a state machine the scheduler steps every 100 ms (TwinTimerStep is declared
-// with the other steps) and two workers on the Twin job, one after the other for each pair:
-// the sync run carries deletions over with the pair's list file, the copy run copies both ways
-// (the newer file of a name wins) and records the result in a fresh list file.
+// The Twin folders: a state machine the scheduler steps every 100 ms and two workers on the Twin
+// job, one after the other for each pair: the sync run carries deletions over with the pair's list
+// file, the copy run copies both ways (the newer file of a name wins) and records the result in a
+// fresh list file.
 //
 // Displaced files go, with the history folder on, to H/<名前><run stamp>/<elder leaf>, keeping
 // their place relative to the pair's folder.
 
-#include "app/FeatureSteps.h"
 #include "twins/PropagateDeletions.h"
+#include "twins/TwinSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,22 +39,26 @@ struct TwinPair {
     std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
 };
 
+// One tick of the Twin step: 1 to carry on, or 0 after posting message 1128 (the two pair lists
+// disagree), which stops the scheduler.
+int TwinTimerStep(const TwinStep& state);
+
 // Starts the sync run of `pair` (deletions carried over from its list file).
-bool StartTwinSyncJob(AppState& state, const TwinPair& pair);
+bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair);
 
 // Starts the copy run of `pair`; records into `pair.listFile` when it is not empty. False, with
 // the job untouched, when either folder is not a folder.
-bool StartTwinCopyJob(AppState& state, const TwinPair& pair);
+bool StartTwinCopyJob(const TwinStep& state, const TwinPair& pair);
 
 // 0 when no job is running, 2 while the copy run works, 1 while the sync run works.
-int PollTwinJob(AppState& state);
+int PollTwinJob(WorkerJob& job);
 
 // The progress dialog's readers; each marks the job as watched first.
-std::string GetTwinJobTitle(AppState& state);
-std::string GetTwinJobCurrentItem(AppState& state);
+std::string GetTwinJobTitle(WorkerJob& job);
+std::string GetTwinJobCurrentItem(WorkerJob& job);
 
 // Sets the job's flag word to 0.
-void ResetTwinJob(AppState& state);
+void ResetTwinJob(WorkerJob& job);
 
 // The workers' bodies. Each flushes the filesystems it wrote before its finished bit; the copy
 // run's list file counts as written only once it is on disk, and is removed when it is not.

@@ -1,6 +1,6 @@
 #include "filesvc/PathUtil.h"
-#include "mirror/CopyEngine.h"
-#include "mirror/RunSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/RunSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 #include "twins/TwinEngine.h"
@@ -26,16 +26,17 @@ std::optional<FolderId> FolderAt(Platform& platform, const Path& path) {
     return FolderId{info->device, info->inode};
 }
 
-TwinWorkerSetup MakeSetup(AppState& state, const TwinPair& pair) {
+TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     TwinWorkerSetup setup;
     setup.platform = &state.platform;
     setup.utcOffset = state.twin.runUtcOffset;
-    setup.fences = RunFencePaths(state);
-    // The Forgets folder inside a pair is left out of its walks: what the Forgets folder sends
-    // to the trash must not be carried over as a deletion of the other side's copy.
-    if (state.forgets.enabled != 0)
-        if (auto forgets = NormalizePath(state.forgets.folder); forgets && *forgets != "/")
-            setup.fences.push_back(*forgets);
+    FolderGuards guards = state.Guards();
+    setup.fences = std::move(guards.fences);
+    // The folders other features take entries from are left out of a pair's walks: what the
+    // Forgets folder sends to the trash must not be carried over as a deletion of the other
+    // side's copy.
+    for (OwnedFolder& remover : guards.removers)
+        setup.fences.push_back(std::move(remover.folder));
     setup.report = MakeWorkerReporter(state.twinReports, "Twin folders " + pair.name);
     return setup;
 }
@@ -65,14 +66,14 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
 
 } // namespace
 
-bool StartTwinSyncJob(AppState& state, const TwinPair& pair) {
+bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
     return StartJob(state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
 }
 
-bool StartTwinCopyJob(AppState& state, const TwinPair& pair) {
+bool StartTwinCopyJob(const TwinStep& state, const TwinPair& pair) {
     if (!IsFolderAt(state.platform, pair.elder) || !IsFolderAt(state.platform, pair.younger))
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
@@ -81,25 +82,25 @@ bool StartTwinCopyJob(AppState& state, const TwinPair& pair) {
                     [setup = std::move(setup)](WorkerJob& job) { TwinCopyWorker(job, setup); });
 }
 
-int PollTwinJob(AppState& state) {
-    const std::uint32_t flags = GetJobState(state.twinJob);
+int PollTwinJob(WorkerJob& job) {
+    const std::uint32_t flags = GetJobState(job);
     if (!IsJobBusy(flags))
         return 0;
     return (flags & kJobTwinCopy) != 0 ? 2 : 1;
 }
 
-std::string GetTwinJobTitle(AppState& state) {
-    AddJobFlags(state.twinJob, kJobWatched);
-    return GetJobTitle(state.twinJob);
+std::string GetTwinJobTitle(WorkerJob& job) {
+    AddJobFlags(job, kJobWatched);
+    return GetJobTitle(job);
 }
 
-std::string GetTwinJobCurrentItem(AppState& state) {
-    AddJobFlags(state.twinJob, kJobWatched);
-    return GetJobCurrentItem(state.twinJob);
+std::string GetTwinJobCurrentItem(WorkerJob& job) {
+    AddJobFlags(job, kJobWatched);
+    return GetJobCurrentItem(job);
 }
 
-void ResetTwinJob(AppState& state) {
-    ResetJob(state.twinJob);
+void ResetTwinJob(WorkerJob& job) {
+    ResetJob(job);
 }
 
 void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {

@@ -2,8 +2,8 @@
 
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "mirror/CopyEngine.h"
-#include "mirror/RunSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/RunSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 
@@ -13,13 +13,14 @@ namespace orv {
 
 namespace {
 
-void ReportPair(AppState& state, const std::string& name, const std::string& why) {
+void ReportPair(const TwinStep& state, const std::string& name, const std::string& why) {
     state.events.Report("Twin folders " + name + ": " + why + "; skipped");
 }
 
 // The folder of one side, normalised and on its recorded volume; nothing when the pair is to
 // be skipped (reported unless the text is empty).
-std::optional<Path> SideFolder(AppState& state, const std::string& name, const TwinSide& side) {
+std::optional<Path> SideFolder(const TwinStep& state, const std::string& name,
+                               const TwinSide& side) {
     if (side.folderText.empty())
         return std::nullopt;
     auto folder = NormalizePath(side.folderText);
@@ -27,8 +28,7 @@ std::optional<Path> SideFolder(AppState& state, const std::string& name, const T
         ReportPair(state, name, side.folderText + " is not an absolute path");
         return std::nullopt;
     }
-    if (state.general.volumeCheck != 0 &&
-        !CheckVolumeName(state.platform, side.volumeName, *folder)) {
+    if (state.volumeCheck && !CheckVolumeName(state.platform, side.volumeName, *folder)) {
         ReportPair(state, name,
                    "the drive of " + folder->native() + " does not carry the volume name \"" +
                        side.volumeName + "\"");
@@ -51,7 +51,7 @@ bool SameFolder(Platform& platform, const Path& a, const Path& b) {
 
 // Why the pair's folders may not be used together with the folders a run writes, or with the
 // folders another feature removes entries from, or empty.
-std::string NestingProblem(AppState& state, const Path& elder, const Path& younger) {
+std::string NestingProblem(const TwinStep& state, const Path& elder, const Path& younger) {
     Platform& platform = state.platform;
     if (Overlap(elder, younger) || SameFolder(platform, elder, younger))
         return "its folders are the same or one lies inside the other";
@@ -65,18 +65,11 @@ std::string NestingProblem(AppState& state, const Path& elder, const Path& young
     // The Mirror removal and the Forgets deletion would act on Twin data inside their folders,
     // and the next Twin run would carry what they removed over to the other side. A pair that
     // holds one of them is fine: its walks step around it.
-    const struct {
-        bool on;
-        const std::string& text;
-        const char* what;
-    } removers[] = {{state.mirror.enabled != 0, state.mirror.folder, "the Mirror folder"},
-                    {state.forgets.enabled != 0, state.forgets.folder, "the Forgets folder"}};
-    for (const auto& remover : removers) {
-        auto folder = NormalizePath(remover.text);
-        if (!remover.on || !folder || *folder == "/")
+    for (const OwnedFolder& remover : state.Guards().removers) {
+        if (remover.folder.empty() || remover.folder == "/")
             continue;
         for (const Path& side : {elder, younger})
-            if (IsSameOrInside(side, *folder) || SameFolder(platform, side, *folder))
+            if (IsSameOrInside(side, remover.folder) || SameFolder(platform, side, remover.folder))
                 return side.native() + " lies inside " + remover.what;
     }
     return {};
@@ -117,15 +110,14 @@ bool MayStand(Platform& platform, const std::string& path) {
     return info || !IsNotFound(info.error());
 }
 
-Path HistoryPath(AppState& state, const Path& elder) {
+Path HistoryPath(const TwinStep& state, const Path& elder) {
     const TwinSettings& twin = state.twin;
-    if (twin.historyOn == 0)
+    if (!twin.historyOn)
         return {};
     auto folder = NormalizePath(twin.folder);
     if (!folder)
         return {};
-    if (state.general.volumeCheck != 0 &&
-        !CheckVolumeName(state.platform, twin.volumeName, *folder))
+    if (state.volumeCheck && !CheckVolumeName(state.platform, twin.volumeName, *folder))
         return {};
     const std::string generation = twin.historyPrefix + twin.runStamp;
     const std::string leaf = GetPathLeaf(elder.native());
@@ -176,7 +168,7 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
     return survey;
 }
 
-std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
+std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string& name,
                                         const TwinSide& elderSide, const TwinSide& youngerSide) {
     Platform& platform = state.platform;
     // One report for the pair at most: the younger side is not looked at when the elder fails.

@@ -4,19 +4,12 @@
 // keep a run from acting on a folder that vanished or was emptied, from working on nested
 // folders, and from trusting a list file that is not this pair's.
 
-#include "app/AppState.h"
 #include "twins/TwinEngine.h"
 
 #include <optional>
 #include <string>
 
 namespace orv {
-
-// One side of a pair record after its name: "folder;volume name".
-struct TwinSide {
-    std::string folderText;
-    std::string volumeName;
-};
 
 // What the pair's list file says about it.
 enum class TwinListState : std::uint8_t {
@@ -44,7 +37,7 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
 // (reported, once for the pair, unless a folder text is empty). A pair with a list file never gets
 // a folder created: a missing or emptied folder then skips the pair. `history` is the pair's
 // history path or empty.
-std::optional<TwinPair> PrepareTwinPair(AppState& state, const std::string& name,
+std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string& name,
                                         const TwinSide& elder, const TwinSide& younger);
 
 } // namespace orv

@@ -147,8 +147,7 @@ protected:
         state.mirror.enabled = 1;
         state.mirror.folder = "/backup/mirror";
         state.mirror.volumeName = "BACKUP";
-        state.mirror.sources = "Docs;/home/me/docs|";
-        state.mirror.sourceCount = 1;
+        state.mirror.sources = {{"Docs", "/home/me/docs"}};
         state.twin.enabled = 1;
     }
 
@@ -160,7 +159,7 @@ protected:
 TEST_F(StateMachineRunTest, AMirrorRunCompletes) {
     const RunOutcome outcome = RunToCompletion(state, RunFeature::Mirror);
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
-    EXPECT_EQ(state.mirror.runState, kRunIdle);
+    EXPECT_EQ(state.mirror.runState, MirrorRunState::Idle);
     EXPECT_EQ(platform.ReadContent("/backup/mirror/移身/docs/note.txt"), "hello");
 }
 
@@ -185,28 +184,26 @@ TEST_F(StateMachineRunTest, AMirrorRunThatLosesItsVolumeMidwayIsToldApart) {
     state.general.volumeCheck = 1;
     RunOptions options;
     options.onTick = [this](AppState& s, std::uint64_t) {
-        if (s.mirror.runState != kRunIdle)
+        if (s.mirror.runState != MirrorRunState::Idle)
             platform.SetVolumeLabel("/backup", "SWAPPED");
         return true;
     };
     const RunOutcome outcome = RunToCompletion(state, RunFeature::Mirror, options);
     EXPECT_EQ(outcome.ending, RunEnding::DeclinedVolumeMismatch);
-    EXPECT_NE(state.mirror.runState, kRunIdle);
+    EXPECT_NE(state.mirror.runState, MirrorRunState::Idle);
 }
 
 TEST_F(StateMachineRunTest, ATwinRunCompletesBackToItsIdleState) {
     // With the interval 0 (by hand only) the step keeps its counter at 0 while it waits for a
     // job, which must not read as a refusal.
-    state.twin.pairCount = 1;
     for (std::uint32_t hours : {6u, 0u}) {
         SCOPED_TRACE(hours);
         const std::string pair = "docs" + std::to_string(hours);
-        state.twin.elderList = pair + ";/home/me/docs;|";
-        state.twin.youngerList = pair + ";/backup/" + pair + ";|";
+        state.twin.pairs = {{pair, {"/home/me/docs", ""}, pair, {"/backup/" + pair, ""}}};
         state.twin.intervalHours = hours;
         const RunOutcome outcome = RunToCompletion(state, RunFeature::Twin);
         EXPECT_EQ(outcome.ending, RunEnding::Completed);
-        EXPECT_EQ(state.twin.runState, hours == 0 ? kRunByHandOnly : kRunIdle);
+        EXPECT_EQ(state.twin.runState, hours == 0 ? TwinRunState::ByHandOnly : TwinRunState::Idle);
         EXPECT_EQ(platform.ReadContent("/backup/" + pair + "/note.txt"), "hello");
     }
 }
@@ -218,9 +215,7 @@ TEST_F(StateMachineRunTest, AMirrorRunWithTheIntervalZeroCompletes) {
 }
 
 TEST_F(StateMachineRunTest, ATwinRunStopsWhenThePairListsDisagree) {
-    state.twin.pairCount = 1;
-    state.twin.elderList = "one;/home/me/docs;|";
-    state.twin.youngerList = "two;/backup/docs;|";
+    state.twin.pairs = {{"one", {"/home/me/docs", ""}, "two", {"/backup/docs", ""}}};
     const RunOutcome outcome = RunToCompletion(state, RunFeature::Twin);
     EXPECT_EQ(outcome.ending, RunEnding::StoppedByMessage);
     EXPECT_EQ(outcome.message, kMsgTwinListsInvalid);

@@ -2,8 +2,8 @@
 // step returning 0 does, how the jobs are stopped, and the tray icon's frames.
 
 #include "app/AppState.h"
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
+#include "app/StepBindings.h"
 #include "filesvc/WorkerJob.h"
 #include "forgets/RecordingEvents.h"
 #include "platform/fake/FakePlatform.h"
@@ -94,10 +94,10 @@ TEST_F(SchedulerTest, ArmingSetsTheRunStateOfEachFeatureThatIsOn) {
     EXPECT_EQ(state.forgets.nextAgeCheckNs, FakePlatform::kDefaultNowNs + 42);
     EXPECT_EQ(state.mirror.intervalTicks, 6u * 36000);
     EXPECT_EQ(state.mirror.tickCounter, 6u * 36000 - 3000);
-    EXPECT_EQ(state.mirror.runState, kRunIdle);
+    EXPECT_EQ(state.mirror.runState, MirrorRunState::Idle);
     EXPECT_EQ(state.twin.periodTicks, 6u * 36000 + 1);
     EXPECT_EQ(state.twin.tickCounter, 6u * 36000 + 1 - 6000);
-    EXPECT_EQ(state.twin.runState, kRunIdle);
+    EXPECT_EQ(state.twin.runState, TwinRunState::Idle);
     // Arming leaves the words alone.
     EXPECT_EQ(state.busyWord, kBusyMirror);
     EXPECT_EQ(state.animationWord, kBusyTwin);
@@ -111,17 +111,17 @@ TEST_F(SchedulerTest, TwinByHandOnlyAndFeaturesThatAreOff) {
     state.twin.enabled = 1;
     state.twin.intervalHours = 0;
     state.mirror.enabled = 0;
-    state.mirror.runState = kRunWaitJob;
+    state.mirror.runState = MirrorRunState::WaitJob;
     state.mirror.tickCounter = 17;
 
     ArmScheduler(state, false, false);
     EXPECT_EQ(state.twin.periodTicks, 1u);
     EXPECT_EQ(state.twin.tickCounter, 0u);
-    EXPECT_EQ(state.twin.runState, kRunByHandOnly);
+    EXPECT_EQ(state.twin.runState, TwinRunState::ByHandOnly);
     ArmScheduler(state, false, true);
-    EXPECT_EQ(state.twin.runState, kRunIdle);
+    EXPECT_EQ(state.twin.runState, TwinRunState::Idle);
     // A feature that is off keeps what it had.
-    EXPECT_EQ(state.mirror.runState, kRunWaitJob);
+    EXPECT_EQ(state.mirror.runState, MirrorRunState::WaitJob);
     EXPECT_EQ(state.mirror.tickCounter, 17u);
 }
 
@@ -143,9 +143,10 @@ bool Acted(const AppState& state, Feature feature) {
     case Feature::Forgets:
         return state.forgets.tickCounter == 0;
     case Feature::Mirror:
-        return state.mirror.runState != kRunIdle;
+        return state.mirror.runState != MirrorRunState::Idle;
     case Feature::Twin:
-        return state.twin.runState != kRunIdle && state.twin.runState != kRunByHandOnly;
+        return state.twin.runState != TwinRunState::Idle &&
+               state.twin.runState != TwinRunState::ByHandOnly;
     }
     return false;
 }
@@ -216,7 +217,7 @@ TEST_F(SchedulerTest, AStepReturning0StopsTheTimerBeforeTheLaterSteps) {
     EXPECT_FALSE(state.timerRunning);
     EXPECT_THAT(events.messages, ElementsAre(kMsgMirrorFolderMissing));
     EXPECT_EQ(state.twin.tickCounter, twinCounter);
-    EXPECT_EQ(state.twin.runState, kRunIdle);
+    EXPECT_EQ(state.twin.runState, TwinRunState::Idle);
 }
 
 TEST_F(SchedulerTest, WithEveryFeatureOffOnlyTheAnimationRuns) {

@@ -2,6 +2,8 @@
 #include "app/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "support/ListTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,8 +76,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefaultAndNoMarker) {
     EXPECT_EQ(m.shadowName, "影身");
     EXPECT_EQ(m.shadowPrefix, "影");
     EXPECT_EQ(m.name4, "元身");
-    EXPECT_EQ(m.sourceCount, 0u);
-    EXPECT_EQ(m.sources, "");
+    EXPECT_TRUE(m.sources.empty());
 
     const TwinSettings& t = s.twin;
     EXPECT_EQ(t.enabled, 0u);
@@ -84,7 +85,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefaultAndNoMarker) {
     EXPECT_EQ(t.keepCount, 10u);
     EXPECT_EQ(t.folder, "");
     EXPECT_EQ(t.historyPrefix, "弟");
-    EXPECT_EQ(t.pairCount, 0u);
+    EXPECT_TRUE(t.pairs.empty());
 
     // Loading never writes anything.
     EXPECT_FALSE(fake.Exists(kStoreFile));
@@ -145,10 +146,10 @@ std::string ManyList(int count) {
 TEST_P(MirrorSourceListTest, Loads) {
     Store(MirrorSection(GetParam().stored));
     MirrorSettings m;
-    m.sources = "old;/kept|";
+    m.sources = {{"old", "/kept"}};
     store.LoadMirrorSettings(m);
-    EXPECT_EQ(m.sourceCount, GetParam().count);
-    EXPECT_EQ(m.sources, GetParam().list);
+    EXPECT_EQ(m.sources.size(), GetParam().count);
+    EXPECT_EQ(test::SourcesText(m), GetParam().list);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"リスト数\"=dword:00000002\n\"フォルダ0\"=\"\"\n\"フォルダ1\"=\"b;/b\"\n",
                        1, "b;/b|"},
         SourceListCase{"count zero leaves the list in memory and ignores entries",
-                       "\"リスト数\"=dword:00000000\n\"フォルダ0\"=\"a;/a\"\n", 0, "old;/kept|"},
+                       "\"リスト数\"=dword:00000000\n\"フォルダ0\"=\"a;/a\"\n", 1, "old;/kept|"},
         SourceListCase{"count only up to the count",
                        "\"リスト数\"=dword:00000001\n" + ManySources(3), 1, "s0;/src/0|"},
         SourceListCase{"count above one hundred reads one hundred",
@@ -187,7 +188,7 @@ TEST_F(SettingsStoreTest, SaveAfterAGapNumbersTheSourcesAfresh) {
     EXPECT_EQ(doc.Find(key, "フォルダ2")->text, "c;/c");
     MirrorSettings again;
     store.LoadMirrorSettings(again);
-    EXPECT_EQ(again.sources, "a;/a|c;/c|");
+    EXPECT_EQ(test::SourcesText(again), "a;/a|c;/c|");
 }
 
 TEST_F(SettingsStoreTest, TwinPairWithoutYoungerSideLeavesTheListsOutOfStep) {
@@ -198,9 +199,8 @@ TEST_F(SettingsStoreTest, TwinPairWithoutYoungerSideLeavesTheListsOutOfStep) {
           "\"データ202\"=\"r;/y2;\"\n"); // no elder side: the pair is skipped
     TwinSettings t;
     store.LoadTwinSettings(t);
-    EXPECT_EQ(t.pairCount, 2u);
-    EXPECT_EQ(t.elderList, "p;/e0;|q;/e1;VOL|");
-    EXPECT_EQ(t.youngerList, "p;/y0;|");
+    EXPECT_EQ(test::ElderText(t), "p;/e0;|q;/e1;VOL|");
+    EXPECT_EQ(test::YoungerText(t), "p;/y0;|;;|"); // the second pair's names disagree: a run stops
 }
 
 TEST_F(SettingsStoreTest, ClearingPairsRemovesOnlyNumbersBelowTheCountHeld) {
@@ -208,7 +208,7 @@ TEST_F(SettingsStoreTest, ClearingPairsRemovesOnlyNumbersBelowTheCountHeld) {
           "\"データ100\"=\"p;/e;\"\n\"データ200\"=\"p;/y;\"\n"
           "\"データ101\"=\"q;/e;\"\n\"データ201\"=\"q;/y;\"\n");
     TwinSettings t;
-    t.pairCount = 1;
+    t.pairs.resize(1);
     ASSERT_EQ(store.ClearTwinPairValues(t), 0);
     const SettingsDocument doc = store.Read();
     const std::string key = SettingsSectionKey(kSectionSync);
@@ -220,7 +220,7 @@ TEST_F(SettingsStoreTest, ClearingPairsRemovesOnlyNumbersBelowTheCountHeld) {
 
 // Every stored value set away from its default, texts with characters the file must escape.
 void FillNonDefault(AppState& s) {
-    s.general = {1, 0, 1, 4, 0, ""};
+    s.general = {true, false, true, 4, 0, ""};
     s.forgets.enabled = 1;
     s.forgets.capacityPercent = 55;
     s.forgets.retentionPeriod = 7;
@@ -244,8 +244,8 @@ void FillNonDefault(AppState& s) {
     s.mirror.shadowPrefix = "s";
     s.mirror.name4 = "four";
     s.mirror.volumeName = "BACKUP";
-    s.mirror.sourceCount = 3;
-    s.mirror.sources = "Docs;/home/ann/Documents|;/no/name|Music;/home/ann/Music|";
+    s.mirror.sources = {
+        {"Docs", "/home/ann/Documents"}, {"", "/no/name"}, {"Music", "/home/ann/Music"}};
     s.twin.enabled = 1;
     s.twin.intervalHours = 0;
     s.twin.historyOn = 1;
@@ -253,9 +253,8 @@ void FillNonDefault(AppState& s) {
     s.twin.folder = "/hist";
     s.twin.volumeName = "H";
     s.twin.historyPrefix = "h";
-    s.twin.pairCount = 2;
-    s.twin.elderList = "p;/a/e;VOL|q;/b/e;|";
-    s.twin.youngerList = "p;/a/y;|q;/b/y;VOL2|";
+    s.twin.pairs = {{"p", {"/a/e", "VOL"}, "p", {"/a/y", ""}},
+                    {"q", {"/b/e", ""}, "q", {"/b/y", "VOL2"}}};
 }
 
 TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryValueAndASecondSaveTheSameBytes) {
@@ -283,12 +282,11 @@ TEST_F(SettingsStoreTest, SaveThenLoadGivesBackEveryValueAndASecondSaveTheSameBy
     };
     auto mirror = [](const MirrorSettings& m) {
         return std::tuple(m.enabled, m.intervalHours, m.shadowOn, m.keepCount, m.folder, m.copyName,
-                          m.shadowName, m.shadowPrefix, m.name4, m.volumeName, m.sourceCount,
-                          m.sources);
+                          m.shadowName, m.shadowPrefix, m.name4, m.volumeName, m.sources);
     };
     auto twin = [](const TwinSettings& t) {
         return std::tuple(t.enabled, t.intervalHours, t.historyOn, t.keepCount, t.folder,
-                          t.volumeName, t.historyPrefix, t.pairCount, t.elderList, t.youngerList);
+                          t.volumeName, t.historyPrefix, t.pairs);
     };
     EXPECT_EQ(general(loaded.general), general(saved.general));
     EXPECT_EQ(forgets(loaded.forgets), forgets(saved.forgets));

@@ -5,6 +5,8 @@
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "support/ListTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -104,7 +106,7 @@ TEST_F(CliSettingsTest, NumberedValuesPastTheCountRaiseIt) {
     EXPECT_EQ(Stored("Mirror", "リスト数"), "3"); // below the count: unchanged
     MirrorSettings m;
     SettingsStore(fake).LoadMirrorSettings(m);
-    EXPECT_EQ(m.sources, "a;/a|c;/c|"); // the gap closes up on loading
+    EXPECT_EQ(test::SourcesText(m), "a;/a|c;/c|"); // the gap closes up on loading
 
     ASSERT_EQ(Cli({"settings", "set", "Sync", "データ205", "p;/y;"}), 0);
     EXPECT_EQ(Stored("Sync", "リスト数"), "6");

@@ -5,7 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/Scheduler.h"
-#include "forgets/ForgetsEngine.h"
+#include "app/StepBindings.h"
 #include "forgets/RecordingEvents.h"
 #include "platform/fake/FakePlatform.h"
 

@@ -3,8 +3,8 @@
 
 #include "app/RunDriver.h"
 #include "app/Scheduler.h"
+#include "app/StepBindings.h"
 #include "forgets/ClockedPlatform.h"
-#include "forgets/ForgetsEngine.h"
 #include "forgets/ForgetsScan.h"
 #include "forgets/RecordingEvents.h"
 #include "platform/linux/LinuxPlatform.h"

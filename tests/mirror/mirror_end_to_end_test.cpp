@@ -1,10 +1,10 @@
 // Mirror runs on real temporary folders: copies, replacements and removals into shadow
 // generations, pruned to the newest ones kept.
 
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
-#include "mirror/EngineTestSupport.h"
+#include "app/StepBindings.h"
 #include "support/TempDir.h"
+#include "sync/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,7 @@ protected:
         state.mirror.folder = mirror.native();
         state.mirror.shadowOn = 1;
         state.mirror.keepCount = 2;
-        state.mirror.sources = "Docs;" + source.native() + "|";
-        state.mirror.sourceCount = 1;
+        state.mirror.sources = {{"Docs", source.native()}};
     }
 
     void Put(const std::string& relative, const std::string& content, std::int64_t mtimeNs) {
@@ -59,7 +58,7 @@ protected:
         const DrivenRun run =
             DriveRun(state, MirrorTimerStep, state.mirror.runState, state.mirrorJob);
         ASSERT_EQ(run.lastResult, 1);
-        ASSERT_EQ(state.mirror.runState, kRunIdle);
+        ASSERT_EQ(state.mirror.runState, MirrorRunState::Idle);
         platform.nowNs += kMinute;
     }
 

@@ -2,10 +2,11 @@
 // arming, the missing Mirror folder, the volume-name check, shadow generations, and the guards
 // on sources and on what a finished job leaves on disk.
 
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
-#include "mirror/EngineTestSupport.h"
+#include "app/StepBindings.h"
+#include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
+#include "sync/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,15 @@ protected:
         state.mirror.keepCount = 3;
     }
 
+    // Entries as stored: "name;path".
     void SetSources(const std::vector<std::string>& entries) {
         state.mirror.sources.clear();
-        for (const std::string& entry : entries)
-            state.mirror.sources += entry + "|";
-        state.mirror.sourceCount = static_cast<std::uint32_t>(entries.size());
+        for (std::string entry : entries) {
+            MirrorSource source;
+            source.name = TakeField(entry);
+            source.path = entry;
+            state.mirror.sources.push_back(source);
+        }
     }
 
     DrivenRun RunNow() {
@@ -57,25 +62,26 @@ TEST_F(MirrorStepTest, RunStepsEveryOtherTickThroughItsStates) {
     ArmMirror(state, true);
     std::uint32_t busyDuringRun = 0;
     DrivenRun run;
-    while (run.ticks < 100 && !(run.ticks > 2 && state.mirror.runState == kRunIdle)) {
-        const std::uint32_t before = state.mirror.runState;
+    while (run.ticks < 100 && !(run.ticks > 2 && state.mirror.runState == MirrorRunState::Idle)) {
+        const std::uint32_t before = U(state.mirror.runState);
         ++run.ticks;
         ASSERT_EQ(MirrorTimerStep(state), 1);
         AwaitJob(state.mirrorJob);
         busyDuringRun |= state.busyWord & state.animationWord;
-        if (state.mirror.runState != before)
-            run.transitions.push_back({run.ticks, state.mirror.runState});
+        if (U(state.mirror.runState) != before)
+            run.transitions.push_back({run.ticks, U(state.mirror.runState)});
     }
 
     std::vector<std::pair<std::uint64_t, std::uint32_t>> seen;
     for (const Transition& t : run.transitions)
         seen.emplace_back(t.tick, t.to);
-    EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{2, kRunNext},
-                                                                          {4, kRunWaitJob},
-                                                                          {6, kRunNext},
-                                                                          {8, kRunWaitJob},
-                                                                          {10, kRunFinishing},
-                                                                          {12, kRunIdle}}));
+    using S = MirrorRunState;
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{{2, U(S::NextSource)},
+                                                                          {4, U(S::WaitJob)},
+                                                                          {6, U(S::NextSource)},
+                                                                          {8, U(S::WaitJob)},
+                                                                          {10, U(S::Finishing)},
+                                                                          {12, U(S::Idle)}}));
     EXPECT_EQ(busyDuringRun, kBusyMirror);
     EXPECT_EQ(state.busyWord, 0u);
     EXPECT_EQ(state.animationWord, kBusyTwin) << "the Twin bit is not the Mirror step's to clear";
@@ -89,14 +95,16 @@ TEST_F(MirrorStepTest, EmptySourceListStillPrunesTheShadowRoot) {
 
     const DrivenRun run = RunNow();
 
-    EXPECT_EQ(StatesOf(run), (std::vector<std::uint32_t>{kRunNext, kRunFinishing, kRunIdle}));
+    EXPECT_EQ(StatesOf(run),
+              (std::vector<std::uint32_t>{U(MirrorRunState::NextSource),
+                                          U(MirrorRunState::Finishing), U(MirrorRunState::Idle)}));
     EXPECT_EQ(platform.Tree("/m/影身"), (Tree{"影0101-0002/", "影0101-0003/", "影0101-0004/"}));
 }
 
 TEST_F(MirrorStepTest, FirstRunAfterArmingComesOnTick3001) {
     ArmMirror(state, false);
     std::uint32_t tick = 0;
-    while (state.mirror.runState == kRunIdle && tick < 10000) {
+    while (state.mirror.runState == MirrorRunState::Idle && tick < 10000) {
         ++tick;
         MirrorTimerStep(state);
     }
@@ -134,7 +142,7 @@ TEST_F(MirrorStepTest, OtherVolumeNameDefersTheRunByOneInterval) {
     MirrorTimerStep(state);
     EXPECT_EQ(state.mirror.tickCounter, 0u) << "checked again, one interval later";
 
-    EXPECT_EQ(state.mirror.runState, kRunIdle);
+    EXPECT_EQ(state.mirror.runState, MirrorRunState::Idle);
     EXPECT_FALSE(platform.Exists("/m/移身"));
 }
 

@@ -3,9 +3,9 @@
 // Twin folders on the fake platform: pairs registered in the state, history folder on, list
 // files under /data, and a run driven tick by tick to its end.
 
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
-#include "mirror/EngineTestSupport.h"
+#include "app/StepBindings.h"
+#include "sync/EngineTestSupport.h"
 #include "twins/ListFile.h"
 #include "twins/TwinEngine.h"
 
@@ -32,9 +32,8 @@ protected:
 
     void AddPair(const std::string& name, const std::string& elder, const std::string& younger,
                  const std::string& youngerName = {}) {
-        state.twin.elderList += name + ";" + elder + ";|";
-        state.twin.youngerList += (youngerName.empty() ? name : youngerName) + ";" + younger + ";|";
-        ++state.twin.pairCount;
+        state.twin.pairs.push_back(
+            {name, {elder, ""}, youngerName.empty() ? name : youngerName, {younger, ""}});
     }
 
     DrivenRun RunNow() {

@@ -2,11 +2,11 @@
 // deletions on either side carried over, a changed survivor kept and copied back, and the
 // history generations that keep what runs displaced.
 
-#include "app/FeatureSteps.h"
 #include "app/Scheduler.h"
-#include "mirror/EngineTestSupport.h"
+#include "app/StepBindings.h"
 #include "platform/linux_test_child.h"
 #include "support/TempDir.h"
+#include "sync/EngineTestSupport.h"
 #include "twins/ListFile.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +45,7 @@ protected:
         state.twin.historyOn = 1;
         state.twin.folder = history.native();
         state.twin.keepCount = 3;
-        state.twin.elderList = "Docs;" + elder.native() + ";|";
-        state.twin.youngerList = "Docs;" + younger.native() + ";|";
-        state.twin.pairCount = 1;
+        state.twin.pairs = {{"Docs", {elder.native(), ""}, "Docs", {younger.native(), ""}}};
     }
 
     static void Put(const fs::path& path, const std::string& content, std::int64_t mtimeNs) {
@@ -59,7 +57,7 @@ protected:
         ArmTwin(state, true);
         const DrivenRun run = DriveRun(state, TwinTimerStep, state.twin.runState, state.twinJob);
         ASSERT_EQ(run.lastResult, 1);
-        ASSERT_EQ(state.twin.runState, kRunIdle);
+        ASSERT_EQ(state.twin.runState, TwinRunState::Idle);
         platform.nowNs += kMinute;
     }
 

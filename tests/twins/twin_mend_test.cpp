@@ -208,7 +208,7 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheSyncRunAndTheCopyRunIsNotFilled) {
     ASSERT_TRUE(RunLosingOnce(
         [&](FakeOp, std::uint32_t flags) {
             return (flags & kJobTwinSync) != 0 && !IsJobBusy(flags) &&
-                   state.twin.runState == kRunCopy;
+                   state.twin.runState == TwinRunState::Copy;
         },
         [&] { platform.Unmount("/usb"); }));
     EXPECT_EQ(platform.Tree("/usb"), Tree{});

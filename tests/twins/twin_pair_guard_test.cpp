@@ -109,9 +109,7 @@ TEST_F(SkippedPairReportTest, AnotherVolumeNameIsReportedEachRunAndTheRightOneIs
     platform.AddMount("/usb", volume);
     platform.AddFile("/e/a.txt", "a", kT0);
     state.general.volumeCheck = 1;
-    state.twin.elderList = "P;/e;|";
-    state.twin.youngerList = "P;/usb/y;OTHER|";
-    state.twin.pairCount = 1;
+    state.twin.pairs = {{"P", {"/e", ""}, "P", {"/usb/y", "OTHER"}}};
 
     RunNow();
     EXPECT_EQ(ReportsOf("Twin folders P: the drive of /usb/y does not carry the volume name "
@@ -121,7 +119,7 @@ TEST_F(SkippedPairReportTest, AnotherVolumeNameIsReportedEachRunAndTheRightOneIs
     RunNow();
     EXPECT_EQ(ReportsOf("Twin folders P"), 2);
 
-    state.twin.youngerList = "P;/usb/y;DATA|";
+    state.twin.pairs[0].younger.volumeName = "DATA";
     RunNow();
     EXPECT_EQ(ReportsOf("Twin folders P"), 2);
     EXPECT_EQ(platform.Tree("/usb/y"), Tree{"a.txt"});

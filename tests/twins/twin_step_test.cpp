@@ -26,12 +26,12 @@ TEST_F(TwinFakeTest, RunStepsThroughItsStatesEveryOtherTick) {
     const DrivenRun run = RunNow();
 
     // State 8 leaves the counter alone, so the copy run is polled on the very next tick.
-    EXPECT_EQ(TicksOf(run), (Ticks{{2, kRunNext},
-                                   {4, kRunSync},
-                                   {6, kRunCopyStart},
-                                   {8, kRunCopy},
-                                   {9, kRunTwinFinishing},
-                                   {11, kRunIdle}}));
+    EXPECT_EQ(TicksOf(run), (Ticks{{2, U(TwinRunState::NextPair)},
+                                   {4, U(TwinRunState::Sync)},
+                                   {6, U(TwinRunState::CopyStart)},
+                                   {8, U(TwinRunState::Copy)},
+                                   {9, U(TwinRunState::Finishing)},
+                                   {11, U(TwinRunState::Idle)}}));
     EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
     EXPECT_EQ(platform.Tree("/y"), (Tree{"a.txt", "b.txt"}));
     EXPECT_EQ(state.busyWord, kBusyMirror) << "the Mirror bit is not the Twin step's to clear";
@@ -48,19 +48,19 @@ TEST_F(TwinFakeTest, IntervalZeroRunsOnlyByHand) {
     ArmTwin(state, false);
     for (int tick = 0; tick < 1000; ++tick)
         TwinTimerStep(state);
-    EXPECT_EQ(state.twin.runState, kRunByHandOnly);
+    EXPECT_EQ(state.twin.runState, TwinRunState::ByHandOnly);
     EXPECT_FALSE(platform.Exists("/y"));
 
     const DrivenRun run = RunNow();
     EXPECT_EQ(run.transitions.front().tick, 2u);
-    EXPECT_EQ(state.twin.runState, kRunByHandOnly);
+    EXPECT_EQ(state.twin.runState, TwinRunState::ByHandOnly);
     EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"});
 }
 
 TEST_F(TwinFakeTest, FirstRunAfterArmingComesOnTick6001) {
     ArmTwin(state, false);
     std::uint32_t tick = 0;
-    while (state.twin.runState == kRunIdle && tick < 20000) {
+    while (state.twin.runState == TwinRunState::Idle && tick < 20000) {
         ++tick;
         TwinTimerStep(state);
     }
@@ -84,9 +84,8 @@ TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedWithAReportAndTheNextPairRuns) 
     state.general.volumeCheck = 1;
     platform.AddFile("/e1/a.txt", "a");
     platform.AddFile("/e2/b.txt", "b");
-    state.twin.elderList = "One;/e1;ELSEWHERE|Two;/e2;|";
-    state.twin.youngerList = "One;/y1;|Two;/y2;|";
-    state.twin.pairCount = 2;
+    state.twin.pairs = {{"One", {"/e1", "ELSEWHERE"}, "One", {"/y1", ""}},
+                        {"Two", {"/e2", ""}, "Two", {"/y2", ""}}};
 
     RunNow();
 

@@ -2,8 +2,8 @@
 // entries, never displaces a file before its replacement is safe, never collapses names on a
 // filesystem that folds case, and never enters what the run writes or another filesystem.
 
-#include "mirror/CopyEngine.h"
-#include "mirror/EngineTestSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,35 +1,10 @@
-#include "mirror/RunSupport.h"
+#include "sync/RunSupport.h"
 
 #include "filesvc/PathUtil.h"
 
 #include <memory>
 
 namespace orv {
-
-namespace {
-
-void AddIfUsable(std::vector<Path>& paths, const std::optional<Path>& path) {
-    if (path && *path != "/")
-        paths.push_back(*path);
-}
-
-} // namespace
-
-std::vector<Path> RunFencePaths(AppState& state) {
-    std::vector<Path> paths;
-    if (auto mirror = NormalizePath(state.mirror.folder)) {
-        AddIfUsable(paths, mirror);
-        if (IsSingleFolderName(state.mirror.copyName))
-            paths.push_back(*mirror / state.mirror.copyName);
-        if (IsSingleFolderName(state.mirror.shadowName))
-            paths.push_back(*mirror / state.mirror.shadowName);
-    }
-    AddIfUsable(paths, NormalizePath(state.twin.folder));
-    const Path lists = ListFolderOf(state.platform);
-    if (!lists.empty())
-        paths.push_back(lists);
-    return paths;
-}
 
 Path ListFolderOf(Platform& platform) {
     auto dataHome = NormalizePath(platform.GetSpecialFolder(SpecialFolder::DataHome).native());
@@ -54,9 +29,9 @@ std::function<void(const std::string&)> MakeWorkerReporter(ReportQueue& queue, s
     };
 }
 
-void PassOnReports(AppState& state, ReportQueue& queue) {
+void PassOnReports(AppEvents& events, ReportQueue& queue) {
     for (const std::string& text : queue.Take())
-        state.events.Report(text);
+        events.Report(text);
 }
 
 bool IsSingleFolderName(std::string_view name) {

@@ -1,4 +1,4 @@
-#include "mirror/SourceFeed.h"
+#include "sync/SourceFeed.h"
 
 #include <algorithm>
 #include <system_error>

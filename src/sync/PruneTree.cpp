@@ -1,6 +1,6 @@
 #include "filesvc/PathUtil.h"
-#include "mirror/CopyEngine.h"
-#include "mirror/WalkSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/WalkSupport.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 #pragma once
 
-// What the Mirror and Twin runs share around their walks: the folders no walk may enter, the
+// What the Mirror and Twin runs share around their walks: the folder of the list files, the
 // channel through which a worker's reports reach the user, and the tests on folder names and
 // folder nesting that keep a run from writing into what it reads.
 
-#include "app/AppState.h"
+#include "sync/FeatureEnv.h"
 
 #include <functional>
 #include <string>
@@ -12,11 +12,6 @@
 #include <vector>
 
 namespace orv {
-
-// Folders every Mirror and Twin walk steps around, wherever they turn up: the Mirror folder
-// with its copy and shadow roots, the Twin history folder and the folder of the list files.
-// Only those that are set and absolute.
-std::vector<Path> RunFencePaths(AppState& state);
 
 // The folder that holds the user's twin list files ($XDG_DATA_HOME/Orvanta/<logon name>), the
 // same folder GetListFilePath uses; empty when it is not known. Creates nothing.
@@ -28,7 +23,7 @@ std::function<void(const std::string&)> MakeWorkerReporter(ReportQueue& queue, s
                                                            std::size_t limit = 20);
 
 // Hands the queued reports to the user (timer thread only).
-void PassOnReports(AppState& state, ReportQueue& queue);
+void PassOnReports(AppEvents& events, ReportQueue& queue);
 
 // True for a text that names exactly one folder level: not empty, not "." or "..", no "/".
 bool IsSingleFolderName(std::string_view name);

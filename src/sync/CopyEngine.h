@@ -14,6 +14,7 @@
 
 #include "filesvc/WorkerJob.h"
 #include "platform/Platform.h"
+#include "sync/ListRecorder.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace orv {
-
-class ListWriter;
 
 // A folder by identity, so that another path to it (a bind mount) is recognised too.
 struct FolderId {
@@ -48,7 +47,7 @@ struct CopyContext {
     // unplugged drive) is then never rebuilt on the filesystem beneath it.
     Path createBelow;
     // Receives one record per entry while the job carries the list-recording bit.
-    ListWriter* list = nullptr;
+    ListRecorder* list = nullptr;
     // Entries left alone that the user should hear of. May be empty.
     std::function<void(const std::string&)> report;
 

@@ -1,8 +1,8 @@
 // The source read ahead of a copy walk: whatever order the walk asks in, and wherever it stops,
 // it sees each folder's entries exactly as a direct read gives them.
 
-#include "mirror/SourceFeed.h"
 #include "platform/fake/FakePlatform.h"
+#include "sync/SourceFeed.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // progress dialog stand-in, the real platform with a clock and time zone of the test's own, and
 // a driver that ticks a step through one run, awaiting each job so that every poll is decided.
 
-#include "app/AppState.h"
 #include "filesvc/WorkerJob.h"
-#include "mirror/CopyEngine.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ForwardingPlatform.h"
+#include "sync/CopyEngine.h"
+#include "sync/FeatureEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -111,21 +111,29 @@ struct DrivenRun {
     std::uint64_t ticks = 0;
 };
 
+// A run state as the number the transitions record.
+template <typename RunState> constexpr std::uint32_t U(RunState state) {
+    return static_cast<std::uint32_t>(state);
+}
+
+// Idle for both state machines: 0, or the Twin step's by-hand value.
 inline bool IsIdleState(std::uint32_t runState) {
     return runState == 0 || runState == 0xF000;
 }
 
 // Ticks `step` until the run state is idle again after having left it, the step returns 0, or
 // `limit` ticks have passed. The job is awaited after every tick.
-inline DrivenRun DriveRun(AppState& state, int (*step)(AppState&), const std::uint32_t& runState,
-                          WorkerJob& job, std::uint64_t limit = 200000) {
+template <typename State, typename RunState>
+DrivenRun DriveRun(State& state, int (*step)(State&), const RunState& runStateRef, WorkerJob& job,
+                   std::uint64_t limit = 200000) {
     DrivenRun run;
     bool left = false;
     while (run.ticks < limit) {
-        const std::uint32_t before = runState;
+        const std::uint32_t before = U(runStateRef);
         ++run.ticks;
         run.lastResult = step(state);
         AwaitJob(job);
+        const std::uint32_t runState = U(runStateRef);
         if (runState != before)
             run.transitions.push_back({run.ticks, runState});
         if (run.lastResult == 0)

@@ -3,7 +3,7 @@
 // Pieces the copy and removal walks share: what a status read tells, the cancel check that
 // opens each entry's turn, and the two safe ways of putting a copy in place.
 
-#include "mirror/CopyEngine.h"
+#include "sync/CopyEngine.h"
 
 #include <string>
 #include <string_view>

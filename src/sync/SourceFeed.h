@@ -12,7 +12,7 @@
 // over may be older than a direct read would be, so a walk about to write over a source entry
 // reads it again.
 
-#include "mirror/CopyEngine.h"
+#include "sync/CopyEngine.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,10 +1,9 @@
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
-#include "mirror/CopyEngine.h"
-#include "mirror/SourceFeed.h"
-#include "mirror/WalkSupport.h"
-#include "twins/ListFile.h"
+#include "sync/CopyEngine.h"
+#include "sync/SourceFeed.h"
+#include "sync/WalkSupport.h"
 
 #include <memory>
 #include <optional>

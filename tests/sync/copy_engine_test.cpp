@@ -1,8 +1,8 @@
 // The copy engine on the fake platform: which side of a file pair wins, how trees are brought
 // across and pruned, list recording, and the cancel check.
 
-#include "mirror/CopyEngine.h"
-#include "mirror/EngineTestSupport.h"
+#include "sync/CopyEngine.h"
+#include "sync/EngineTestSupport.h"
 #include "twins/ListFile.h"
 
 #include <gtest/gtest.h>

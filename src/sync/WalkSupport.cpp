@@ -1,4 +1,4 @@
-#include "mirror/WalkSupport.h"
+#include "sync/WalkSupport.h"
 
 #include "filesvc/Transfer.h"
 

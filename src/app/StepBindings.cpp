@@ -1,0 +1,67 @@
+#include "app/StepBindings.h"
+
+#include "filesvc/PathUtil.h"
+#include "sync/RunSupport.h"
+
+namespace orv {
+
+namespace {
+
+void AddIfUsable(std::vector<Path>& paths, const std::optional<Path>& path) {
+    if (path && *path != "/")
+        paths.push_back(*path);
+}
+
+} // namespace
+
+FolderGuards ComputeGuards(AppState& state) {
+    FolderGuards guards;
+    if (auto mirror = NormalizePath(state.mirror.folder)) {
+        AddIfUsable(guards.fences, mirror);
+        if (IsSingleFolderName(state.mirror.copyName))
+            guards.fences.push_back(*mirror / state.mirror.copyName);
+        if (IsSingleFolderName(state.mirror.shadowName))
+            guards.fences.push_back(*mirror / state.mirror.shadowName);
+    }
+    AddIfUsable(guards.fences, NormalizePath(state.twin.folder));
+    const Path lists = ListFolderOf(state.platform);
+    if (!lists.empty())
+        guards.fences.push_back(lists);
+
+    const struct {
+        bool on;
+        const std::string& text;
+        const char* what;
+    } removers[] = {{state.mirror.enabled, state.mirror.folder, "the Mirror folder"},
+                    {state.forgets.enabled, state.forgets.folder, "the Forgets folder"}};
+    for (const auto& remover : removers) {
+        auto folder = NormalizePath(remover.text);
+        if (remover.on && folder && *folder != "/")
+            guards.removers.push_back({*folder, remover.what});
+    }
+    return guards;
+}
+
+FeatureEnv EnvOf(AppState& state) {
+    return FeatureEnv{state.platform,
+                      state.events,
+                      state.progress,
+                      state.busyWord,
+                      state.animationWord,
+                      state.general.volumeCheck,
+                      [&state] { return ComputeGuards(state); }};
+}
+
+ForgetsStep ForgetsStepOf(AppState& state) {
+    return ForgetsStep{EnvOf(state), state.forgets, state.forgetsJob};
+}
+
+MirrorStep MirrorStepOf(AppState& state) {
+    return MirrorStep{EnvOf(state), state.mirror, state.mirrorJob, state.mirrorReports};
+}
+
+TwinStep TwinStepOf(AppState& state) {
+    return TwinStep{EnvOf(state), state.twin, state.twinJob, state.twinReports};
+}
+
+} // namespace orv

@@ -1,0 +1,45 @@
+#pragma once
+
+// The Forgets folder's stored values (section "Forgets") and its run state, and what one of
+// its steps works on.
+
+#include "filesvc/WorkerJob.h"
+#include "sync/FeatureEnv.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+struct ForgetsSettings {
+    bool enabled = false;               // 使用
+    std::uint32_t capacityPercent = 20; // 保持容量(%)
+    std::uint32_t retentionPeriod = 14; // 保持期間
+    std::uint32_t intervalChoice = 3;   // 処理間隔: 0 10 s, 1 1 min, 2 10 min, 3 1 h
+    bool periodInDays = true;           // 日月設定: days, else months of 30 days
+    bool retentionOn = false;           // 期間設定
+    bool keepVisible = false;           // 表示指定
+    bool desktopLink = false;           // ディスクトップ
+    bool deleteDirect = false;          // 削除指定
+    bool favouritesLink = true;         // お気に入り
+    std::string folder;                 // フォルダ
+    std::string name = "忘却";          // 名前
+    std::string volumeName;             // ボリューム名
+
+    // Run state.
+    std::uint32_t intervalTicks = 0;
+    std::uint32_t tickCounter = 0;
+    bool capacityKnown = false; // false: the drive size could not be read at arming
+    std::uint64_t capacityThreshold = 0;
+    std::uint64_t retentionSpan = 0; // 100-ns units
+    std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
+    Path reportedFailure;            // entry whose failed deletion was last reported
+};
+
+// One Forgets step's reach: the environment, its settings and its job record.
+struct ForgetsStep : FeatureEnv {
+    ForgetsSettings& forgets;
+    WorkerJob& forgetsJob;
+};
+
+} // namespace orv

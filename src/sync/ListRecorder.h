@@ -1,0 +1,21 @@
+#pragma once
+
+// Where a two-way copy walk records what both folders hold once an entry's turn is over. The
+// Twin list file implements it; the walk itself knows nothing of the file's format.
+
+#include "platform/Platform.h"
+
+namespace orv {
+
+class ListRecorder {
+public:
+    virtual ~ListRecorder() = default;
+    // Records the entry from the status of its elder-side path. An entry that cannot be
+    // recorded safely (status unreadable, path not representable) is left out; false then.
+    virtual bool Append(const Path& elderPath, const Path& youngerPath) = 0;
+    // As Append, from the elder-side status the caller read itself after the entry's turn.
+    virtual bool AppendKnown(const Path& elderPath, const Path& youngerPath,
+                             const EntryInfo& elderStatus) = 0;
+};
+
+} // namespace orv
