@@ -64,6 +64,7 @@ private:
         case ForgetsStepResult::Off:
             return RunEnding::DeclinedFeatureOff;
         case ForgetsStepResult::NotDue:
+        case ForgetsStepResult::Measuring:
             return std::nullopt;
         case ForgetsStepResult::VolumeMismatch:
             return RunEnding::DeclinedVolumeMismatch;
@@ -114,10 +115,39 @@ private:
     bool left_ = false;
 };
 
+WorkerJob& FeatureJob(AppState& state, RunFeature feature) {
+    switch (feature) {
+    case RunFeature::Forgets:
+        return state.forgetsJob;
+    case RunFeature::Mirror:
+        return state.mirrorJob;
+    case RunFeature::Twin:
+        break;
+    }
+    return state.twinJob;
+}
+
+// Sleeps until the next tick is due, or, while the feature's worker runs, until its flag word
+// changes: a step waiting for its job has nothing to do before that. Without a tick period a
+// running worker is awaited to its end, so that the ticks a run takes do not depend on timing.
+void WaitForNextTick(AppState& state, RunFeature feature, std::chrono::milliseconds period) {
+    WorkerJob& job = FeatureJob(state, feature);
+    if (period.count() == 0) {
+        AwaitJob(job);
+        return;
+    }
+    const std::uint32_t flags = GetJobState(job);
+    if (IsJobBusy(flags))
+        WaitForJobChange(job, flags, period);
+    else
+        std::this_thread::sleep_for(period);
+}
+
 void CancelFeatureJob(AppState& state, RunFeature feature) {
     switch (feature) {
     case RunFeature::Forgets:
-        break; // the step awaits its own scan
+        CancelAndAwait(state.forgetsJob);
+        break;
     case RunFeature::Mirror:
         CancelAndAwait(state.mirrorJob);
         break;
@@ -142,8 +172,7 @@ RunOutcome RunToCompletion(AppState& state, RunFeature feature, const RunOptions
             outcome.ending = RunEnding::TickLimitReached;
             break;
         }
-        if (options.tickPeriod.count() > 0)
-            std::this_thread::sleep_for(options.tickPeriod);
+        WaitForNextTick(state, feature, options.tickPeriod);
         ++outcome.ticks;
         if (const auto ending = watcher.Tick(outcome)) {
             outcome.ending = *ending;

@@ -6,7 +6,6 @@
 
 #include <limits>
 #include <optional>
-#include <thread>
 
 namespace orv {
 
@@ -71,6 +70,7 @@ void ArmForgets(AppState& state) {
     forgets.retentionSpan = ForgetsRetentionSpan(forgets.retentionPeriod, forgets.periodInDays);
     forgets.nextAgeCheckNs = state.platform.NowNs();
     forgets.reportedFailure.clear();
+    forgets.scanning = false;
 }
 
 void ArmMirror(AppState& state, bool runNow) {
@@ -111,14 +111,11 @@ void StopScheduler(AppState& state) {
 }
 
 void StopAllJobs(AppState& state) {
-    for (;;) {
-        AddJobFlags(state.forgetsJob, kJobCancel);
-        AddJobFlags(state.mirrorJob, kJobCancel);
-        const bool forgetsBusy = IsJobBusy(GetJobState(state.forgetsJob));
-        if (!forgetsBusy && PollMirrorJob(state) == 0)
-            return;
-        std::this_thread::yield();
-    }
+    // Both are asked first, so that they wind down together.
+    AddJobFlags(state.forgetsJob, kJobCancel);
+    AddJobFlags(state.mirrorJob, kJobCancel);
+    AwaitJob(state.forgetsJob);
+    AwaitJob(state.mirrorJob);
 }
 
 void StopAllJobsAtExit(AppState& state) {

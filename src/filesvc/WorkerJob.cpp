@@ -23,8 +23,11 @@ std::uint32_t GetJobState(WorkerJob& job, std::uint64_t* bytes) {
 }
 
 void AddJobFlags(WorkerJob& job, std::uint32_t bits) {
-    std::lock_guard guard(job.lock);
-    job.flags |= bits;
+    {
+        std::lock_guard guard(job.lock);
+        job.flags |= bits;
+    }
+    job.flagsChanged.notify_all();
 }
 
 void AddJobBytes(WorkerJob& job, std::uint64_t amount) {
@@ -53,22 +56,32 @@ Path GetJobListFilePath(WorkerJob& job) {
 }
 
 void ResetJob(WorkerJob& job) {
-    std::lock_guard guard(job.lock);
-    job.flags = 0;
+    {
+        std::lock_guard guard(job.lock);
+        job.flags = 0;
+    }
+    job.flagsChanged.notify_all();
 }
 
 void AwaitJob(WorkerJob& job) {
     // No time limit: the worker reaches its next cancel check within one entry.
-    while (IsJobBusy(GetJobState(job)))
-        std::this_thread::yield();
+    std::unique_lock guard(job.lock);
+    job.flagsChanged.wait(guard, [&job] { return !IsJobBusy(job.flags); });
+}
+
+std::uint32_t WaitForJobChange(WorkerJob& job, std::uint32_t seen,
+                               std::chrono::steady_clock::duration timeout) {
+    std::unique_lock guard(job.lock);
+    job.flagsChanged.wait_for(guard, timeout, [&job, seen] { return job.flags != seen; });
+    return job.flags;
 }
 
 void CancelAndAwait(WorkerJob& job) {
-    if (!IsJobBusy(GetJobState(job)))
+    std::unique_lock guard(job.lock);
+    if (!IsJobBusy(job.flags))
         return;
-    AddJobFlags(job, kJobCancel);
-    while ((GetJobState(job) & kJobFinished) == 0)
-        std::this_thread::yield();
+    job.flags |= kJobCancel;
+    job.flagsChanged.wait(guard, [&job] { return (job.flags & kJobFinished) != 0; });
 }
 
 bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
@@ -89,6 +102,7 @@ bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
         job.bytes = 0;
         job.flags = kJobStarted;
     }
+    job.flagsChanged.notify_all();
     bool failed = job.failNextThreadStart;
     job.failNextThreadStart = false;
     if (!failed) {
@@ -102,8 +116,7 @@ bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
         }
     }
     if (failed) {
-        std::lock_guard guard(job.lock);
-        job.flags = 0;
+        ResetJob(job);
         return false;
     }
     return true;

@@ -1,10 +1,13 @@
 #pragma once
 
 // The only channel between the timer thread and a worker: parameters, a flag word, a byte
-// counter and the current-item text, each read or written under the record's lock.
+// counter and the current-item text, each read or written under the record's lock. Every
+// change of the flag word is signalled, so that waiting for a worker never spins.
 
 #include "platform/Platform.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -31,6 +34,7 @@ struct WorkerJob {
     WorkerJob& operator=(const WorkerJob&) = delete;
 
     std::mutex lock;
+    std::condition_variable flagsChanged; // notified after every change of `flags`
     std::string title;
     Path sourcePath;
     Path destinationPath;
@@ -63,6 +67,10 @@ void CancelAndAwait(WorkerJob& job);
 
 // Waits until the job is not busy (no cancel request).
 void AwaitJob(WorkerJob& job);
+
+// Waits until the flag word differs from `seen` or `timeout` has passed; gives the word then.
+std::uint32_t WaitForJobChange(WorkerJob& job, std::uint32_t seen,
+                               std::chrono::steady_clock::duration timeout);
 
 // The start protocol: a busy job is cancelled and awaited; then `assign` fills the parameters,
 // the counter becomes 0, the flag word exactly 0x001, and `body` runs on a new thread. When no

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace orv {
 
@@ -19,14 +20,12 @@ namespace {
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 
-// The folder's size, or nothing when it could not be measured in full.
-std::optional<std::uint64_t> MeasureFolder(const ForgetsStep& state, const Path& folder) {
-    WorkerJob& job = state.forgetsJob;
-    if (!StartForgetsScan(state.platform, job, folder))
-        return std::nullopt;
-    AwaitJob(job);
+// What the size scan told once it ended: the folder's size, or nothing when it could not be
+// measured in full.
+std::optional<std::uint64_t> ScanResult(WorkerJob& job) {
     std::uint64_t bytes = 0;
-    if ((GetJobState(job, &bytes) & kJobCancel) != 0)
+    const std::uint32_t flags = GetJobState(job, &bytes);
+    if ((flags & kJobCancel) != 0 || (flags & kJobFinished) == 0)
         return std::nullopt;
     return bytes;
 }
@@ -134,6 +133,12 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
     if (taken < forgets.intervalTicks)
         return ForgetsStepResult::NotDue;
     forgets.tickCounter = 0;
+    // A scan still running is only looked at; the checks below run again once it has ended.
+    if (forgets.scanning && IsJobBusy(GetJobState(state.forgetsJob))) {
+        forgets.tickCounter = forgets.intervalTicks;
+        return ForgetsStepResult::Measuring;
+    }
+    const bool scanEnded = std::exchange(forgets.scanning, false);
 
     Platform& platform = state.platform;
     const std::optional<Path> folder = NormalizePath(forgets.folder);
@@ -150,7 +155,14 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
 
     // Without a known drive size there is no threshold to hold the folder to.
     if (forgets.capacityKnown && isFolder) {
-        const auto size = MeasureFolder(state, *folder);
+        if (!scanEnded) {
+            if (StartForgetsScan(platform, state.forgetsJob, *folder)) {
+                forgets.scanning = true;
+                forgets.tickCounter = forgets.intervalTicks; // look again on the next tick
+                return ForgetsStepResult::Measuring;
+            }
+        }
+        const auto size = scanEnded ? ScanResult(state.forgetsJob) : std::nullopt;
         Path oldest;
         if (size && *size >= forgets.capacityThreshold &&
             FindOldestEntry(platform, *folder, oldest) && !oldest.empty())

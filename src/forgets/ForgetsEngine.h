@@ -18,6 +18,7 @@ inline constexpr std::int64_t kRetentionRestNs = 12LL * 3600 * 1000000000;
 enum class ForgetsStepResult : std::uint8_t {
     Off,            // the feature is off
     NotDue,         // the tick counter has not reached the interval
+    Measuring,      // the size scan runs on its worker; the next tick looks again
     VolumeMismatch, // the folder's drive does not carry the recorded volume name
     FolderMissing,  // message 1126 was posted; the scheduler must stop
     Deleted,        // one entry left; the step comes again two ticks later
@@ -25,7 +26,9 @@ enum class ForgetsStepResult : std::uint8_t {
     NothingDeleted, // no rule holds (or the retention rule rests)
 };
 
-// One call of the step, telling what it did.
+// One call of the step, telling what it did. The step never waits for the size scan: it starts
+// it on the Forgets job and polls it on the following ticks, so that a tick stays short even
+// when the folder is large or its drive slow.
 ForgetsStepResult RunForgetsStep(const ForgetsStep& state);
 
 // The step as the scheduler calls it: 0 only when the folder is missing.

@@ -34,6 +34,7 @@ struct ForgetsSettings {
     std::uint64_t retentionSpan = 0; // 100-ns units
     std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
     Path reportedFailure;            // entry whose failed deletion was last reported
+    bool scanning = false;           // a size scan runs on the job; each tick polls it
 };
 
 // One Forgets step's reach: the environment, its settings and its job record.

@@ -59,7 +59,8 @@ TEST(ForgetsRun, RunsUntilAStepDeletesNothing) {
     const RunOutcome outcome = RunToCompletion(rig.state, RunFeature::Forgets);
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(outcome.deletions, 2u);
-    EXPECT_EQ(outcome.ticks, 5u); // acts on ticks 1, 3 and 5
+    // Each check measures on one tick and acts on the next: ticks 1-2, 4-5 and 7-8.
+    EXPECT_EQ(outcome.ticks, 8u);
     EXPECT_THAT(rig.TrashedNames(), ElementsAre("a", "b"));
 }
 
@@ -100,12 +101,12 @@ TEST(ForgetsRun, Endings) {
          RunEnding::DeclinedVolumeMismatch, 1, 0},
         {"trash fails",
          [](ForgetsRig& r, RunOptions&) { r.platform.FailOn(FakeOp::MoveToTrash, "", EIO); },
-         RunEnding::DeletionFailed, 1, 0},
+         RunEnding::DeletionFailed, 2, 0},
         {"caller stops",
          [](ForgetsRig&, RunOptions& o) {
              o.onTick = [](AppState&, std::uint64_t tick) { return tick < 3; };
          },
-         RunEnding::StoppedByCaller, 3, 2},
+         RunEnding::StoppedByCaller, 3, 1},
         {"tick limit", [](ForgetsRig&, RunOptions& o) { o.maxTicks = 2; },
          RunEnding::TickLimitReached, 2, 1},
     };

@@ -141,7 +141,7 @@ struct DelayCase {
 bool Acted(const AppState& state, Feature feature) {
     switch (feature) {
     case Feature::Forgets:
-        return state.forgets.tickCounter == 0;
+        return state.forgets.tickCounter == 0 || state.forgets.scanning;
     case Feature::Mirror:
         return state.mirror.runState != MirrorRunState::Idle;
     case Feature::Twin:

@@ -42,7 +42,8 @@ protected:
         return path;
     }
 
-    // Ticks the step until it acts; gives what it did and on which tick.
+    // Ticks the step until it acts; gives what it did and on which tick. A tick that started or
+    // polled the size scan does not count as acting: the scan is awaited before the next one.
     struct Act {
         ForgetsStepResult result;
         std::uint32_t tick;
@@ -50,7 +51,9 @@ protected:
     Act TickUntilActs(std::uint32_t limit = 100000) {
         for (std::uint32_t tick = 1; tick <= limit; ++tick) {
             const ForgetsStepResult result = RunForgetsStep(state);
-            if (result != ForgetsStepResult::NotDue)
+            if (result == ForgetsStepResult::Measuring)
+                AwaitJob(state.forgetsJob);
+            else if (result != ForgetsStepResult::NotDue)
                 return {result, tick};
         }
         ADD_FAILURE() << "the step never acted";

@@ -76,7 +76,9 @@ protected:
     ForgetsStepResult NextAct() {
         for (int tick = 0; tick < 1000; ++tick) {
             const ForgetsStepResult result = RunForgetsStep(state);
-            if (result != ForgetsStepResult::NotDue)
+            if (result == ForgetsStepResult::Measuring)
+                AwaitJob(state.forgetsJob);
+            else if (result != ForgetsStepResult::NotDue)
                 return result;
         }
         ADD_FAILURE() << "the step never acted";

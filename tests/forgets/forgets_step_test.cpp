@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace orv::test {
 namespace {
 
@@ -27,26 +31,27 @@ TEST_F(ForgetsStep, CapacityRemovesTheOldestEntryOncePerStepMeasuringAnewEachTim
     ArmScheduler(state, false, false);
     ASSERT_EQ(state.forgets.capacityThreshold, 200u);
 
-    // First check on tick interval + 1: 300 bytes, the oldest goes.
+    // The scan starts on tick interval + 1 and its result is taken on the next tick: 300 bytes,
+    // the oldest goes.
     Act act = TickUntilActs();
     EXPECT_EQ(act.result, ForgetsStepResult::Deleted);
-    EXPECT_EQ(act.tick, 101u);
+    EXPECT_EQ(act.tick, 102u);
     EXPECT_THAT(TrashedPaths(), ElementsAre(b));
     EXPECT_EQ(state.busyWord & kBusyForgets, kBusyForgets);
 
-    // Two ticks later: 200 bytes, still at the threshold.
+    // Measured again two ticks later: 200 bytes, still at the threshold.
     act = TickUntilActs();
     EXPECT_EQ(act.result, ForgetsStepResult::Deleted);
-    EXPECT_EQ(act.tick, 2u);
+    EXPECT_EQ(act.tick, 3u);
     EXPECT_THAT(TrashedPaths(), ElementsAre(b, a));
 
     // 100 bytes: below; the step falls back to its interval.
     act = TickUntilActs();
     EXPECT_EQ(act.result, ForgetsStepResult::NothingDeleted);
-    EXPECT_EQ(act.tick, 2u);
+    EXPECT_EQ(act.tick, 3u);
     EXPECT_TRUE(platform.Exists(c));
     EXPECT_EQ(state.busyWord, 0u);
-    EXPECT_EQ(TickUntilActs().tick, 101u);
+    EXPECT_EQ(TickUntilActs().tick, 102u);
 }
 
 TEST_F(ForgetsStep, MeasuresEveryFileBelowTheFolder) {
@@ -120,6 +125,8 @@ TEST_F(ForgetsStep, WithoutADriveSizeTheCapacityRuleRestsUntilTheNextArming) {
         EXPECT_TRUE(local.forgets.capacityKnown);
         EXPECT_EQ(local.forgets.capacityThreshold, 200u);
         local.forgets.tickCounter = local.forgets.intervalTicks;
+        EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Measuring);
+        AwaitJob(local.forgetsJob);
         EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Deleted);
     }
 }
@@ -285,7 +292,7 @@ TEST_F(ForgetsStep, AFailedTrashIsReportedOnceAndRetriedOneIntervalLater) {
     // Not 200 ms later but one interval later, and without a second report.
     Act act = TickUntilActs();
     EXPECT_EQ(act.result, ForgetsStepResult::DeletionFailed);
-    EXPECT_EQ(act.tick, 101u);
+    EXPECT_EQ(act.tick, 102u);
     EXPECT_THAT(events.reports, SizeIs(1));
 
     platform.ClearFailures();
@@ -340,6 +347,36 @@ TEST_F(ForgetsStep, TheStepWaitsForADialogsScanBeforeStartingItsOwn) {
         }));
     ArmScheduler(state, false, false);
     EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+}
+
+TEST_F(ForgetsStep, ATickNeverWaitsForTheSizeScan) {
+    const Path a = AddEntry("a", kT0 + 1 * kSecondNs);
+    AddEntry("b", kT0 + 2 * kSecondNs);
+    AddEntry("c", kT0 + 3 * kSecondNs);
+    ArmScheduler(state, false, false);
+    // The scan's reads of the folder hang until the test lets them go (a slow network drive);
+    // a tick that waited for the scan would hang with them, up to the hook's own limit.
+    std::atomic<bool> release{false};
+    const std::thread::id testThread = std::this_thread::get_id();
+    platform.SetHook([&](FakeOp op, const Path&) {
+        if (op != FakeOp::ReadFolder || std::this_thread::get_id() == testThread)
+            return;
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+
+    state.forgets.tickCounter = state.forgets.intervalTicks;
+    EXPECT_EQ(RunForgetsStep(state), ForgetsStepResult::Measuring);
+    for (int tick = 0; tick < 5; ++tick)
+        EXPECT_EQ(RunForgetsStep(state), ForgetsStepResult::Measuring);
+    EXPECT_TRUE(IsJobBusy(GetJobState(state.forgetsJob))) << "the ticks returned during the scan";
+    EXPECT_TRUE(platform.Trashed().empty());
+
+    release = true;
+    AwaitJob(state.forgetsJob);
+    platform.SetHook({});
+    EXPECT_EQ(RunForgetsStep(state), ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(a));
 }
 
 } // namespace
