@@ -11,20 +11,30 @@ using K = SettingKind;
 using C = SettingCheck;
 using N = SettingNumbering;
 
-constexpr SettingSpec Num(std::string_view section, std::string_view name, std::uint32_t def,
-                          C check, std::uint32_t min = 0, std::uint32_t max = 0) {
-    return {section, name, K::Number, def, {}, false, check, min, max, N::None};
+constexpr SettingSpec Num(std::string_view section, std::string_view name, SettingField field,
+                          std::uint32_t def, C check, std::uint32_t min = 0,
+                          std::uint32_t max = 0) {
+    return {section, name, K::Number, def, {}, false, check, min, max, N::None, field};
 }
 
-constexpr SettingSpec Text(std::string_view section, std::string_view name, std::string_view def,
-                           C check, bool underHome = false) {
-    return {section, name, K::Text, 0, def, underHome, check, 0, 0, N::None};
+constexpr SettingSpec Text(std::string_view section, std::string_view name, SettingField field,
+                           std::string_view def, C check, bool underHome = false) {
+    return {section, name, K::Text, 0, def, underHome, check, 0, 0, N::None, field};
+}
+
+constexpr SettingSpec Count(std::string_view section) {
+    return {section, "リスト数", K::Number, 0, {}, false, C::Range, 0, kMaxListCount, N::None, {}};
 }
 
 constexpr SettingSpec Numbered(std::string_view section, std::string_view prefix, C check,
                                N numbering) {
-    return {section, prefix, K::Text, 0, {}, false, check, 0, 0, numbering};
+    return {section, prefix, K::Text, 0, {}, false, check, 0, 0, numbering, {}};
 }
+
+using FS = ForgetsSettings;
+using MS = MirrorSettings;
+using TS = TwinSettings;
+using GS = GeneralSettings;
 
 constexpr std::string_view F = kSectionForgets;
 constexpr std::string_view M = kSectionMirror;
@@ -32,50 +42,50 @@ constexpr std::string_view S = kSectionSync;
 constexpr std::string_view G = kSectionSetting;
 
 constexpr std::array kSpecs{
-    Num(F, "使用", 0, C::Flag),
-    Num(F, "保持容量(%)", 20, C::Range, 20, 80),
-    Num(F, "保持期間", 14, C::RetentionPeriod),
-    Num(F, "処理間隔", 3, C::Range, 0, 3),
-    Num(F, "日月設定", 1, C::Flag),
-    Num(F, "期間設定", 0, C::Flag),
-    Num(F, "表示指定", 0, C::Flag),
-    Num(F, "ディスクトップ", 0, C::Flag),
-    Num(F, "削除指定", 0, C::Flag),
-    Num(F, "お気に入り", 1, C::Flag),
-    Text(F, "フォルダ", "$$忘却フォルダ", C::FolderPath, true),
-    Text(F, "名前", "忘却", C::AnyText),
-    Text(F, "ボリューム名", "", C::AnyText),
+    Num(F, "使用", &FS::enabled, 0, C::Flag),
+    Num(F, "保持容量(%)", &FS::capacityPercent, 20, C::Range, 20, 80),
+    Num(F, "保持期間", &FS::retentionPeriod, 14, C::RetentionPeriod),
+    Num(F, "処理間隔", &FS::intervalChoice, 3, C::Range, 0, 3),
+    Num(F, "日月設定", &FS::periodInDays, 1, C::Flag),
+    Num(F, "期間設定", &FS::retentionOn, 0, C::Flag),
+    Num(F, "表示指定", &FS::keepVisible, 0, C::Flag),
+    Num(F, "ディスクトップ", &FS::desktopLink, 0, C::Flag),
+    Num(F, "削除指定", &FS::deleteDirect, 0, C::Flag),
+    Num(F, "お気に入り", &FS::favouritesLink, 1, C::Flag),
+    Text(F, "フォルダ", &FS::folder, "$$忘却フォルダ", C::FolderPath, true),
+    Text(F, "名前", &FS::name, "忘却", C::AnyText),
+    Text(F, "ボリューム名", &FS::volumeName, "", C::AnyText),
 
-    Num(M, "使用", 0, C::Flag),
-    Num(M, "処理間隔", 6, C::Range, 1, 24),
-    Num(M, "影身設定", 0, C::Flag),
-    Num(M, "保持回数", 10, C::Range, 1, 30),
-    Text(M, "フォルダ", "Orvanta", C::FolderPath, true),
-    Text(M, "名前", "移身", C::FolderName),
-    Text(M, "名前2", "影身", C::FolderName),
-    Text(M, "名前3", "影", C::FolderName),
-    Text(M, "名前4", "元身", C::AnyText),
-    Text(M, "ボリューム名", "", C::AnyText),
-    Num(M, "リスト数", 0, C::Range, 0, kMaxListCount),
+    Num(M, "使用", &MS::enabled, 0, C::Flag),
+    Num(M, "処理間隔", &MS::intervalHours, 6, C::Range, 1, 24),
+    Num(M, "影身設定", &MS::shadowOn, 0, C::Flag),
+    Num(M, "保持回数", &MS::keepCount, 10, C::Range, 1, 30),
+    Text(M, "フォルダ", &MS::folder, "Orvanta", C::FolderPath, true),
+    Text(M, "名前", &MS::copyName, "移身", C::FolderName),
+    Text(M, "名前2", &MS::shadowName, "影身", C::FolderName),
+    Text(M, "名前3", &MS::shadowPrefix, "影", C::FolderName),
+    Text(M, "名前4", &MS::name4, "元身", C::AnyText),
+    Text(M, "ボリューム名", &MS::volumeName, "", C::AnyText),
+    Count(M),
     Numbered(M, "フォルダ", C::SourceRecord, N::Decimal),
 
-    Num(S, "使用", 0, C::Flag),
-    Num(S, "処理間隔", 6, C::Range, 0, 24),
-    Num(S, "弟設定", 0, C::Flag),
-    Num(S, "保持回数", 10, C::Range, 1, 30),
-    Text(S, "フォルダ", "", C::FolderPath),
-    Text(S, "ボリューム名", "", C::AnyText),
-    Text(S, "名前", "弟", C::FolderName),
-    Num(S, "リスト数", 0, C::Range, 0, kMaxListCount),
+    Num(S, "使用", &TS::enabled, 0, C::Flag),
+    Num(S, "処理間隔", &TS::intervalHours, 6, C::Range, 0, 24),
+    Num(S, "弟設定", &TS::historyOn, 0, C::Flag),
+    Num(S, "保持回数", &TS::keepCount, 10, C::Range, 1, 30),
+    Text(S, "フォルダ", &TS::folder, "", C::FolderPath),
+    Text(S, "ボリューム名", &TS::volumeName, "", C::AnyText),
+    Text(S, "名前", &TS::historyPrefix, "弟", C::FolderName),
+    Count(S),
     Numbered(S, "データ1", C::PairRecord, N::ElderPair),
     Numbered(S, "データ2", C::PairRecord, N::YoungerPair),
 
-    Num(G, "スタートアップ", 0, C::Flag),
-    Num(G, "アニメーション", 1, C::Flag),
-    Num(G, "ボリューム", 0, C::Flag),
-    Num(G, "ダブルクリック", 0, C::DoubleClick),
-    Num(G, "Registry", 0, C::AnyNumber),
-    Text(G, "Execute File", "", C::FilePath),
+    Num(G, "スタートアップ", &GS::startupLink, 0, C::Flag),
+    Num(G, "アニメーション", &GS::animation, 1, C::Flag),
+    Num(G, "ボリューム", &GS::volumeCheck, 0, C::Flag),
+    Num(G, "ダブルクリック", &GS::doubleClick, 0, C::DoubleClick),
+    Num(G, "Registry", &GS::registry, 0, C::AnyNumber),
+    Text(G, "Execute File", &GS::executeFile, "", C::FilePath),
 };
 
 constexpr std::array<std::string_view, 4> kSections{F, M, S, G};

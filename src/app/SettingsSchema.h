@@ -1,8 +1,10 @@
 #pragma once
 
-// Every stored value: its section, name, type, default and the range its dialog enforces.
-// The store reads and writes by these names; orvanta-cli lists, checks and edits by them.
+// Every stored value: its section, name, type, default, the range its dialog enforces and the
+// field of the settings in memory it fills. The store loads and saves by these rows alone;
+// orvanta-cli lists, checks and edits by them.
 
+#include "app/AppState.h"
 #include "app/SettingsDocument.h"
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace orv {
 
@@ -54,6 +57,16 @@ enum class SettingCheck : std::uint8_t {
 // Numbered values: "フォルダ%d" (0 to 99), "データ1%02d" and "データ2%02d" (00 to 99).
 enum class SettingNumbering : std::uint8_t { None, Decimal, ElderPair, YoungerPair };
 
+// The field a value fills: a member of the settings group of its section. Empty for the list
+// values (the count and the numbered records), which the store handles as lists.
+using SettingField =
+    std::variant<std::monostate, bool ForgetsSettings::*, std::uint32_t ForgetsSettings::*,
+                 std::string ForgetsSettings::*, bool MirrorSettings::*,
+                 std::uint32_t MirrorSettings::*, std::string MirrorSettings::*,
+                 bool TwinSettings::*, std::uint32_t TwinSettings::*, std::string TwinSettings::*,
+                 bool GeneralSettings::*, std::uint32_t GeneralSettings::*,
+                 std::string GeneralSettings::*>;
+
 struct SettingSpec {
     std::string_view section;
     std::string_view name; // for numbered values the text before the number
@@ -65,6 +78,7 @@ struct SettingSpec {
     std::uint32_t minimum;
     std::uint32_t maximum;
     SettingNumbering numbering;
+    SettingField field;
 };
 
 // The schema in the order of the tables (which is also the order of every save).

@@ -3,6 +3,10 @@
 #include "app/SettingsSchema.h"
 #include "filesvc/PathUtil.h"
 
+#include <initializer_list>
+#include <type_traits>
+#include <variant>
+
 namespace orv {
 
 namespace {
@@ -63,6 +67,56 @@ private:
 
 std::uint32_t CappedCount(std::uint32_t count) {
     return count > kMaxListCount ? kMaxListCount : count;
+}
+
+template <typename Member, typename Settings> struct IsFieldOf : std::false_type {};
+template <typename T, typename Settings>
+struct IsFieldOf<T Settings::*, Settings> : std::true_type {};
+
+// Calls `action(spec, field)` for each value of `section` that fills a field of `settings`.
+template <typename Settings, typename Action>
+void ForEachField(std::string_view section, Settings& settings, Action&& action) {
+    for (const SettingSpec& spec : SettingSpecs()) {
+        if (spec.section != section)
+            continue;
+        std::visit(
+            [&](auto member) {
+                if constexpr (IsFieldOf<decltype(member), std::remove_const_t<Settings>>::value)
+                    action(spec, settings.*member);
+            },
+            spec.field);
+    }
+}
+
+template <typename Settings>
+void LoadFields(const SectionReader& in, std::string_view section, Settings& settings) {
+    ForEachField(section, settings, [&](const SettingSpec& spec, auto& field) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            field = in.Number(spec.name) != 0;
+        else if constexpr (std::is_same_v<Field, std::uint32_t>)
+            field = in.Number(spec.name);
+        else
+            field = in.Text(spec.name);
+    });
+}
+
+// Writes every field of `settings` except the names in `skip`.
+template <typename Settings>
+void SaveFields(SectionWriter& out, std::string_view section, const Settings& settings,
+                std::initializer_list<std::string_view> skip = {}) {
+    ForEachField(section, settings, [&](const SettingSpec& spec, const auto& field) {
+        for (std::string_view name : skip)
+            if (spec.name == name)
+                return;
+        using Field = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<Field, bool>)
+            out.Number(spec.name, field ? 1 : 0);
+        else if constexpr (std::is_same_v<Field, std::uint32_t>)
+            out.Number(spec.name, field);
+        else
+            out.Text(spec.name, field);
+    });
 }
 
 } // namespace
@@ -127,12 +181,7 @@ ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& chan
 
 std::uint32_t SettingsStore::LoadGeneralSettings(GeneralSettings& general) {
     const SettingsDocument doc = Read();
-    const SectionReader in(doc, kSectionSetting, home_);
-    general.startupLink = in.Number("スタートアップ");
-    general.animation = in.Number("アニメーション");
-    general.volumeCheck = in.Number("ボリューム");
-    general.doubleClick = in.Number("ダブルクリック");
-    general.registry = in.Number(kValueRegistry);
+    LoadFields(SectionReader(doc, kSectionSetting, home_), kSectionSetting, general);
     return general.registry;
 }
 
@@ -141,64 +190,27 @@ ErrorCode SettingsStore::SaveGeneralSettings(GeneralSettings& general) {
     const GeneralSettings copy = general;
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionSetting);
-        out.Number("スタートアップ", copy.startupLink);
-        out.Number("アニメーション", copy.animation);
-        out.Number("ボリューム", copy.volumeCheck);
-        out.Number("ダブルクリック", copy.doubleClick);
-        out.Number(kValueRegistry, kRegistrySaved);
+        // The program's path is recorded by itself, only by the tray program.
+        SaveFields(out, kSectionSetting, copy, {kValueExecuteFile});
     });
 }
 
 void SettingsStore::LoadForgetsSettings(ForgetsSettings& forgets) {
     const SettingsDocument doc = Read();
-    const SectionReader in(doc, kSectionForgets, home_);
-    forgets.enabled = in.Number("使用");
-    forgets.capacityPercent = in.Number("保持容量(%)");
-    forgets.retentionPeriod = in.Number("保持期間");
-    forgets.intervalChoice = in.Number("処理間隔");
-    forgets.periodInDays = in.Number("日月設定");
-    forgets.retentionOn = in.Number("期間設定");
-    forgets.keepVisible = in.Number("表示指定");
-    forgets.desktopLink = in.Number("ディスクトップ");
-    forgets.deleteDirect = in.Number("削除指定");
-    forgets.favouritesLink = in.Number("お気に入り");
-    forgets.folder = in.Text("フォルダ");
-    forgets.name = in.Text("名前");
-    forgets.volumeName = in.Text("ボリューム名");
+    LoadFields(SectionReader(doc, kSectionForgets, home_), kSectionForgets, forgets);
 }
 
 ErrorCode SettingsStore::SaveForgetsSettings(const ForgetsSettings& forgets) {
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionForgets);
-        out.Number("使用", forgets.enabled);
-        out.Number("保持容量(%)", forgets.capacityPercent);
-        out.Number("保持期間", forgets.retentionPeriod);
-        out.Number("処理間隔", forgets.intervalChoice);
-        out.Number("日月設定", forgets.periodInDays);
-        out.Number("期間設定", forgets.retentionOn);
-        out.Number("表示指定", forgets.keepVisible);
-        out.Number("ディスクトップ", forgets.desktopLink);
-        out.Number("削除指定", forgets.deleteDirect);
-        out.Number("お気に入り", forgets.favouritesLink);
-        out.Text("フォルダ", forgets.folder);
-        out.Text("名前", forgets.name);
-        out.Text("ボリューム名", forgets.volumeName);
+        SaveFields(out, kSectionForgets, forgets);
     });
 }
 
 void SettingsStore::LoadMirrorSettings(MirrorSettings& mirror) {
     const SettingsDocument doc = Read();
     const SectionReader in(doc, kSectionMirror, home_);
-    mirror.enabled = in.Number("使用");
-    mirror.intervalHours = in.Number("処理間隔");
-    mirror.shadowOn = in.Number("影身設定");
-    mirror.keepCount = in.Number("保持回数");
-    mirror.folder = in.Text("フォルダ");
-    mirror.copyName = in.Text("名前");
-    mirror.shadowName = in.Text("名前2");
-    mirror.shadowPrefix = in.Text("名前3");
-    mirror.name4 = in.Text("名前4");
-    mirror.volumeName = in.Text("ボリューム名");
+    LoadFields(in, kSectionMirror, mirror);
 
     const std::uint32_t stored = in.Number(kValueListCount);
     if (stored == 0)
@@ -219,16 +231,7 @@ void SettingsStore::LoadMirrorSettings(MirrorSettings& mirror) {
 ErrorCode SettingsStore::SaveMirrorSettings(const MirrorSettings& mirror) {
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionMirror);
-        out.Number("使用", mirror.enabled);
-        out.Number("処理間隔", mirror.intervalHours);
-        out.Number("影身設定", mirror.shadowOn);
-        out.Number("保持回数", mirror.keepCount);
-        out.Text("フォルダ", mirror.folder);
-        out.Text("名前", mirror.copyName);
-        out.Text("名前2", mirror.shadowName);
-        out.Text("名前3", mirror.shadowPrefix);
-        out.Text("名前4", mirror.name4);
-        out.Text("ボリューム名", mirror.volumeName);
+        SaveFields(out, kSectionMirror, mirror);
         const auto count = static_cast<std::uint32_t>(mirror.sources.size());
         out.Number(kValueListCount, count);
         for (std::uint32_t i = 0; i < count; ++i)
@@ -248,13 +251,7 @@ ErrorCode SettingsStore::ClearMirrorSourceValues(const MirrorSettings& mirror) {
 void SettingsStore::LoadTwinSettings(TwinSettings& twin) {
     const SettingsDocument doc = Read();
     const SectionReader in(doc, kSectionSync, home_);
-    twin.enabled = in.Number("使用");
-    twin.intervalHours = in.Number("処理間隔");
-    twin.historyOn = in.Number("弟設定");
-    twin.keepCount = in.Number("保持回数");
-    twin.folder = in.Text("フォルダ");
-    twin.volumeName = in.Text("ボリューム名");
-    twin.historyPrefix = in.Text("名前");
+    LoadFields(in, kSectionSync, twin);
 
     const std::uint32_t stored = in.Number(kValueListCount);
     if (stored == 0)
@@ -276,13 +273,7 @@ void SettingsStore::LoadTwinSettings(TwinSettings& twin) {
 ErrorCode SettingsStore::SaveTwinSettings(const TwinSettings& twin) {
     return Edit([&](SettingsDocument& doc) {
         SectionWriter out(doc, kSectionSync);
-        out.Number("使用", twin.enabled);
-        out.Number("処理間隔", twin.intervalHours);
-        out.Number("弟設定", twin.historyOn);
-        out.Number("保持回数", twin.keepCount);
-        out.Text("フォルダ", twin.folder);
-        out.Text("ボリューム名", twin.volumeName);
-        out.Text("名前", twin.historyPrefix);
+        SaveFields(out, kSectionSync, twin);
         const auto count = static_cast<std::uint32_t>(twin.pairs.size());
         out.Number(kValueListCount, count);
         for (std::uint32_t i = 0; i < count; ++i) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <variant>
+
 #include <string>
 
 namespace orv {
@@ -89,6 +92,44 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesEveryDefaultAndNoMarker) {
 
     // Loading never writes anything.
     EXPECT_FALSE(fake.Exists(kStoreFile));
+}
+
+TEST_F(SettingsStoreTest, TheSettingsInMemoryStartFromTheSchemasDefaults) {
+    // A settings group that was never loaded (a first start before anything is saved) must
+    // hold what a load of an empty store gives; the schema row is the one place that says it.
+    const ForgetsSettings forgets;
+    const MirrorSettings mirror;
+    const TwinSettings twin;
+    const GeneralSettings general;
+    for (const SettingSpec& spec : SettingSpecs()) {
+        SCOPED_TRACE(std::string(spec.section) + " " + std::string(spec.name));
+        std::visit(
+            [&](auto member) {
+                using Member = decltype(member);
+                if constexpr (!std::is_same_v<Member, std::monostate>) {
+                    const auto& value = [&]() -> const auto& {
+                        if constexpr (std::is_invocable_v<Member, const ForgetsSettings&>)
+                            return forgets.*member;
+                        else if constexpr (std::is_invocable_v<Member, const MirrorSettings&>)
+                            return mirror.*member;
+                        else if constexpr (std::is_invocable_v<Member, const TwinSettings&>)
+                            return twin.*member;
+                        else
+                            return general.*member;
+                    }
+                    ();
+                    using Value = std::remove_cvref_t<decltype(value)>;
+                    if constexpr (std::is_same_v<Value, std::string>) {
+                        if (!spec.defaultUnderHome) {
+                            EXPECT_EQ(value, spec.defaultText);
+                        }
+                    } else {
+                        EXPECT_EQ(static_cast<std::uint32_t>(value), spec.defaultNumber);
+                    }
+                }
+            },
+            spec.field);
+    }
 }
 
 TEST_F(SettingsStoreTest, AnyNonZeroMarkerCountsAsSavedAndSavingWritesOneHundred) {
