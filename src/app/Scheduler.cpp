@@ -32,18 +32,6 @@ std::uint32_t ForgetsIntervalTicks(std::uint32_t choice) {
     }
 }
 
-std::uint64_t ForgetsCapacityThreshold(std::uint32_t percent, std::uint64_t totalBytes) {
-    const auto share = static_cast<std::int32_t>(percent);
-    if (share <= 0)
-        return 0;
-    // share × total / 100 without overflowing the product; a share far above 100 % saturates.
-    const std::uint64_t p = static_cast<std::uint64_t>(share);
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    if (totalBytes / 100 > (kMax - p) / p)
-        return kMax;
-    return totalBytes / 100 * p + totalBytes % 100 * p / 100;
-}
-
 std::uint64_t ForgetsRetentionSpan(std::uint32_t period, std::uint32_t periodInDays) {
     const auto count = static_cast<std::int32_t>(period);
     if (count <= 0)
@@ -58,14 +46,11 @@ std::uint64_t ForgetsRetentionSpan(std::uint32_t period, std::uint32_t periodInD
 void ArmForgets(AppState& state) {
     ForgetsSettings& forgets = state.forgets;
     forgets.intervalTicks = ForgetsIntervalTicks(forgets.intervalChoice);
-    // Read the drive's size afresh at every arming; without it the capacity rule rests.
-    std::uint64_t total = 0;
-    const std::optional<Path> folder = NormalizePath(forgets.folder);
-    const bool sizeRead =
-        folder && GetDiskSpace(state.platform, *folder, &total, nullptr, nullptr) && total != 0;
-    forgets.capacityThreshold =
-        sizeRead ? ForgetsCapacityThreshold(forgets.capacityPercent, total) : 0;
-    forgets.capacityKnown = forgets.capacityThreshold != 0;
+    // The drive's size is read by the steps, from the drive the folder is on when they find
+    // it; until then the capacity rule rests.
+    forgets.capacityKnown = false;
+    forgets.capacityThreshold = 0;
+    forgets.capacityDevice.reset();
     forgets.tickCounter = 0;
     forgets.retentionSpan = ForgetsRetentionSpan(forgets.retentionPeriod, forgets.periodInDays);
     forgets.nextAgeCheckNs = state.platform.NowNs();

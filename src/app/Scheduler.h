@@ -6,6 +6,7 @@
 // runs a 100 ms timer while `state.timerRunning` is true and calls `OnTimerTick` from it.
 
 #include "app/AppState.h"
+#include "forgets/ForgetsEngine.h"
 
 #include <cstdint>
 
@@ -20,9 +21,6 @@ inline constexpr std::uint32_t kTicksPerHour = 36000;
 
 // Interval ticks of a Forgets "処理間隔" choice; an unknown choice acts as one minute.
 std::uint32_t ForgetsIntervalTicks(std::uint32_t choice);
-// Capacity threshold in bytes for a share in per cent of `totalBytes`; 0 when the share gives
-// no usable threshold (0 % or less, taken as a signed number).
-std::uint64_t ForgetsCapacityThreshold(std::uint32_t percent, std::uint64_t totalBytes);
 // Retention span in 100-ns units for a count of days (`periodInDays` 1) or of 30-day months;
 // 0 when the count gives no usable span (0 or less, taken as a signed number). Saturates.
 std::uint64_t ForgetsRetentionSpan(std::uint32_t period, std::uint32_t periodInDays);

@@ -35,6 +35,16 @@ void AddJobBytes(WorkerJob& job, std::uint64_t amount) {
     job.bytes += amount;
 }
 
+void SetJobTotal(WorkerJob& job, std::uint64_t total) {
+    std::lock_guard guard(job.lock);
+    job.total = total;
+}
+
+std::uint64_t GetJobTotal(WorkerJob& job) {
+    std::lock_guard guard(job.lock);
+    return job.total;
+}
+
 void SetJobCurrentItem(WorkerJob& job, const std::string& text) {
     std::lock_guard guard(job.lock);
     job.currentItem = text;
@@ -100,6 +110,7 @@ bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
     {
         std::lock_guard guard(job.lock);
         job.bytes = 0;
+        job.total = 0;
         job.flags = kJobStarted;
     }
     job.flagsChanged.notify_all();

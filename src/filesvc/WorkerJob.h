@@ -42,6 +42,7 @@ struct WorkerJob {
     Path listFilePath;
     std::string currentItem;
     std::uint64_t bytes = 0;
+    std::uint64_t total = 0; // a second figure a job may give (the size scan: its drive's size)
     std::uint32_t flags = 0;
 
     std::thread thread;               // the last worker started on this record
@@ -56,6 +57,8 @@ inline bool IsJobBusy(std::uint32_t flags) {
 std::uint32_t GetJobState(WorkerJob& job, std::uint64_t* bytes = nullptr);
 void AddJobFlags(WorkerJob& job, std::uint32_t bits);
 void AddJobBytes(WorkerJob& job, std::uint64_t amount);
+void SetJobTotal(WorkerJob& job, std::uint64_t total);
+std::uint64_t GetJobTotal(WorkerJob& job);
 void SetJobCurrentItem(WorkerJob& job, const std::string& text);
 std::string GetJobCurrentItem(WorkerJob& job);
 std::string GetJobTitle(WorkerJob& job);

@@ -116,6 +116,18 @@ ForgetsStepResult ReportFolderMissing(const ForgetsStep& state) {
 
 } // namespace
 
+std::uint64_t ForgetsCapacityThreshold(std::uint32_t percent, std::uint64_t totalBytes) {
+    const auto share = static_cast<std::int32_t>(percent);
+    if (share <= 0)
+        return 0;
+    // share × total / 100 without overflowing the product; a share far above 100 % saturates.
+    const std::uint64_t p = static_cast<std::uint64_t>(share);
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    if (totalBytes / 100 > (kMax - p) / p)
+        return kMax;
+    return totalBytes / 100 * p + totalBytes % 100 * p / 100;
+}
+
 std::int64_t RetentionCutoffNs(std::int64_t nowNs, std::uint64_t retentionSpan) {
     if (retentionSpan > static_cast<std::uint64_t>(kInt64Max) / 100)
         return kInt64Min;
@@ -153,19 +165,33 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
         return ReportFolderMissing(state);
     const bool isFolder = status && status->IsFolder();
 
-    // Without a known drive size there is no threshold to hold the folder to.
-    if (forgets.capacityKnown && isFolder) {
+    // A share that gives no threshold turns the capacity rule off.
+    if (isFolder && ForgetsCapacityThreshold(forgets.capacityPercent, 1000) != 0) {
         if (!scanEnded) {
-            if (StartForgetsScan(platform, state.forgetsJob, *folder)) {
+            // The threshold comes from the drive the folder is on now: one mounted since the
+            // arming, or in place of another, has its own size.
+            const bool readSize = forgets.capacityDevice != status->device;
+            if (StartForgetsScan(platform, state.forgetsJob, *folder, readSize)) {
                 forgets.scanning = true;
+                forgets.scanDevice = status->device;
+                forgets.scanReadsDriveSize = readSize;
                 forgets.tickCounter = forgets.intervalTicks; // look again on the next tick
                 return ForgetsStepResult::Measuring;
             }
         }
         const auto size = scanEnded ? ScanResult(state.forgetsJob) : std::nullopt;
+        if (scanEnded && forgets.scanReadsDriveSize && size) {
+            // An unreadable or zero size keeps the rule resting; the next step reads again.
+            const std::uint64_t total = GetJobTotal(state.forgetsJob);
+            forgets.capacityThreshold = ForgetsCapacityThreshold(forgets.capacityPercent, total);
+            forgets.capacityKnown = total != 0 && forgets.capacityThreshold != 0;
+            forgets.capacityDevice =
+                forgets.capacityKnown ? std::optional(forgets.scanDevice) : std::nullopt;
+        }
         Path oldest;
-        if (size && *size >= forgets.capacityThreshold &&
-            FindOldestEntry(platform, *folder, oldest) && !oldest.empty())
+        if (forgets.capacityKnown && forgets.capacityDevice == status->device && size &&
+            *size >= forgets.capacityThreshold && FindOldestEntry(platform, *folder, oldest) &&
+            !oldest.empty())
             return DeleteChosenEntry(state, oldest);
     }
 

@@ -26,6 +26,10 @@ enum class ForgetsStepResult : std::uint8_t {
     NothingDeleted, // no rule holds (or the retention rule rests)
 };
 
+// The capacity threshold in bytes for a share in per cent of `totalBytes`; 0 when the share
+// gives no usable threshold (0 % or less, taken as a signed number).
+std::uint64_t ForgetsCapacityThreshold(std::uint32_t percent, std::uint64_t totalBytes);
+
 // One call of the step, telling what it did. The step never waits for the size scan: it starts
 // it on the Forgets job and polls it on the following ticks, so that a tick stays short even
 // when the folder is large or its drive slow.

@@ -1,5 +1,6 @@
 #include "forgets/ForgetsScan.h"
 
+#include "filesvc/DriveInfo.h"
 #include "forgets/ForgetsFolder.h"
 
 namespace orv {
@@ -34,15 +35,22 @@ int AddLevelSize(Platform& platform, const Path& folder, const ForgetsFolderView
 
 } // namespace
 
-bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder) {
+bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder, bool readDriveSize) {
     return StartJob(
         job, [&folder](WorkerJob& j) { j.sourcePath = folder; },
-        [&platform](WorkerJob& j) { ForgetsScanWorker(platform, j); });
+        [&platform, readDriveSize](WorkerJob& j) {
+            ForgetsScanWorker(platform, j, readDriveSize);
+        });
 }
 
-void ForgetsScanWorker(Platform& platform, WorkerJob& job) {
-    RunWorker(job, kJobBegan, [&platform](WorkerJob& j) {
+void ForgetsScanWorker(Platform& platform, WorkerJob& job, bool readDriveSize) {
+    RunWorker(job, kJobBegan, [&platform, readDriveSize](WorkerJob& j) {
         // The source path does not change while the job is busy.
+        if (readDriveSize) {
+            std::uint64_t total = 0;
+            if (GetDiskSpace(platform, j.sourcePath, &total, nullptr, nullptr))
+                SetJobTotal(j, total);
+        }
         AddFolderSize(platform, j.sourcePath, j);
     });
 }

@@ -9,12 +9,15 @@
 
 namespace orv {
 
-// Starts the scan of `folder` on `job` (a busy scan is cancelled and awaited first). False when
-// no worker could be started; the job's word is then 0.
-bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder);
+// Starts the scan of `folder` on `job` (a busy scan is cancelled and awaited first). With
+// `readDriveSize` the worker first reads the size of the folder's filesystem into the job's
+// total (0 when it cannot be read): on the worker, since a dead network mount blocks the read.
+// False when no worker could be started; the job's word is then 0.
+bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder,
+                      bool readDriveSize = false);
 
 // The worker body: measures the job's source path.
-void ForgetsScanWorker(Platform& platform, WorkerJob& job);
+void ForgetsScanWorker(Platform& platform, WorkerJob& job, bool readDriveSize = false);
 
 // Adds to the job's counter the size of every file and symbolic link (its own size, never its
 // target's) below `folder`, staying on the folder's filesystem and leaving out the trash folders

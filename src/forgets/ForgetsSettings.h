@@ -7,6 +7,7 @@
 #include "sync/FeatureEnv.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orv {
@@ -29,8 +30,13 @@ struct ForgetsSettings {
     // Run state.
     std::uint32_t intervalTicks = 0;
     std::uint32_t tickCounter = 0;
-    bool capacityKnown = false; // false: the drive size could not be read at arming
+    // The capacity rule rests until a step has read the size of the drive the folder is on,
+    // and reads it again whenever the folder turns up on another filesystem.
+    bool capacityKnown = false;
     std::uint64_t capacityThreshold = 0;
+    std::optional<std::uint64_t> capacityDevice; // the filesystem the threshold was read from
+    std::uint64_t scanDevice = 0;                // the filesystem of the folder the scan measures
+    bool scanReadsDriveSize = false;
     std::uint64_t retentionSpan = 0; // 100-ns units
     std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
     Path reportedFailure;            // entry whose failed deletion was last reported

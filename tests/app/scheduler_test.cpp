@@ -87,8 +87,9 @@ TEST_F(SchedulerTest, ArmingSetsTheRunStateOfEachFeatureThatIsOn) {
     ArmScheduler(state, false, false);
     EXPECT_TRUE(state.timerRunning);
     EXPECT_EQ(state.forgets.intervalTicks, 600u);
-    EXPECT_TRUE(state.forgets.capacityKnown);
-    EXPECT_EQ(state.forgets.capacityThreshold, 100000000000u);
+    // The drive's size is the steps' to read, from wherever the folder is then.
+    EXPECT_FALSE(state.forgets.capacityKnown);
+    EXPECT_FALSE(state.forgets.capacityDevice.has_value());
     EXPECT_EQ(state.forgets.tickCounter, 0u);
     EXPECT_EQ(state.forgets.retentionSpan, 51840000000000u);
     EXPECT_EQ(state.forgets.nextAgeCheckNs, FakePlatform::kDefaultNowNs + 42);

@@ -71,6 +71,7 @@ protected:
         ArmScheduler(state, false, false);
         state.forgets.capacityKnown = true;
         state.forgets.capacityThreshold = bytes;
+        state.forgets.capacityDevice = linux.Status(folder)->device;
     }
 
     ForgetsStepResult NextAct() {
@@ -120,9 +121,10 @@ TEST_F(ForgetsOnDisk, CapacityTrashesTheOldestEntryFirstOnePerStep) {
     EXPECT_THAT(events.reports, IsEmpty());
 }
 
-TEST_F(ForgetsOnDisk, ArmingReadsTheRealDrivesSize) {
+TEST_F(ForgetsOnDisk, TheFirstStepReadsTheRealDrivesSize) {
     state.forgets.capacityPercent = 20;
     ArmScheduler(state, false, false);
+    EXPECT_EQ(NextAct(), ForgetsStepResult::NothingDeleted);
     const auto space = linux.QueryDiskSpace(folder);
     ASSERT_TRUE(space.ok());
     EXPECT_TRUE(state.forgets.capacityKnown);

@@ -29,13 +29,13 @@ TEST_F(ForgetsStep, CapacityRemovesTheOldestEntryOncePerStepMeasuringAnewEachTim
     const Path b = AddEntry("b", kT0 + 1 * kSecondNs);
     const Path c = AddEntry("c", kT0 + 3 * kSecondNs);
     ArmScheduler(state, false, false);
-    ASSERT_EQ(state.forgets.capacityThreshold, 200u);
 
     // The scan starts on tick interval + 1 and its result is taken on the next tick: 300 bytes,
     // the oldest goes.
     Act act = TickUntilActs();
     EXPECT_EQ(act.result, ForgetsStepResult::Deleted);
     EXPECT_EQ(act.tick, 102u);
+    EXPECT_EQ(state.forgets.capacityThreshold, 200u);
     EXPECT_THAT(TrashedPaths(), ElementsAre(b));
     EXPECT_EQ(state.busyWord & kBusyForgets, kBusyForgets);
 
@@ -91,7 +91,7 @@ TEST_F(ForgetsStep, DeletesDirectlyWhenTheSettingSaysSo) {
     EXPECT_THAT(platform.Trashed(), IsEmpty());
 }
 
-TEST_F(ForgetsStep, WithoutADriveSizeTheCapacityRuleRestsUntilTheNextArming) {
+TEST_F(ForgetsStep, WithoutADriveSizeTheCapacityRuleRestsUntilAStepCanReadIt) {
     struct Case {
         const char* name;
         bool failQuery;
@@ -113,21 +113,21 @@ TEST_F(ForgetsStep, WithoutADriveSizeTheCapacityRuleRestsUntilTheNextArming) {
         else
             fake.SetDiskSpace("/vol", DiskSpace{0, 0, 0});
         ArmScheduler(local, false, false);
-        EXPECT_FALSE(local.forgets.capacityKnown);
         local.forgets.tickCounter = local.forgets.intervalTicks;
+        EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Measuring);
+        AwaitJob(local.forgetsJob);
         EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::NothingDeleted);
+        EXPECT_FALSE(local.forgets.capacityKnown);
         EXPECT_TRUE(fake.Exists("/vol/forgets/a"));
 
-        // The next arming reads the size again.
+        // A later step reads the size again, without a new arming.
         fake.ClearFailures();
         fake.SetDiskSpace("/vol", DiskSpace{1000, 100, 100});
-        ArmScheduler(local, false, false);
-        EXPECT_TRUE(local.forgets.capacityKnown);
-        EXPECT_EQ(local.forgets.capacityThreshold, 200u);
         local.forgets.tickCounter = local.forgets.intervalTicks;
         EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Measuring);
         AwaitJob(local.forgetsJob);
         EXPECT_EQ(RunForgetsStep(local), ForgetsStepResult::Deleted);
+        EXPECT_EQ(local.forgets.capacityThreshold, 200u);
     }
 }
 
@@ -347,6 +347,25 @@ TEST_F(ForgetsStep, TheStepWaitsForADialogsScanBeforeStartingItsOwn) {
         }));
     ArmScheduler(state, false, false);
     EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+}
+
+TEST_F(ForgetsStep, ADriveMountedAfterArmingSetsTheThresholdWithItsOwnSize) {
+    // Armed while the drive was absent: the folder stood on the big root filesystem.
+    platform.Unmount("/vol");
+    platform.AddFile(folder / "a", std::string(300, 'x'), kT0, kT0);
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_GT(state.forgets.capacityThreshold, 1000u) << "a share of the root filesystem";
+
+    // The drive arrives (1000 bytes, so 200 allowed) with the folder on it.
+    FakeVolume small;
+    small.totalBytes = 1000;
+    platform.AddMount("/vol", small);
+    const Path b = AddEntry("b", kT0 + kSecondNs, 150);
+    AddEntry("c", kT0 + 2 * kSecondNs, 150);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_EQ(state.forgets.capacityThreshold, 200u);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(b));
 }
 
 TEST_F(ForgetsStep, ATickNeverWaitsForTheSizeScan) {
