@@ -27,7 +27,9 @@ public:
     void PostAppMessage(AppMessage message) override {
         std::cerr << "message " << static_cast<int>(message) << "\n";
     }
-    void Report(const std::string& text) override { std::cerr << text << "\n"; }
+    void Report(const orv::Report& report) override {
+        std::cerr << RenderReportEnglish(report) << "\n";
+    }
 };
 
 int Usage() {

@@ -31,13 +31,13 @@ FolderGuards ComputeGuards(AppState& state) {
     const struct {
         bool on;
         const std::string& text;
-        const char* what;
-    } removers[] = {{state.mirror.enabled, state.mirror.folder, "the Mirror folder"},
-                    {state.forgets.enabled, state.forgets.folder, "the Forgets folder"}};
+        ReportFeature owner;
+    } removers[] = {{state.mirror.enabled, state.mirror.folder, ReportFeature::Mirror},
+                    {state.forgets.enabled, state.forgets.folder, ReportFeature::Forgets}};
     for (const auto& remover : removers) {
         auto folder = NormalizePath(remover.text);
         if (remover.on && folder && *folder != "/")
-            guards.removers.push_back({*folder, remover.what});
+            guards.removers.push_back({*folder, remover.owner});
     }
     return guards;
 }

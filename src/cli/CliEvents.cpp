@@ -1,5 +1,6 @@
 #include "cli/CliEvents.h"
 
+#include "res/Report.h"
 #include "res/Strings.h"
 
 namespace orv::cli {
@@ -23,7 +24,8 @@ void CliEvents::PostAppMessage(AppMessage message) {
          << static_cast<int>(message) << ")" << std::endl;
 }
 
-void CliEvents::Report(const std::string& text) {
+void CliEvents::Report(const orv::Report& report) {
+    const std::string text = RenderReportEnglish(report);
     std::lock_guard lock(mutex_);
     err_ << "orvanta-cli: " << text << std::endl;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The engines' words for the user, written to stderr: messages 1126 to 1128 with their
-// string-table texts, and reports of failures.
+// string-table texts, and reports of failures in English.
 
 #include "app/AppState.h"
 
@@ -21,7 +21,7 @@ public:
     explicit CliEvents(std::ostream& err) : err_(err) {}
 
     void PostAppMessage(AppMessage message) override;
-    void Report(const std::string& text) override;
+    void Report(const orv::Report& report) override;
 
     std::optional<AppMessage> lastMessage() const;
 

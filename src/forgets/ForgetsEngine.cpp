@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace orv {
@@ -53,12 +52,11 @@ Removal RemoveEntry(Platform& platform, const Path& entry, bool direct) {
 }
 
 void ReportFailure(const ForgetsStep& state, const Path& entry, bool direct, ErrorCode error) {
-    std::string text = direct ? "忘却フォルダの項目を削除できませんでした: "
-                              : "忘却フォルダの項目をごみ箱へ移せませんでした: ";
-    text += entry.string();
-    if (error != 0)
-        text += " (" + std::generic_category().message(error) + ")";
-    state.events.Report(text);
+    state.events.Report(
+        Report{.code = direct ? ReportCode::ForgetsDeleteFailed : ReportCode::ForgetsTrashFailed,
+               .feature = ReportFeature::Forgets,
+               .path = entry.native(),
+               .error = error});
 }
 
 ForgetsStepResult DeleteChosenEntry(const ForgetsStep& state, const Path& entry) {
@@ -100,10 +98,9 @@ bool IsProtectedFolder(Platform& platform, const Path& folder) {
 ForgetsStepResult RefuseProtectedFolder(const ForgetsStep& state, const Path& folder) {
     ForgetsSettings& forgets = state.forgets;
     if (folder != forgets.reportedFailure) {
-        state.events.Report(
-            "忘却フォルダがルートフォルダ、ホームフォルダまたはその親フォルダのため、"
-            "何も削除しません: " +
-            folder.string());
+        state.events.Report(Report{.code = ReportCode::ForgetsFolderRefused,
+                                   .feature = ReportFeature::Forgets,
+                                   .path = folder.native()});
         forgets.reportedFailure = folder;
     }
     return EndWithoutDeleting(state);

@@ -40,8 +40,9 @@ int BeginRun(const MirrorStep& state) {
     mirror.runSources = mirror.sources;
     mirror.nextSource = 0;
     if (!MirrorLayoutUsable(mirror)) {
-        state.events.Report("Mirror folder: the names of its copy and shadow folders are not "
-                            "usable; nothing is copied");
+        state.events.Report(Report{.code = ReportCode::MirrorLayoutUnusable,
+                                   .feature = ReportFeature::Mirror,
+                                   .path = mirror.folder});
         mirror.runSources.clear();
     }
     state.animationWord |= kBusyMirror;

@@ -22,7 +22,7 @@ struct MirrorWorkerSetup {
     std::int32_t utcOffset = 0;
     std::vector<Path> fences;
     Path mirrorFolder; // the copy folders are made only below it
-    std::function<void(const std::string&)> report;
+    ReportSink report;
 };
 
 // One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror

@@ -1,6 +1,7 @@
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
 #include "sync/RunSupport.h"
+#include "sync/WalkSupport.h"
 
 #include <optional>
 
@@ -34,8 +35,8 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
     setup.fences = state.Guards().fences;
     if (auto mirrorFolder = NormalizePath(state.mirror.folder))
         setup.mirrorFolder = *mirrorFolder;
-    setup.report = MakeWorkerReporter(state.mirrorReports,
-                                      "Mirror source " + (title.empty() ? from->native() : title));
+    setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
+                                      title.empty() ? from->native() : title);
     return StartJob(
         state.mirrorJob,
         [&](WorkerJob& job) {
@@ -89,8 +90,8 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         SetJobCurrentItem(self, std::string());
         if (!IsFolderEmpty(platform, source)) {
             PruneTree(context, source, destination, history);
-        } else if (HasEntries(platform, destination) && context.report) {
-            context.report("the source folder holds nothing; its mirror copy is kept as it is");
+        } else if (HasEntries(platform, destination)) {
+            walk::ReportEntry(context, ReportCode::SourceEmptyCopyKept, source);
         }
 
         // What is reported finished must be on disk: a copy whose data never reached it would

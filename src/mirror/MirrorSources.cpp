@@ -42,22 +42,21 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
     const MirrorSource& entry = mirror.runSources[index];
     if (entry.path.empty())
         return std::nullopt;
-    const std::string shown = entry.name.empty() ? entry.path : entry.name;
+    auto skip = [&](ReportCode code) {
+        state.events.Report(Report{.code = code,
+                                   .feature = ReportFeature::Mirror,
+                                   .subject = entry.name.empty() ? entry.path : entry.name,
+                                   .path = entry.path});
+        return std::nullopt;
+    };
     auto source = NormalizePath(entry.path);
-    if (!source) {
-        state.events.Report("Mirror source " + shown + ": not an absolute path; skipped");
-        return std::nullopt;
-    }
-    if (IsSameOrInside(*source, mirrorFolder)) {
-        state.events.Report("Mirror source " + shown + ": lies inside the Mirror folder; skipped");
-        return std::nullopt;
-    }
+    if (!source)
+        return skip(ReportCode::SourceNotAbsolute);
+    if (IsSameOrInside(*source, mirrorFolder))
+        return skip(ReportCode::SourceInsideMirrorFolder);
     const std::string leaf = UsableLeaf(source, mirrorFolder);
-    if (leaf.empty()) {
-        state.events.Report("Mirror source " + shown +
-                            ": has no folder name for its mirror copy; skipped");
-        return std::nullopt;
-    }
+    if (leaf.empty())
+        return skip(ReportCode::SourceWithoutFolderName);
 
     // The first source of the list with a leaf owns that mirror copy: a later one would mix
     // its files in and its removal pass would take away the other's.
@@ -67,11 +66,8 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
     for (std::size_t i = 0; i < index; ++i) {
         const MirrorSource& other = mirror.runSources[i];
         const std::string otherLeaf = UsableLeaf(NormalizePath(other.path), mirrorFolder);
-        if (!otherLeaf.empty() && key(otherLeaf) == key(leaf)) {
-            state.events.Report("Mirror source " + shown +
-                                ": its mirror copy folder belongs to an earlier source; skipped");
-            return std::nullopt;
-        }
+        if (!otherLeaf.empty() && key(otherLeaf) == key(leaf))
+            return skip(ReportCode::SourceCopyFolderTaken);
     }
 
     MirrorSourcePlan plan;

@@ -14,6 +14,7 @@
 
 #include "filesvc/WorkerJob.h"
 #include "platform/Platform.h"
+#include "res/Report.h"
 #include "sync/ListRecorder.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@
 #include <vector>
 
 namespace orv {
+
+// Where a worker's reports go. The walks fill in the code, the path and the error; the sink
+// the feature made for the job adds the feature and the subject (MakeWorkerReporter).
+using ReportSink = std::function<void(Report)>;
 
 // A folder by identity, so that another path to it (a bind mount) is recognised too.
 struct FolderId {
@@ -49,7 +54,7 @@ struct CopyContext {
     // Receives one record per entry while the job carries the list-recording bit.
     ListRecorder* list = nullptr;
     // Entries left alone that the user should hear of. May be empty.
-    std::function<void(const std::string&)> report;
+    ReportSink report;
 
     // Set by the walks.
     bool wrote = false;     // something was created, replaced, moved or removed

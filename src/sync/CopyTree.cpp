@@ -65,13 +65,14 @@ bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& stat
     case Presence::Absent:
         return true;
     case Presence::Unknown:
-        walk::Report(walk.context, walk::kWhyUnknown, target.path);
+        walk::ReportEntry(walk.context, ReportCode::EntryStatusUnknown, target.path,
+                          status.error());
         return false;
     case Presence::Present:
         break;
     }
     if (!status->IsFolder()) {
-        walk::Report(walk.context, walk::kWhyOtherKind, target.path);
+        walk::ReportEntry(walk.context, ReportCode::EntryOtherKind, target.path);
         return false;
     }
     target.exists = true;
@@ -167,7 +168,7 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
 bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, const Path& at) {
     if (!target.checkNames || target.names.contains(name))
         return true;
-    walk::Report(walk.context, walk::kWhyOtherSpelling, at);
+    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, at);
     return false;
 }
 
@@ -181,7 +182,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         MayHoldEntries(target) ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
-        walk::Report(context, walk::kWhyUnknown, destination);
+        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
         PlaceNewCopy(context, target, source, sourceInfo.kind, name);
@@ -192,7 +193,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     if (!SameSpelling(walk, target, name, destination))
         return Turn::LeftAlone;
     if (status->kind != sourceInfo.kind) {
-        walk::Report(context, walk::kWhyOtherKind, destination);
+        walk::ReportEntry(context, ReportCode::EntryOtherKind, destination);
         return Turn::LeftAlone;
     }
     const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
@@ -248,7 +249,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         // Something else took the name meanwhile (the walk did not look, having made the
         // level above itself).
         if (auto taken = context.platform.Status(child.path); taken && !taken->IsFolder())
-            walk::Report(context, walk::kWhyOtherKind, child.path);
+            walk::ReportEntry(context, ReportCode::EntryOtherKind, child.path);
         return Turn::Handled;
     }
     target.names.insert(name);
@@ -269,7 +270,7 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         const Path entryPath = source / entry.name;
         if (ErrorCode error = (*reader)->statusError(); error != 0) {
             if (!IsNotFound(error))
-                walk::Report(context, walk::kWhyUnknown, entryPath);
+                walk::ReportEntry(context, ReportCode::EntryStatusUnknown, entryPath, error);
             continue;
         }
         if (!entry.IsFolder() && IsCopyTemporaryName(entry.name))
@@ -347,7 +348,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
 
     switch (walk::PresenceOf(sourceInfo)) {
     case Presence::Unknown:
-        walk::Report(context, walk::kWhyUnknown, *from);
+        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, *from, sourceInfo.error());
         return;
     case Presence::Absent: {
         // Two-way: a missing source side receives the destination's entry.

@@ -6,6 +6,7 @@
 // each tick; a step never reaches the other features' state.
 
 #include "platform/Platform.h"
+#include "res/Report.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,30 +30,31 @@ inline constexpr std::uint32_t kBusyMirror = 0x02;
 inline constexpr std::uint32_t kBusyTwin = 0x04;
 
 // Where the engines' words for the user go: the posted messages 1126 to 1128 and reports of
-// failures the user should know of (a notification in the tray, stderr in orvanta-cli).
+// failures the user should know of (a notification in the tray, stderr in orvanta-cli). A
+// report is a code with its parameters; the user interface puts it into words.
 class AppEvents {
 public:
     virtual ~AppEvents() = default;
     virtual void PostAppMessage(AppMessage message) = 0;
-    virtual void Report(const std::string& text) = 0;
+    virtual void Report(const orv::Report& report) = 0;
 };
 
 // Reports a worker makes while it runs. The worker only queues them; the feature step hands
 // them to `AppEvents` on the timer thread, so that AppEvents is never called from a worker.
 class ReportQueue {
 public:
-    void Push(std::string text) {
+    void Push(Report report) {
         std::lock_guard guard(lock_);
-        texts_.push_back(std::move(text));
+        reports_.push_back(std::move(report));
     }
-    std::vector<std::string> Take() {
+    std::vector<Report> Take() {
         std::lock_guard guard(lock_);
-        return std::exchange(texts_, {});
+        return std::exchange(reports_, {});
     }
 
 private:
     std::mutex lock_;
-    std::vector<std::string> texts_;
+    std::vector<Report> reports_;
 };
 
 // The progress dialog as the engines see it.
@@ -66,8 +68,8 @@ public:
 
 // A folder another feature of this user owns, as the steps must treat it.
 struct OwnedFolder {
-    Path folder;      // normalised, absolute
-    std::string what; // "the Mirror folder", for reports
+    Path folder;         // normalised, absolute
+    ReportFeature owner; // the feature whose folder it is, for reports
 };
 
 // The folders the features own, as the application sees them when a step asks.

@@ -77,10 +77,7 @@ public:
         if (info && info->IsFolder() && info->device == device_ && info->inode == inode_)
             return true;
         lost_ = true;
-        walk::Report(context_,
-                     "the source folder went away during the run; nothing more is "
-                     "removed from its copy",
-                     path_);
+        walk::ReportEntry(context_, ReportCode::SourceGoneDuringRemoval, path_);
         return false;
     }
     bool lost() const { return lost_; }

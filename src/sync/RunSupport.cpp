@@ -14,24 +14,24 @@ Path ListFolderOf(Platform& platform) {
     return *dataHome / std::string(kApplicationName) / logon;
 }
 
-std::function<void(const std::string&)> MakeWorkerReporter(ReportQueue& queue, std::string subject,
-                                                           std::size_t limit) {
+ReportSink MakeWorkerReporter(ReportQueue& queue, ReportFeature feature, std::string subject,
+                              std::size_t limit) {
     auto count = std::make_shared<std::size_t>(0);
-    return [&queue, subject = std::move(subject), limit, count](const std::string& text) {
+    return [&queue, feature, subject = std::move(subject), limit, count](Report report) {
         if (*count > limit)
             return;
         ++*count;
-        if (*count > limit) {
-            queue.Push(subject + ": further entries were left alone");
-            return;
-        }
-        queue.Push(subject + ": " + text);
+        if (*count > limit)
+            report = Report{.code = ReportCode::FurtherEntriesLeftOut};
+        report.feature = feature;
+        report.subject = subject;
+        queue.Push(std::move(report));
     };
 }
 
 void PassOnReports(AppEvents& events, ReportQueue& queue) {
-    for (const std::string& text : queue.Take())
-        events.Report(text);
+    for (const Report& report : queue.Take())
+        events.Report(report);
 }
 
 bool IsSingleFolderName(std::string_view name) {

@@ -4,6 +4,7 @@
 // channel through which a worker's reports reach the user, and the tests on folder names and
 // folder nesting that keep a run from writing into what it reads.
 
+#include "sync/CopyEngine.h"
 #include "sync/FeatureEnv.h"
 
 #include <functional>
@@ -17,10 +18,11 @@ namespace orv {
 // same folder GetListFilePath uses; empty when it is not known. Creates nothing.
 Path ListFolderOf(Platform& platform);
 
-// A report function for a worker: each text goes into `queue` with `subject` before it. After
-// `limit` texts in one job a single closing line says that more were left out.
-std::function<void(const std::string&)> MakeWorkerReporter(ReportQueue& queue, std::string subject,
-                                                           std::size_t limit = 20);
+// A report function for a worker: each report goes into `queue` with the worker's feature and
+// subject filled in. After `limit` reports in one job a single FurtherEntriesLeftOut says that
+// more were left out.
+ReportSink MakeWorkerReporter(ReportQueue& queue, ReportFeature feature, std::string subject,
+                              std::size_t limit = 20);
 
 // Hands the queued reports to the user (timer thread only).
 void PassOnReports(AppEvents& events, ReportQueue& queue);

@@ -83,13 +83,9 @@ bool BeginTurn(CopyContext& context, std::uint32_t& flags) {
     return true;
 }
 
-void Report(CopyContext& context, std::string_view why, const Path& path) {
-    if (!context.report)
-        return;
-    std::string text = path.native();
-    text += ": ";
-    text += why;
-    context.report(text);
+void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorCode error) {
+    if (context.report)
+        context.report(Report{.code = code, .path = path.native(), .error = error});
 }
 
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {

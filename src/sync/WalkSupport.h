@@ -20,13 +20,8 @@ Presence PresenceOf(const Result<EntryInfo>& status);
 // cancelled) when the cancel bit is set.
 bool BeginTurn(CopyContext& context, std::uint32_t& flags);
 
-void Report(CopyContext& context, std::string_view why, const Path& path);
-
-inline constexpr std::string_view kWhyUnknown = "left alone, its status cannot be read";
-inline constexpr std::string_view kWhyOtherKind =
-    "left alone, the other side holds another kind of entry under this name";
-inline constexpr std::string_view kWhyOtherSpelling =
-    "left alone, the destination holds this name in another spelling";
+// Hands a report about `path` to the context's sink, when it has one.
+void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorCode error = 0);
 
 // Puts a copy of `from` (a file or link, as its status said) at `to`, where nothing stands,
 // through the held folder of `to`: the name never replaces anything that appeared meanwhile.

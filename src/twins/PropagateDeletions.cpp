@@ -168,6 +168,12 @@ std::optional<std::string> RecordPlace(const ListRecord& record, const Path& eld
     return elderPart;
 }
 
+void ReportPairFolders(CopyContext& context, ReportCode code, const Path& elder,
+                       const Path& younger) {
+    if (context.report)
+        context.report(Report{.code = code, .path = elder.native(), .detail = younger.native()});
+}
+
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history,
                         const std::optional<TwinFolderIds>& expected) {
@@ -178,25 +184,21 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     if (!reader)
         return true;
     if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native()) {
-        if (context.report)
-            context.report("the list file records other folders; no deletion is carried over");
+        walk::ReportEntry(context, ReportCode::PairListOtherFolders, listFile);
         return true;
     }
     // A folder that is not there (an unplugged drive) has not lost its entries.
     const auto elderId = FolderAt(platform, elder);
     const auto youngerId = FolderAt(platform, younger);
     if (!elderId || !youngerId) {
-        if (context.report)
-            context.report("a folder of the pair is missing; no deletion is carried over");
+        ReportPairFolders(context, ReportCode::PairFolderAbsent, elder, younger);
         return true;
     }
     const PairRoots roots{elder, younger, *elderId, *youngerId};
     // Between the check that took the pair and this pass, a drive may have gone and left its
     // empty mount point behind.
     if (expected && (expected->elder != *elderId || expected->younger != *youngerId)) {
-        if (context.report)
-            context.report("a folder of the pair went away before the sync run; the pair waits "
-                           "for the next run");
+        ReportPairFolders(context, ReportCode::PairFolderGoneBeforeSync, elder, younger);
         return false;
     }
 
@@ -218,9 +220,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     // over calls the pair off too.
     if (roots.StillInPlace(platform))
         return true;
-    if (context.report)
-        context.report("a folder of the pair went away during the sync run; the pair waits for "
-                       "the next run");
+    ReportPairFolders(context, ReportCode::PairFolderGoneDuringSync, elder, younger);
     return false;
 }
 

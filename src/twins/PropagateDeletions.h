@@ -27,6 +27,11 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
                         const Path& listFile, const Path& history,
                         const std::optional<TwinFolderIds>& expected = std::nullopt);
 
+// Reports something about the pair as a whole (a folder gone or changed) through the
+// context's sink, naming both folders.
+void ReportPairFolders(CopyContext& context, ReportCode code, const Path& elder,
+                       const Path& younger);
+
 // The part of `path` below `root`, starting with "/", when `path` lies strictly below `root`
 // and the part is a plain chain of names (no empty, "." or ".." level); else nothing.
 std::optional<std::string> RelativeBelow(std::string_view path, std::string_view root);

@@ -89,9 +89,11 @@ void StartCopyRun(const TwinStep& state) {
         if (!old.empty()) {
             ErrorCode error = state.platform.RemoveFile(old);
             if (error != 0 && !IsNotFound(error)) {
-                state.events.Report("Twin folders " + pair.name +
-                                    ": its list file can be neither renewed nor removed; the "
-                                    "copy run is skipped");
+                state.events.Report(Report{.code = ReportCode::PairListNotRenewed,
+                                           .feature = ReportFeature::Twin,
+                                           .subject = pair.name,
+                                           .path = old.native(),
+                                           .error = error});
                 return;
             }
         }

@@ -24,7 +24,7 @@ struct TwinWorkerSetup {
     Platform* platform = nullptr;
     std::int32_t utcOffset = 0;
     std::vector<Path> fences;
-    std::function<void(const std::string&)> report;
+    ReportSink report;
     // The sync run's folders as the pair was taken; the pass refuses any others.
     std::optional<TwinFolderIds> expectedFolders;
 };

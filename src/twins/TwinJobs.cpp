@@ -1,6 +1,7 @@
 #include "filesvc/PathUtil.h"
 #include "sync/CopyEngine.h"
 #include "sync/RunSupport.h"
+#include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 #include "twins/TwinEngine.h"
@@ -37,7 +38,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     // side's copy.
     for (OwnedFolder& remover : guards.removers)
         setup.fences.push_back(std::move(remover.folder));
-    setup.report = MakeWorkerReporter(state.twinReports, "Twin folders " + pair.name);
+    setup.report = MakeWorkerReporter(state.twinReports, ReportFeature::Twin, pair.name);
     return setup;
 }
 
@@ -134,9 +135,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // it would make the next run take the real folder's new files as deleted.
         if (setup.expectedFolders && (elderId != setup.expectedFolders->elder ||
                                       youngerId != setup.expectedFolders->younger)) {
-            if (context.report)
-                context.report("a folder of the pair is not the one its checks saw; the copy run "
-                               "is skipped and its list file dropped");
+            ReportPairFolders(context, ReportCode::PairFolderChangedBeforeCopy, elder, younger);
             if (!listFile.empty())
                 platform.RemoveFile(listFile);
             return;
@@ -162,17 +161,15 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // every file copied after it went would read as deleted there.
         const bool foldersKept =
             FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
-        if (!foldersKept && context.report)
-            context.report("a folder of the pair went away during the copy run; its list file "
-                           "is dropped");
+        if (!foldersKept)
+            ReportPairFolders(context, ReportCode::PairFolderGoneDuringCopy, elder, younger);
         const bool listFailed = list && !list->Finish();
         if (!listFile.empty() && (listFailed || !foldersKept)) {
             // A list that did not reach the disk whole, or describes another folder, is no
             // list: the next sync run must not read it. Without one it carries nothing over,
             // which loses nothing.
             if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
-                if (context.report)
-                    context.report("its list file could not be written or removed");
+                walk::ReportEntry(context, ReportCode::PairListNotWritten, listFile, error);
         }
     });
 }

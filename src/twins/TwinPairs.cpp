@@ -7,14 +7,21 @@
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 
-#include <system_error>
-
 namespace orv {
 
 namespace {
 
-void ReportPair(const TwinStep& state, const std::string& name, const std::string& why) {
-    state.events.Report("Twin folders " + name + ": " + why + "; skipped");
+// Why a pair is skipped: a report still without its feature and subject.
+using Problem = std::optional<Report>;
+
+Problem Found(ReportCode code, const Path& path, std::string detail = {}, ErrorCode error = 0) {
+    return Report{.code = code, .path = path.native(), .detail = std::move(detail), .error = error};
+}
+
+void ReportPair(const TwinStep& state, const std::string& name, Report problem) {
+    problem.feature = ReportFeature::Twin;
+    problem.subject = name;
+    state.events.Report(problem);
 }
 
 // The folder of one side, normalised and on its recorded volume; nothing when the pair is to
@@ -25,13 +32,11 @@ std::optional<Path> SideFolder(const TwinStep& state, const std::string& name,
         return std::nullopt;
     auto folder = NormalizePath(side.folderText);
     if (!folder) {
-        ReportPair(state, name, side.folderText + " is not an absolute path");
+        ReportPair(state, name, *Found(ReportCode::PairFolderNotAbsolute, side.folderText));
         return std::nullopt;
     }
     if (state.volumeCheck && !CheckVolumeName(state.platform, side.volumeName, *folder)) {
-        ReportPair(state, name,
-                   "the drive of " + folder->native() + " does not carry the volume name \"" +
-                       side.volumeName + "\"");
+        ReportPair(state, name, *Found(ReportCode::PairVolumeMismatch, *folder, side.volumeName));
         return std::nullopt;
     }
     return folder;
@@ -50,17 +55,23 @@ bool SameFolder(Platform& platform, const Path& a, const Path& b) {
 }
 
 // Why the pair's folders may not be used together with the folders a run writes, or with the
-// folders another feature removes entries from, or empty.
-std::string NestingProblem(const TwinStep& state, const Path& elder, const Path& younger) {
+// folders another feature removes entries from, or nothing.
+Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& younger) {
     Platform& platform = state.platform;
     if (Overlap(elder, younger) || SameFolder(platform, elder, younger))
-        return "its folders are the same or one lies inside the other";
-    for (const Path& written :
-         {NormalizePath(state.twin.folder).value_or(Path()), ListFolderOf(platform)}) {
-        if (written.empty() || written == "/")
+        return Found(ReportCode::PairFoldersOverlap, elder, younger.native());
+    const struct {
+        Path folder;
+        ReportCode code;
+    } written[] = {
+        {NormalizePath(state.twin.folder).value_or(Path()), ReportCode::PairInsideHistoryFolder},
+        {ListFolderOf(platform), ReportCode::PairInsideListFolder}};
+    for (const auto& [folder, code] : written) {
+        if (folder.empty() || folder == "/")
             continue;
-        if (IsSameOrInside(elder, written) || IsSameOrInside(younger, written))
-            return "a folder lies inside the history folder or the list folder";
+        for (const Path& side : {elder, younger})
+            if (IsSameOrInside(side, folder))
+                return Found(code, side, folder.native());
     }
     // The Mirror removal and the Forgets deletion would act on Twin data inside their folders,
     // and the next Twin run would carry what they removed over to the other side. A pair that
@@ -70,38 +81,43 @@ std::string NestingProblem(const TwinStep& state, const Path& elder, const Path&
             continue;
         for (const Path& side : {elder, younger})
             if (IsSameOrInside(side, remover.folder) || SameFolder(platform, side, remover.folder))
-                return side.native() + " lies inside " + remover.what;
+                return Found(remover.owner == ReportFeature::Forgets
+                                 ? ReportCode::PairInsideForgetsFolder
+                                 : ReportCode::PairInsideMirrorFolder,
+                             side, remover.folder.native());
     }
-    return {};
+    return std::nullopt;
 }
 
 // With a list file, a folder that is missing, unreadable or emptied while the list records
 // entries is an absent folder, not a folder whose entries were all deleted. Emptied means that
 // none of the entries the list records directly under it is there any more, whatever else it
 // holds; for a list without such records, that it holds nothing at all.
-std::string ListedFolderProblem(Platform& platform, const Path& folder,
-                                const TwinListSurvey& survey, bool keepsTopLevel) {
+Problem ListedFolderProblem(Platform& platform, const Path& folder, const TwinListSurvey& survey,
+                            bool keepsTopLevel) {
     auto info = platform.Status(folder);
     if (!info)
-        return folder.native() + (IsNotFound(info.error()) ? " is missing" : " cannot be read");
+        return IsNotFound(info.error())
+                   ? Found(ReportCode::PairFolderMissing, folder)
+                   : Found(ReportCode::PairFolderUnreadable, folder, {}, info.error());
     if (!info->IsFolder())
-        return folder.native() + " is not a folder";
+        return Found(ReportCode::PairFolderNotAFolder, folder);
     if (survey.state != TwinListState::HasEntries)
-        return {};
+        return std::nullopt;
     if (survey.recordsTopLevel) {
         if (keepsTopLevel)
-            return {};
-        return folder.native() + " holds none of the entries its list file records";
+            return std::nullopt;
+        return Found(ReportCode::PairFolderLacksListed, folder);
     }
     auto reader = platform.OpenFolder(folder);
     if (!reader)
-        return folder.native() + " cannot be read";
+        return Found(ReportCode::PairFolderUnreadable, folder, {}, reader.error());
     EntryInfo entry;
     if ((*reader)->Next(entry))
-        return {};
-    if ((*reader)->error() != 0)
-        return folder.native() + " cannot be read";
-    return folder.native() + " holds nothing while its list file records entries";
+        return std::nullopt;
+    if (ErrorCode error = (*reader)->error(); error != 0)
+        return Found(ReportCode::PairFolderUnreadable, folder, {}, error);
+    return Found(ReportCode::PairFolderEmptied, folder);
 }
 
 // False only when the entry is known not to be there.
@@ -180,11 +196,11 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
         return std::nullopt;
     // A pair of the root folder holds every other folder, and its history leaf would be empty.
     if (*elder == "/" || *younger == "/") {
-        ReportPair(state, name, "a folder of the pair is the root folder");
+        ReportPair(state, name, *Found(ReportCode::PairFolderIsRoot, Path("/")));
         return std::nullopt;
     }
-    if (std::string problem = NestingProblem(state, *elder, *younger); !problem.empty()) {
-        ReportPair(state, name, problem);
+    if (Problem problem = NestingProblem(state, *elder, *younger)) {
+        ReportPair(state, name, *problem);
         return std::nullopt;
     }
 
@@ -196,15 +212,14 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
     const TwinListSurvey survey = SurveyTwinList(platform, pair.listFile, pair.elder, pair.younger);
     switch (survey.state) {
     case TwinListState::Unreadable:
-        ReportPair(state, name, "its list file cannot be read");
+        ReportPair(state, name, *Found(ReportCode::PairListUnreadable, pair.listFile));
         return std::nullopt;
     case TwinListState::None:
         // A pair that has no list yet may have its folders made; nothing can be lost.
         for (const Path& folder : {pair.elder, pair.younger}) {
             if (ErrorCode error = MakeFolderChain(platform, folder); error != 0) {
                 ReportPair(state, name,
-                           folder.native() + " cannot be created (" +
-                               std::generic_category().message(error) + ")");
+                           *Found(ReportCode::PairFolderNotCreated, folder, {}, error));
                 return std::nullopt;
             }
         }
@@ -214,9 +229,8 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
         for (const bool elderSide : {true, false}) {
             const Path& folder = elderSide ? pair.elder : pair.younger;
             const bool keeps = elderSide ? survey.elderKeepsTopLevel : survey.youngerKeepsTopLevel;
-            if (std::string problem = ListedFolderProblem(platform, folder, survey, keeps);
-                !problem.empty()) {
-                ReportPair(state, name, problem);
+            if (Problem problem = ListedFolderProblem(platform, folder, survey, keeps)) {
+                ReportPair(state, name, *problem);
                 return std::nullopt;
             }
         }

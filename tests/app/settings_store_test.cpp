@@ -20,7 +20,7 @@ const Path kStoreFile = "/home/ann/.config/Pelmoro/Orvanta.reg";
 class NullEvents : public AppEvents {
 public:
     void PostAppMessage(AppMessage) override {}
-    void Report(const std::string&) override {}
+    void Report(const orv::Report&) override {}
 };
 
 // Gives the fake a home folder before the store looks at it.

@@ -3,6 +3,7 @@
 // An AppEvents sink that keeps what the engines said, for tests to read.
 
 #include "app/AppState.h"
+#include "support/ReportMatchers.h"
 
 #include <string>
 #include <vector>
@@ -12,10 +13,10 @@ namespace orv::test {
 class RecordingEvents final : public AppEvents {
 public:
     void PostAppMessage(AppMessage message) override { messages.push_back(message); }
-    void Report(const std::string& text) override { reports.push_back(text); }
+    void Report(const orv::Report& report) override { reports.push_back(report); }
 
     std::vector<AppMessage> messages;
-    std::vector<std::string> reports;
+    std::vector<orv::Report> reports;
 };
 
 } // namespace orv::test

@@ -203,8 +203,8 @@ TEST_F(ForgetsOnDisk, AnUnusableTrashIsReportedAndTheStepWaitsItsInterval) {
     ArmWithThreshold(200);
 
     EXPECT_EQ(NextAct(), ForgetsStepResult::DeletionFailed);
-    ASSERT_THAT(events.reports, SizeIs(1));
-    EXPECT_THAT(events.reports[0], HasSubstr(entry.string()));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::ForgetsTrashFailed, "", entry.native())));
     EXPECT_TRUE(fs::exists(entry));
     EXPECT_EQ(state.forgets.tickCounter, 0u);
 }

@@ -253,8 +253,8 @@ TEST_P(ForgetsProtectedFolder, NothingIsDeletedAndItIsReportedOnce) {
 
     EXPECT_EQ(platform.Tree("/"), before);
     EXPECT_THAT(platform.Trashed(), IsEmpty());
-    ASSERT_THAT(events.reports, SizeIs(1));
-    EXPECT_THAT(events.reports[0], HasSubstr(std::string(": ") + GetParam().shown));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::ForgetsFolderRefused, "", GetParam().shown)));
     EXPECT_THAT(events.messages, IsEmpty());
 }
 
@@ -285,8 +285,9 @@ TEST_F(ForgetsStep, AFailedTrashIsReportedOnceAndRetriedOneIntervalLater) {
     ArmScheduler(state, false, false);
 
     EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::DeletionFailed);
-    ASSERT_THAT(events.reports, SizeIs(1));
-    EXPECT_THAT(events.reports[0], HasSubstr(a.string()));
+    ASSERT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::ForgetsTrashFailed, "", a.native())));
+    EXPECT_EQ(events.reports[0].error, EIO);
     EXPECT_EQ(state.busyWord & kBusyForgets, 0u);
 
     // Not 200 ms later but one interval later, and without a second report.

@@ -208,9 +208,12 @@ TEST_F(MirrorStepTest, SourcesNeverShareOrSwallowAMirrorCopy) {
 
     EXPECT_EQ(platform.Tree("/m/移身"),
               (Tree{"docs/", "docs/x-only.txt", "good/", "good/g.txt", "inner/", "inner/i.txt"}));
-    EXPECT_EQ(events.reports.size(), 4u);
-    for (const char* name : {"Root", "Second", "Inside", "Relative"})
-        EXPECT_TRUE(events.Reported(std::string("Mirror source ") + name)) << name;
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(
+                    ReportIs(ReportCode::SourceWithoutFolderName, "Root", "/"),
+                    ReportIs(ReportCode::SourceCopyFolderTaken, "Second", "/y/docs/"),
+                    ReportIs(ReportCode::SourceInsideMirrorFolder, "Inside", "/m/移身/inner"),
+                    ReportIs(ReportCode::SourceNotAbsolute, "Relative", "rel/path")));
 }
 
 TEST_F(MirrorStepTest, EmptySourceKeepsItsMirrorCopy) {
@@ -222,7 +225,8 @@ TEST_F(MirrorStepTest, EmptySourceKeepsItsMirrorCopy) {
 
     EXPECT_EQ(platform.Tree("/m/移身/a"), Tree{"precious.txt"});
     EXPECT_FALSE(platform.Exists("/m/影身"));
-    EXPECT_TRUE(events.Reported("holds nothing"));
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::SourceEmptyCopyKept, "A", "/src/a")));
 }
 
 TEST_F(MirrorStepTest, WrittenFilesystemIsSyncedBeforeTheJobReportsFinished) {
@@ -250,7 +254,8 @@ TEST_F(MirrorStepTest, UnusableLayoutNamesCopyNothing) {
     RunNow();
 
     EXPECT_EQ(platform.Tree("/"), (Tree{"m/", "src/", "src/a/", "src/a/1.txt"}));
-    EXPECT_EQ(events.reports.size(), 1u);
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::MirrorLayoutUnusable, "", "/m")));
 }
 
 } // namespace

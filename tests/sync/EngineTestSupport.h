@@ -8,6 +8,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ForwardingPlatform.h"
+#include "support/ReportMatchers.h"
 #include "sync/CopyEngine.h"
 #include "sync/FeatureEnv.h"
 
@@ -29,17 +30,12 @@ inline constexpr std::int64_t kT0 = FakePlatform::kDefaultNowNs; // 2024-01-01 0
 class EventRecorder final : public AppEvents {
 public:
     void PostAppMessage(AppMessage message) override { messages.push_back(message); }
-    void Report(const std::string& text) override { reports.push_back(text); }
+    void Report(const orv::Report& report) override { reports.push_back(report); }
 
-    bool Reported(const std::string& part) const {
-        for (const std::string& text : reports)
-            if (text.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Reported(ReportCode code) const { return CountOf(reports, code) > 0; }
 
     std::vector<AppMessage> messages;
-    std::vector<std::string> reports;
+    std::vector<orv::Report> reports;
 };
 
 class ProgressStub final : public ProgressDialogLink {
@@ -60,13 +56,13 @@ protected:
         job.flags = kJobStarted | kJobBegan | flags;
         CopyContext context(platform, job);
         context.createBelow = "/";
-        context.report = [this](const std::string& text) { reports.push_back(text); };
+        context.report = [this](orv::Report report) { reports.push_back(std::move(report)); };
         return context;
     }
 
     FakePlatform platform;
     WorkerJob job;
-    std::vector<std::string> reports;
+    std::vector<orv::Report> reports;
 };
 
 // The Linux platform with the clock and the UTC offset set by the test.

@@ -13,6 +13,7 @@
 namespace orv::test {
 namespace {
 
+using ::testing::ElementsAre;
 using Tree = std::vector<std::string>;
 
 using CopyMendTest = CopyEngineTest;
@@ -61,7 +62,7 @@ TEST_F(CopyMendTest, ASourceThatGoesAwayDuringTheRemovalRemovesNothingMore) {
     PruneTree(context, "/src", "/d", "/h");
 
     EXPECT_EQ(platform.Tree("/d"), (Tree{"gone2.txt", "keep.txt", "x/", "x/y.txt"}));
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports, ElementsAre(ReportIs(ReportCode::SourceGoneDuringRemoval, "", "/src")));
 }
 
 TEST_F(CopyMendTest, APartialCopyACrashLeftBehindIsNotCarriedAcross) {
@@ -130,7 +131,7 @@ TEST_F(CopyMendTest, SymbolicLinkWhereTheSourceHasAFolderIsNeitherEnteredNorRepl
 
     EXPECT_EQ(platform.Tree("/elsewhere"), Tree{"own.txt"});
     EXPECT_EQ(platform.Tree("/d"), Tree{"sub -> /elsewhere"});
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports, ElementsAre(ReportIs(ReportCode::EntryOtherKind, "", "/d/sub")));
 }
 
 TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneAndReported) {
@@ -149,7 +150,9 @@ TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneAndReported) {
               (Tree{"link", "was-file", "was-folder/", "was-folder/inner.txt"}));
     EXPECT_EQ(platform.Tree("/s"),
               (Tree{"link -> target", "was-file/", "was-file/inner.txt", "was-folder"}));
-    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_THAT(CodesOf(reports),
+                ElementsAre(ReportCode::EntryOtherKind, ReportCode::EntryOtherKind,
+                            ReportCode::EntryOtherKind));
 }
 
 // --- nothing displaced without a safe replacement ---------------------------------------------
@@ -231,7 +234,8 @@ TEST_F(CaseFoldingTest, NameFoundUnderAnotherSpellingIsACollision) {
     EXPECT_EQ(platform.Tree("/usb/d"), Tree{"README.txt"});
     EXPECT_EQ(platform.ReadContent("/usb/d/README.txt"), "theirs");
     EXPECT_FALSE(platform.Exists("/usb/h"));
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports,
+                ElementsAre(ReportIs(ReportCode::EntryOtherSpelling, "", "/usb/d/Readme.txt")));
 }
 
 TEST_F(CaseFoldingTest, TwoSourceSpellingsDoNotCollapseIntoOne) {
@@ -244,7 +248,7 @@ TEST_F(CaseFoldingTest, TwoSourceSpellingsDoNotCollapseIntoOne) {
 
     EXPECT_EQ(platform.Tree("/usb/d"), Tree{"a.txt"});
     EXPECT_EQ(platform.ReadContent("/usb/d/a.txt"), "lower");
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports, ElementsAre(ReportIs(ReportCode::EntryOtherSpelling, "", "/usb/d/A.txt")));
 }
 
 // --- walks never enter what they write, nor another filesystem

@@ -9,6 +9,8 @@
 namespace orv::test {
 namespace {
 
+using ::testing::ElementsAre;
+
 std::string ListBytes(FakePlatform& platform, const Path& list) {
     auto bytes = platform.ReadWholeFile(list);
     return bytes ? *bytes : std::string("(none)");
@@ -57,7 +59,11 @@ TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
         EXPECT_EQ(platform.Tree("/usb"), Tree{});
     }
     EXPECT_EQ(ListBytes(platform, ListOf("P")), listAfterFirstRun);
-    EXPECT_TRUE(events.Reported("Twin folders P"));
+    // The emptied mount point holds none of the two entries the list records at its top.
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(GetParam() == Vanish::Removed
+                                                         ? ReportCode::PairFolderMissing
+                                                         : ReportCode::PairFolderLacksListed,
+                                                     "P", Younger().native())));
 
     PutYoungerBack();
     RunNow();
@@ -98,7 +104,8 @@ TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
     EXPECT_EQ(platform.Tree("/usb"), fresh);
     EXPECT_FALSE(platform.Exists("/hist/弟0101-0001"));
     EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
-    EXPECT_TRUE(events.Reported("Twin folders P: /usb holds none of the entries"));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairFolderLacksListed, "P", "/usb")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
@@ -157,12 +164,7 @@ TEST_P(YoungerLostMidRunTest, PassStopsAndThePairWaits) {
         [&] { LoseYounger(); }));
     EXPECT_EQ(platform.Tree("/e"), (Tree{"b.txt", "c.txt", "d.txt"}));
     EXPECT_EQ(platform.Tree("/hist/弟0101-0001"), (Tree{"e/", "e/a.txt"}));
-    EXPECT_EQ(std::count_if(events.reports.begin(), events.reports.end(),
-                            [](const std::string& text) {
-                                return text.find("went away during the sync run") !=
-                                       std::string::npos;
-                            }),
-              1);
+    EXPECT_EQ(CountOf(events.reports, ReportCode::PairFolderGoneDuringSync), 1);
     // No copy run fills the place the folder left, and the list still describes the pair.
     if (GetParam() == Loss::Unmounted)
         EXPECT_EQ(platform.Tree("/usb"), Tree{});
@@ -194,7 +196,8 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
     EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt"}));
     EXPECT_EQ(platform.Tree("/usb"), Tree{});
     EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
-    EXPECT_TRUE(events.Reported("went away before the sync run"));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairFolderGoneBeforeSync, "P", "/e")));
 }
 
 TEST_F(TwinFakeTest, ADriveGoneBetweenTheSyncRunAndTheCopyRunIsNotFilled) {
@@ -213,7 +216,8 @@ TEST_F(TwinFakeTest, ADriveGoneBetweenTheSyncRunAndTheCopyRunIsNotFilled) {
         [&] { platform.Unmount("/usb"); }));
     EXPECT_EQ(platform.Tree("/usb"), Tree{});
     EXPECT_FALSE(platform.Exists(ListOf("P")));
-    EXPECT_TRUE(events.Reported("not the one its checks saw"));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairFolderChangedBeforeCopy, "P", "/e")));
 }
 
 TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater) {
@@ -232,7 +236,7 @@ TEST_F(TwinFakeTest, AFolderLostDuringTheCopyRunLeavesNoListThatCouldDeleteLater
         },
         [&] { platform.Unmount("/usb"); }));
     EXPECT_FALSE(platform.Exists(ListOf("P")));
-    EXPECT_TRUE(events.Reported("went away during the copy run"));
+    EXPECT_TRUE(events.Reported(ReportCode::PairFolderGoneDuringCopy));
 
     // The drive comes back as it was; what the run wrote into the mount point is hidden again.
     platform.RemoveTree("/usb");
@@ -347,7 +351,9 @@ TEST_F(TwinFakeTest, ListThatCanNeitherBeRenewedNorRemovedHoldsTheCopyRunBack) {
 
     EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"});
     EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
-    EXPECT_TRUE(events.Reported("copy run is skipped"));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairListNotRenewed, "P", ListOf("P").native())));
+    EXPECT_EQ(events.reports[0].error, EIO);
 }
 
 TEST_F(TwinFakeTest, ListThatDidNotReachTheDiskIsRemoved) {
@@ -387,6 +393,7 @@ struct NestedCase {
     const char* name;
     const char* elder;
     const char* younger;
+    ReportCode code;
 };
 
 class NestedPairTest : public TwinFakeTest, public ::testing::WithParamInterface<NestedCase> {};
@@ -399,15 +406,15 @@ TEST_P(NestedPairTest, PairIsSkippedAndReported) {
     RunNow();
 
     EXPECT_EQ(platform.Tree("/t"), (Tree{"inner/", "inner/a.txt"}));
-    EXPECT_TRUE(events.Reported("Twin folders P"));
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(c.code, "P")));
 }
 
 const NestedCase kNestedCases[] = {
-    {"SameFolder", "/t", "/t/"},
-    {"YoungerInsideElder", "/t", "/t/inner"},
-    {"ElderInsideYounger", "/t/inner", "/t"},
-    {"InsideTheHistoryFolder", "/hist/x", "/t"},
-    {"InsideTheListFolder", "/data/Orvanta/user/x", "/t"},
+    {"SameFolder", "/t", "/t/", ReportCode::PairFoldersOverlap},
+    {"YoungerInsideElder", "/t", "/t/inner", ReportCode::PairFoldersOverlap},
+    {"ElderInsideYounger", "/t/inner", "/t", ReportCode::PairFoldersOverlap},
+    {"InsideTheHistoryFolder", "/hist/x", "/t", ReportCode::PairInsideHistoryFolder},
+    {"InsideTheListFolder", "/data/Orvanta/user/x", "/t", ReportCode::PairInsideListFolder},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NestedPairTest, ::testing::ValuesIn(kNestedCases),

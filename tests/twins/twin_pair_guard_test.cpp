@@ -10,12 +10,17 @@
 namespace orv::test {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
 struct RefusedPairCase {
     const char* name;
     const char* elder;
     const char* younger;
     const char* mirrorFolder;
     const char* forgetsFolder;
+    ReportCode code;
+    const char* reported; // the folder the report names
 };
 
 void PrintTo(const RefusedPairCase& c, std::ostream* os) {
@@ -39,15 +44,18 @@ TEST_P(RefusedPairTest, NothingIsTouchedAndThePairIsReported) {
     RunNow();
 
     EXPECT_EQ(platform.Tree("/"), before);
-    EXPECT_TRUE(events.Reported("Twin folders P: ")) << ::testing::PrintToString(events.reports);
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(c.code, "P", c.reported)));
 }
 
 const RefusedPairCase kRefusedPairCases[] = {
-    {"ElderIsTheRoot", "/", "/u", "", ""},
-    {"YoungerIsTheRoot", "/u", "/", "", ""},
-    {"InsideTheMirrorFolder", "/t/inner", "/u", "/t", ""},
-    {"BeingTheMirrorFolder", "/t/inner", "/u", "/t/inner/", ""},
-    {"InsideTheForgetsFolder", "/t/inner", "/u", "", "/t"},
+    {"ElderIsTheRoot", "/", "/u", "", "", ReportCode::PairFolderIsRoot, "/"},
+    {"YoungerIsTheRoot", "/u", "/", "", "", ReportCode::PairFolderIsRoot, "/"},
+    {"InsideTheMirrorFolder", "/t/inner", "/u", "/t", "", ReportCode::PairInsideMirrorFolder,
+     "/t/inner"},
+    {"BeingTheMirrorFolder", "/t/inner", "/u", "/t/inner/", "", ReportCode::PairInsideMirrorFolder,
+     "/t/inner"},
+    {"InsideTheForgetsFolder", "/t/inner", "/u", "", "/t", ReportCode::PairInsideForgetsFolder,
+     "/t/inner"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedPairTest, ::testing::ValuesIn(kRefusedPairCases),
@@ -62,7 +70,7 @@ TEST_F(TwinFakeTest, MirrorAndForgetsFoldersBesideThePairLeaveItAlone) {
     RunNow();
 
     EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
-    EXPECT_TRUE(events.reports.empty()) << ::testing::PrintToString(events.reports);
+    EXPECT_THAT(events.reports, IsEmpty());
 }
 
 TEST_F(TwinFakeTest, APairHoldingTheMirrorAndForgetsFoldersRunsAroundThem) {
@@ -78,7 +86,7 @@ TEST_F(TwinFakeTest, APairHoldingTheMirrorAndForgetsFoldersRunsAroundThem) {
     RunNow();
 
     EXPECT_EQ(platform.Tree("/u"), Tree{"a.txt"});
-    EXPECT_TRUE(events.reports.empty()) << ::testing::PrintToString(events.reports);
+    EXPECT_THAT(events.reports, IsEmpty());
 }
 
 TEST_F(TwinFakeTest, FoldersOfFeaturesThatAreOffDoNotStopAPair) {
@@ -94,14 +102,7 @@ TEST_F(TwinFakeTest, FoldersOfFeaturesThatAreOffDoNotStopAPair) {
 
 // --- pairs skipped for their drive or their folders are reported, once a run ------------------
 
-class SkippedPairReportTest : public TwinFakeTest {
-protected:
-    int ReportsOf(const std::string& part) const {
-        return static_cast<int>(std::count_if(
-            events.reports.begin(), events.reports.end(),
-            [&](const std::string& text) { return text.find(part) != std::string::npos; }));
-    }
-};
+using SkippedPairReportTest = TwinFakeTest;
 
 TEST_F(SkippedPairReportTest, AnotherVolumeNameIsReportedEachRunAndTheRightOneIsQuiet) {
     FakeVolume volume;
@@ -112,16 +113,16 @@ TEST_F(SkippedPairReportTest, AnotherVolumeNameIsReportedEachRunAndTheRightOneIs
     state.twin.pairs = {{"P", {"/e", ""}, "P", {"/usb/y", "OTHER"}}};
 
     RunNow();
-    EXPECT_EQ(ReportsOf("Twin folders P: the drive of /usb/y does not carry the volume name "
-                        "\"OTHER\""),
-              1);
+    ASSERT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairVolumeMismatch, "P", "/usb/y")));
+    EXPECT_EQ(events.reports[0].detail, "OTHER");
     EXPECT_FALSE(platform.Exists("/usb/y"));
     RunNow();
-    EXPECT_EQ(ReportsOf("Twin folders P"), 2);
+    EXPECT_EQ(events.reports.size(), 2u);
 
     state.twin.pairs[0].younger.volumeName = "DATA";
     RunNow();
-    EXPECT_EQ(ReportsOf("Twin folders P"), 2);
+    EXPECT_EQ(events.reports.size(), 2u);
     EXPECT_EQ(platform.Tree("/usb/y"), Tree{"a.txt"});
 }
 
@@ -132,8 +133,9 @@ TEST_F(SkippedPairReportTest, FolderThatCannotBeCreatedIsReportedOnce) {
 
     RunNow();
 
-    EXPECT_EQ(ReportsOf("Twin folders P: /blocker/y cannot be created"), 1);
-    EXPECT_EQ(ReportsOf("Twin folders P"), 1);
+    ASSERT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::PairFolderNotCreated, "P", "/blocker/y")));
+    EXPECT_NE(events.reports[0].error, 0);
     EXPECT_EQ(platform.Tree("/e"), Tree{"a.txt"});
 }
 

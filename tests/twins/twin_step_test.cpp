@@ -91,8 +91,8 @@ TEST_F(TwinFakeTest, PairOnAnotherVolumeIsSkippedWithAReportAndTheNextPairRuns) 
 
     EXPECT_FALSE(platform.Exists("/y1"));
     EXPECT_EQ(platform.Tree("/y2"), Tree{"b.txt"});
-    ASSERT_EQ(events.reports.size(), 1u);
-    EXPECT_NE(events.reports[0].find("Twin folders One: the drive of /e1"), std::string::npos);
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::PairVolumeMismatch, "One", "/e1")));
 }
 
 TEST_F(TwinFakeTest, HistoryGenerationsArePrunedToTheNewest) {

@@ -1,0 +1,52 @@
+#include "res/Report.h"
+
+namespace orv {
+
+std::string_view ReportCodeName(ReportCode code) {
+    switch (code) {
+#define ORV_REPORT_NAME(name)                                                                      \
+    case ReportCode::name:                                                                         \
+        return #name;
+        ORV_REPORT_NAME(ForgetsDeleteFailed)
+        ORV_REPORT_NAME(ForgetsTrashFailed)
+        ORV_REPORT_NAME(ForgetsFolderRefused)
+        ORV_REPORT_NAME(MirrorLayoutUnusable)
+        ORV_REPORT_NAME(SourceNotAbsolute)
+        ORV_REPORT_NAME(SourceInsideMirrorFolder)
+        ORV_REPORT_NAME(SourceWithoutFolderName)
+        ORV_REPORT_NAME(SourceCopyFolderTaken)
+        ORV_REPORT_NAME(SourceEmptyCopyKept)
+        ORV_REPORT_NAME(SourceGoneDuringRemoval)
+        ORV_REPORT_NAME(PairFolderNotAbsolute)
+        ORV_REPORT_NAME(PairVolumeMismatch)
+        ORV_REPORT_NAME(PairFolderIsRoot)
+        ORV_REPORT_NAME(PairFoldersOverlap)
+        ORV_REPORT_NAME(PairInsideHistoryFolder)
+        ORV_REPORT_NAME(PairInsideListFolder)
+        ORV_REPORT_NAME(PairInsideMirrorFolder)
+        ORV_REPORT_NAME(PairInsideForgetsFolder)
+        ORV_REPORT_NAME(PairListUnreadable)
+        ORV_REPORT_NAME(PairFolderNotCreated)
+        ORV_REPORT_NAME(PairFolderMissing)
+        ORV_REPORT_NAME(PairFolderUnreadable)
+        ORV_REPORT_NAME(PairFolderNotAFolder)
+        ORV_REPORT_NAME(PairFolderLacksListed)
+        ORV_REPORT_NAME(PairFolderEmptied)
+        ORV_REPORT_NAME(PairListNotRenewed)
+        ORV_REPORT_NAME(PairListOtherFolders)
+        ORV_REPORT_NAME(PairFolderAbsent)
+        ORV_REPORT_NAME(PairFolderGoneBeforeSync)
+        ORV_REPORT_NAME(PairFolderGoneDuringSync)
+        ORV_REPORT_NAME(PairFolderChangedBeforeCopy)
+        ORV_REPORT_NAME(PairFolderGoneDuringCopy)
+        ORV_REPORT_NAME(PairListNotWritten)
+        ORV_REPORT_NAME(EntryStatusUnknown)
+        ORV_REPORT_NAME(EntryOtherKind)
+        ORV_REPORT_NAME(EntryOtherSpelling)
+        ORV_REPORT_NAME(FurtherEntriesLeftOut)
+#undef ORV_REPORT_NAME
+    }
+    return "Unknown";
+}
+
+} // namespace orv

@@ -1,0 +1,104 @@
+#pragma once
+
+// What the automatic work tells the user: a situation it met and its parameters, never words.
+// Each user interface puts a report into its own language (RenderReportEnglish for
+// orvanta-cli, RenderReportJapanese for the tray), so the engines stay free of texts and the
+// tray can take its words from the string table. The type lives here, at the bottom of the
+// core, so that the renderers beside the string table can see it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+enum class ReportFeature : std::uint8_t { Forgets, Mirror, Twin };
+
+// One code per situation. The comments name the parameters each code fills beyond the feature;
+// `subject` is the Mirror source's display name (its path when it has none) or the Twin pair's
+// name wherever the feature is Mirror or Twin, except for MirrorLayoutUnusable.
+enum class ReportCode : std::uint8_t {
+    // The Forgets folder.
+    ForgetsDeleteFailed,  // path: the entry that could not be deleted; error
+    ForgetsTrashFailed,   // path: the entry that could not be moved to the trash; error
+    ForgetsFolderRefused, // path: the folder (the root, the home folder or one holding it)
+
+    // The Mirror folder as a whole: nothing is copied this run. path: the Mirror folder.
+    MirrorLayoutUnusable,
+
+    // A Mirror source skipped for this run. path: the source's path text.
+    SourceNotAbsolute,
+    SourceInsideMirrorFolder,
+    SourceWithoutFolderName,
+    SourceCopyFolderTaken, // an earlier source of the list owns the same mirror copy folder
+
+    // A Mirror source's run. path: the source folder.
+    SourceEmptyCopyKept,     // the source holds nothing, so its mirror copy is kept as it is
+    SourceGoneDuringRemoval, // the removal pass stopped
+
+    // A Twin pair skipped for this run.
+    PairFolderNotAbsolute,   // path: the folder text
+    PairVolumeMismatch,      // path: the folder; detail: the volume name the pair records
+    PairFolderIsRoot,        // path: the root folder
+    PairFoldersOverlap,      // path: the elder folder; detail: the younger folder
+    PairInsideHistoryFolder, // path: a folder of the pair; detail: the history folder
+    PairInsideListFolder,    // path: a folder of the pair; detail: the folder of the list files
+    PairInsideMirrorFolder,  // path: a folder of the pair; detail: the Mirror folder
+    PairInsideForgetsFolder, // path: a folder of the pair; detail: the Forgets folder
+    PairListUnreadable,      // path: the list file
+    PairFolderNotCreated,    // path: the folder; error
+    PairFolderMissing,       // path: the folder
+    PairFolderUnreadable,    // path: the folder; error when known
+    PairFolderNotAFolder,    // path: the entry standing in the folder's place
+    PairFolderLacksListed,   // path: the folder, which holds none of the entries the list records
+    PairFolderEmptied,       // path: the folder, empty while the list records entries
+
+    // A Twin pair's run.
+    PairListNotRenewed,   // path: the list file; error. The copy run is skipped.
+    PairListOtherFolders, // path: the list file. No deletion is carried over.
+    // path: the elder folder; detail: the younger folder (one of them is meant).
+    PairFolderAbsent,            // no deletion is carried over
+    PairFolderGoneBeforeSync,    // the pair waits for the next run
+    PairFolderGoneDuringSync,    // the pair waits for the next run
+    PairFolderChangedBeforeCopy, // the copy run is skipped and the list dropped
+    PairFolderGoneDuringCopy,    // the list is dropped
+    PairListNotWritten,          // path: the list file; error. Neither written nor removed.
+
+    // One entry a Mirror or Twin walk left alone. path: the entry.
+    EntryStatusUnknown, // error
+    EntryOtherKind,     // the other side holds another kind of entry under this name
+    EntryOtherSpelling, // the destination holds the name in another spelling
+
+    // A worker's reports reached their limit; no path.
+    FurtherEntriesLeftOut,
+};
+
+// The number of codes; FurtherEntriesLeftOut stays the last one.
+inline constexpr std::size_t kReportCodeCount =
+    static_cast<std::size_t>(ReportCode::FurtherEntriesLeftOut) + 1;
+
+struct Report {
+    ReportCode code = ReportCode::FurtherEntriesLeftOut;
+    ReportFeature feature = ReportFeature::Forgets;
+    // Each member has an initialiser, so that a report names only the parameters it has.
+    std::string subject{}; // the Mirror source or the Twin pair; empty for a feature's own folder
+    std::string path{};    // the entry or folder concerned; may be empty
+    std::string detail{};  // a second path or a value, where the code names one
+    int error = 0;         // the errno of the failure; 0 when none or not known
+
+    friend bool operator==(const Report&, const Report&) = default;
+};
+
+// The code's own name ("PairFolderMissing"), for logs and test output.
+std::string_view ReportCodeName(ReportCode code);
+
+// One line of English, for orvanta-cli.
+std::string RenderReportEnglish(const Report& report);
+
+// One line of Japanese, for the tray: the string table's texts where it has them (the Mirror
+// folder's error caption, the source, elder and younger folder labels, the names of the run
+// phases), Japanese of our own for the rest.
+std::string RenderReportJapanese(const Report& report);
+
+} // namespace orv

@@ -1,0 +1,127 @@
+#include "res/Report.h"
+
+#include <system_error>
+
+namespace orv {
+
+namespace {
+
+// Who the report is about: "Forgets folder", "Mirror folder", "Mirror source Docs",
+// "Twin folders Docs".
+std::string Lead(const Report& report) {
+    switch (report.feature) {
+    case ReportFeature::Forgets:
+        return "Forgets folder";
+    case ReportFeature::Mirror:
+        return report.subject.empty() ? "Mirror folder" : "Mirror source " + report.subject;
+    case ReportFeature::Twin:
+        return report.subject.empty() ? "Twin folders" : "Twin folders " + report.subject;
+    }
+    return {};
+}
+
+std::string Because(int error) {
+    return error == 0 ? std::string() : " (" + std::generic_category().message(error) + ")";
+}
+
+std::string EitherFolder(const Report& report) {
+    return "a folder of the pair, " + report.path + " or " + report.detail + ",";
+}
+
+// What happened, after the lead and its colon.
+std::string Body(const Report& r) {
+    const std::string& path = r.path;
+    const std::string because = Because(r.error);
+    switch (r.code) {
+    case ReportCode::ForgetsDeleteFailed:
+        return path + " could not be deleted" + because;
+    case ReportCode::ForgetsTrashFailed:
+        return path + " could not be moved to the trash" + because;
+    case ReportCode::ForgetsFolderRefused:
+        return path + " is the root folder, the home folder or a folder holding it; nothing "
+                      "is deleted";
+    case ReportCode::MirrorLayoutUnusable:
+        return "the names of the copy and shadow folders of " + path +
+               " are not usable; nothing is copied";
+    case ReportCode::SourceNotAbsolute:
+        return "its path " + path + " is not absolute; skipped";
+    case ReportCode::SourceInsideMirrorFolder:
+        return path + " lies inside the Mirror folder; skipped";
+    case ReportCode::SourceWithoutFolderName:
+        return path + " has no folder name for its mirror copy; skipped";
+    case ReportCode::SourceCopyFolderTaken:
+        return "the mirror copy folder of " + path + " belongs to an earlier source; skipped";
+    case ReportCode::SourceEmptyCopyKept:
+        return "the source folder " + path + " holds nothing; its mirror copy is kept as it is";
+    case ReportCode::SourceGoneDuringRemoval:
+        return "the source folder " + path +
+               " went away during the run; nothing more is removed from its copy";
+    case ReportCode::PairFolderNotAbsolute:
+        return path + " is not an absolute path; skipped";
+    case ReportCode::PairVolumeMismatch:
+        return "the drive of " + path + " does not carry the volume name \"" + r.detail +
+               "\"; skipped";
+    case ReportCode::PairFolderIsRoot:
+        return "a folder of the pair is the root folder " + path + "; skipped";
+    case ReportCode::PairFoldersOverlap:
+        return "its folders " + path + " and " + r.detail +
+               " are the same or one lies inside the other; skipped";
+    case ReportCode::PairInsideHistoryFolder:
+        return path + " lies inside the history folder " + r.detail + "; skipped";
+    case ReportCode::PairInsideListFolder:
+        return path + " lies inside the list folder " + r.detail + "; skipped";
+    case ReportCode::PairInsideMirrorFolder:
+        return path + " lies inside the Mirror folder " + r.detail + "; skipped";
+    case ReportCode::PairInsideForgetsFolder:
+        return path + " lies inside the Forgets folder " + r.detail + "; skipped";
+    case ReportCode::PairListUnreadable:
+        return "its list file " + path + " cannot be read" + because + "; skipped";
+    case ReportCode::PairFolderNotCreated:
+        return path + " cannot be created" + because + "; skipped";
+    case ReportCode::PairFolderMissing:
+        return path + " is missing; skipped";
+    case ReportCode::PairFolderUnreadable:
+        return path + " cannot be read" + because + "; skipped";
+    case ReportCode::PairFolderNotAFolder:
+        return path + " is not a folder; skipped";
+    case ReportCode::PairFolderLacksListed:
+        return path + " holds none of the entries its list file records; skipped";
+    case ReportCode::PairFolderEmptied:
+        return path + " holds nothing while its list file records entries; skipped";
+    case ReportCode::PairListNotRenewed:
+        return "its list file " + path + " can be neither renewed nor removed" + because +
+               "; the copy run is skipped";
+    case ReportCode::PairListOtherFolders:
+        return "the list file " + path + " records other folders; no deletion is carried over";
+    case ReportCode::PairFolderAbsent:
+        return EitherFolder(r) + " is missing; no deletion is carried over";
+    case ReportCode::PairFolderGoneBeforeSync:
+        return EitherFolder(r) + " went away before the sync run; the pair waits for the next run";
+    case ReportCode::PairFolderGoneDuringSync:
+        return EitherFolder(r) + " went away during the sync run; the pair waits for the next run";
+    case ReportCode::PairFolderChangedBeforeCopy:
+        return EitherFolder(r) +
+               " is not the one its checks saw; the copy run is skipped and its list file dropped";
+    case ReportCode::PairFolderGoneDuringCopy:
+        return EitherFolder(r) + " went away during the copy run; its list file is dropped";
+    case ReportCode::PairListNotWritten:
+        return "its list file " + path + " could not be written or removed" + because;
+    case ReportCode::EntryStatusUnknown:
+        return path + ": left alone, its status cannot be read" + because;
+    case ReportCode::EntryOtherKind:
+        return path + ": left alone, the other side holds another kind of entry under this name";
+    case ReportCode::EntryOtherSpelling:
+        return path + ": left alone, the destination holds this name in another spelling";
+    case ReportCode::FurtherEntriesLeftOut:
+        return "further entries were left alone";
+    }
+    return "report " + std::to_string(static_cast<int>(r.code)) + " " + path + because;
+}
+
+} // namespace
+
+std::string RenderReportEnglish(const Report& report) {
+    return Lead(report) + ": " + Body(report);
+}
+
+} // namespace orv

@@ -1,0 +1,188 @@
+#include "res/Report.h"
+#include "res/Strings.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+// The string table's texts the reports use, by their numbers.
+constexpr int kMirrorFolderError = 121; // "移身フォルダエラー"
+constexpr int kSourceFolder = 104;      // "元のフォルダ"
+constexpr int kElderFolder = 128;       // "姉のフォルダ"
+constexpr int kYoungerFolder = 129;     // "妹のフォルダ"
+constexpr int kMirrorRemoval = 123;     // "削除処理"
+constexpr int kTwinSyncRun = 138;       // "ファイルリスト比較と削除処理"
+constexpr int kTwinCopyRun = 139;       // "ファイル比較検索と複写処理"
+
+std::string Text(int id) {
+    return std::string(LoadString(id));
+}
+
+// The failures a report meets in practice; the rest show their number.
+constexpr std::array<std::pair<int, std::string_view>, 13> kErrors{{
+    {EACCES, "アクセスが拒否されました"},
+    {EPERM, "操作が許可されていません"},
+    {ENOENT, "ファイルまたはフォルダがありません"},
+    {EIO, "入出力エラーです"},
+    {ENOSPC, "ディスクの空きがありません"},
+    {EDQUOT, "ディスクの割り当てを超えています"},
+    {EROFS, "読み取り専用のファイルシステムです"},
+    {EBUSY, "使用中です"},
+    {ENOTDIR, "フォルダではありません"},
+    {EEXIST, "既にあります"},
+    {ENOTEMPTY, "フォルダが空ではありません"},
+    {ENAMETOOLONG, "名前が長すぎます"},
+    {ENODEV, "デバイスがありません"},
+}};
+
+std::string Because(int error) {
+    if (error == 0)
+        return {};
+    for (const auto& [number, text] : kErrors)
+        if (number == error)
+            return " (" + std::string(text) + ")";
+    return " (エラー番号 " + std::to_string(error) + ")";
+}
+
+std::string SourceLead(const Report& r) {
+    return "移身フォルダの" + Text(kSourceFolder) + "「" + r.subject + "」";
+}
+
+std::string PairLead(const Report& r) {
+    return "双子フォルダ「" + r.subject + "」";
+}
+
+std::string EitherFolder(const Report& r) {
+    return Text(kElderFolder) + " " + r.path + " か" + Text(kYoungerFolder) + " " + r.detail;
+}
+
+// Why a Twin pair is skipped.
+std::string PairSkipReason(const Report& r, const std::string& because) {
+    const std::string& path = r.path;
+    switch (r.code) {
+    case ReportCode::PairFolderNotAbsolute:
+        return path + " は絶対パスではありません";
+    case ReportCode::PairVolumeMismatch:
+        return path + " のドライブのボリューム名が「" + r.detail + "」ではありません";
+    case ReportCode::PairFolderIsRoot:
+        return "ルートフォルダ " + path + " は使えません";
+    case ReportCode::PairFoldersOverlap:
+        return Text(kElderFolder) + " " + path + " と" + Text(kYoungerFolder) + " " + r.detail +
+               " が同じか、一方が他方の中にあります";
+    case ReportCode::PairInsideHistoryFolder:
+        return path + " が弟のフォルダ " + r.detail + " の中にあります";
+    case ReportCode::PairInsideListFolder:
+        return path + " がリストファイルのフォルダ " + r.detail + " の中にあります";
+    case ReportCode::PairInsideMirrorFolder:
+        return path + " が移身フォルダ " + r.detail + " の中にあります";
+    case ReportCode::PairInsideForgetsFolder:
+        return path + " が忘却フォルダ " + r.detail + " の中にあります";
+    case ReportCode::PairListUnreadable:
+        return "リストファイル " + path + " を読めません" + because;
+    case ReportCode::PairFolderNotCreated:
+        return path + " を作れません" + because;
+    case ReportCode::PairFolderMissing:
+        return path + " が見つかりません";
+    case ReportCode::PairFolderUnreadable:
+        return path + " を読めません" + because;
+    case ReportCode::PairFolderNotAFolder:
+        return path + " はフォルダではありません";
+    case ReportCode::PairFolderLacksListed:
+        return path + " にはリストファイルに記録された項目が一つもありません";
+    case ReportCode::PairFolderEmptied:
+        return path + " は空ですが、リストファイルには項目が記録されています";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::string RenderReportJapanese(const Report& r) {
+    const std::string& path = r.path;
+    const std::string because = Because(r.error);
+    // Who the report is about, for the codes any walk may report.
+    const std::string lead = r.feature == ReportFeature::Mirror ? SourceLead(r) : PairLead(r);
+    switch (r.code) {
+    case ReportCode::ForgetsDeleteFailed:
+        return "忘却フォルダの項目を削除できませんでした: " + path + because;
+    case ReportCode::ForgetsTrashFailed:
+        return "忘却フォルダの項目をごみ箱へ移せませんでした: " + path + because;
+    case ReportCode::ForgetsFolderRefused:
+        return "忘却フォルダがルートフォルダ、ホームフォルダまたはその親フォルダのため、"
+               "何も削除しません: " +
+               path;
+    case ReportCode::MirrorLayoutUnusable:
+        return Text(kMirrorFolderError) +
+               ": 移身と影身のフォルダ名が使えないため、何も複写しません: " + path;
+    case ReportCode::SourceNotAbsolute:
+        return SourceLead(r) + "は絶対パスではないため、飛ばしました: " + path;
+    case ReportCode::SourceInsideMirrorFolder:
+        return SourceLead(r) + "は移身フォルダの中にあるため、飛ばしました: " + path;
+    case ReportCode::SourceWithoutFolderName:
+        return SourceLead(r) + "には移身のフォルダ名にできる名前がないため、飛ばしました: " + path;
+    case ReportCode::SourceCopyFolderTaken:
+        return SourceLead(r) + "の移身のフォルダは先に登録された" + Text(kSourceFolder) +
+               "のものと同じため、飛ばしました: " + path;
+    case ReportCode::SourceEmptyCopyKept:
+        return SourceLead(r) + "が空のため、移身はそのまま残します: " + path;
+    case ReportCode::SourceGoneDuringRemoval:
+        return SourceLead(r) + "が" + Text(kMirrorRemoval) +
+               "の途中でなくなったため、移身からこれ以上削除しません: " + path;
+    case ReportCode::PairFolderNotAbsolute:
+    case ReportCode::PairVolumeMismatch:
+    case ReportCode::PairFolderIsRoot:
+    case ReportCode::PairFoldersOverlap:
+    case ReportCode::PairInsideHistoryFolder:
+    case ReportCode::PairInsideListFolder:
+    case ReportCode::PairInsideMirrorFolder:
+    case ReportCode::PairInsideForgetsFolder:
+    case ReportCode::PairListUnreadable:
+    case ReportCode::PairFolderNotCreated:
+    case ReportCode::PairFolderMissing:
+    case ReportCode::PairFolderUnreadable:
+    case ReportCode::PairFolderNotAFolder:
+    case ReportCode::PairFolderLacksListed:
+    case ReportCode::PairFolderEmptied:
+        return PairLead(r) + "を飛ばしました: " + PairSkipReason(r, because);
+    case ReportCode::PairListNotRenewed:
+        return PairLead(r) + "の" + Text(kTwinCopyRun) + "を飛ばしました: リストファイル " + path +
+               " を新しくすることも削除することもできません" + because;
+    case ReportCode::PairListOtherFolders:
+        return PairLead(r) + ": リストファイル " + path +
+               " が別のフォルダを記録しているため、削除を反映しません";
+    case ReportCode::PairFolderAbsent:
+        return PairLead(r) + ": " + EitherFolder(r) + " が見つからないため、削除を反映しません";
+    case ReportCode::PairFolderGoneBeforeSync:
+        return PairLead(r) + ": " + Text(kTwinSyncRun) + "の前に" + EitherFolder(r) +
+               " がなくなったため、次の実行を待ちます";
+    case ReportCode::PairFolderGoneDuringSync:
+        return PairLead(r) + ": " + Text(kTwinSyncRun) + "の途中で" + EitherFolder(r) +
+               " がなくなったため、次の実行を待ちます";
+    case ReportCode::PairFolderChangedBeforeCopy:
+        return PairLead(r) + ": " + EitherFolder(r) + " が確かめたときのフォルダと違うため、" +
+               Text(kTwinCopyRun) + "を飛ばし、リストファイルを捨てます";
+    case ReportCode::PairFolderGoneDuringCopy:
+        return PairLead(r) + ": " + Text(kTwinCopyRun) + "の途中で" + EitherFolder(r) +
+               " がなくなったため、リストファイルを捨てます";
+    case ReportCode::PairListNotWritten:
+        return PairLead(r) + ": リストファイル " + path + " を書くことも削除することもできません" +
+               because;
+    case ReportCode::EntryStatusUnknown:
+        return lead + ": 状態を読めないため、そのままにしました: " + path + because;
+    case ReportCode::EntryOtherKind:
+        return lead + ": 相手側の同じ名前の項目が別の種類のため、そのままにしました: " + path;
+    case ReportCode::EntryOtherSpelling:
+        return lead +
+               ": 複写先に大文字と小文字の違う同じ名前があるため、そのままにしました: " + path;
+    case ReportCode::FurtherEntriesLeftOut:
+        return lead + ": ほかにもそのままにした項目がありますが、省きます";
+    }
+    return "報告 " + std::to_string(static_cast<int>(r.code)) + ": " + path + because;
+}
+
+} // namespace orv
