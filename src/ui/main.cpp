@@ -10,6 +10,7 @@
 #include "ui/TrayHost.h"
 #include "ui/TrayIcons.h"
 #include "ui/TrayWindow.h"
+#include "ui/UiFont.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("orvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(orv::ui::TrayIcons::Instance().Application());
+    if (!orv::ui::ChooseJapaneseFont())
+        Say(QStringLiteral("no installed font has every character of the menu "
+                           "(install fonts-noto-cjk)"));
 
     orv::LinuxPlatform platform;
     QStringList arguments = QApplication::arguments();
@@ -112,7 +116,10 @@ int main(int argc, char** argv) {
     QObject::connect(&tray, &orv::ui::COrvantaDlg::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&instance, &orv::ui::SingleInstance::handOffReceived, &tray,
-                     &orv::ui::COrvantaDlg::OnHandOff);
+                     [&tray](const QString& commandLine) {
+                         Say(QStringLiteral("hand-over received: \"%1\"").arg(commandLine));
+                         tray.OnHandOff(commandLine);
+                     });
 
     QSocketNotifier* signalNotifier = nullptr;
     if (g_signalPipe[1] >= 0) {
@@ -144,8 +151,7 @@ int main(int argc, char** argv) {
         notifier.NotifyOnce(QStringLiteral("no-tray"), orv::ui::TableText(102), text);
     }
 
-    std::fprintf(stdout, "orvanta: running (pid %d)\n", static_cast<int>(getpid()));
-    std::fflush(stdout);
+    Say(QStringLiteral("running (pid %1)").arg(getpid()));
     tray.SetTickInterval(TickMs());
     if (g_stop == 0) {
         tray.Start(commandLine);
@@ -160,7 +166,6 @@ int main(int argc, char** argv) {
         Say(QStringLiteral("could not start again"));
         return 1;
     }
-    std::fprintf(stdout, "orvanta: ended\n");
-    std::fflush(stdout);
+    Say(QStringLiteral("ended"));
     return 0;
 }
