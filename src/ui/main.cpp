@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
                                             "(it ends on SIGTERM) to use the tray program.")
                                  .arg(instance.holderDescription());
         Say(text);
-        messages.ShowMessage(text, orv::ui::TableText(135), orv::ui::MessageIcon::Error);
+        // Nobody could see a box on the offscreen platform, nor close it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            messages.ShowMessage(text, orv::ui::TableText(135), orv::ui::MessageIcon::Error);
         return 4;
     }
     case orv::ui::StartDecision::NoHandOff:

@@ -396,9 +396,9 @@ TEST_F(TrayTest, FirstRunRunsTheFourSettingsCommandsThenArmsAndRecordsTheProgram
                                              "other settings"}));
     EXPECT_TRUE(tray->pendingCommandLine().isEmpty());
     EXPECT_TRUE(tray->core().TimerRunning());
-    GeneralSettings g;
-    SettingsStore(fake).LoadGeneralSettings(g);
-    EXPECT_EQ(g.executeFile, "/opt/orvanta/orvanta");
+    const std::string stored = *fake.ReadWholeFile(SettingsStore::DefaultFilePath(fake));
+    EXPECT_NE(stored.find("\"Execute File\"=\"/opt/orvanta/orvanta\""), std::string::npos)
+        << stored;
     tray->Shutdown();
 }
 
@@ -464,12 +464,15 @@ TEST(TrayFontTest, EveryTextOfTheTrayIsCoveredByTheChosenFont) {
         GTEST_SKIP() << "no Japanese font installed (fonts-noto-cjk or fonts-ipafont-gothic)";
     ASSERT_TRUE(ChooseJapaneseFont());
     const QFontMetrics metrics(QApplication::font());
-    for (const QString& text : TrayTexts())
-        for (char32_t c : text.toUcs4())
-            if (c != U' ')
-                EXPECT_TRUE(metrics.inFontUcs4(c))
-                    << text.toStdString() << " U+" << std::hex << std::uint32_t(c) << " in "
-                    << QApplication::font().family().toStdString();
+    for (const QString& text : TrayTexts()) {
+        for (char32_t c : text.toUcs4()) {
+            if (c == U' ')
+                continue;
+            EXPECT_TRUE(metrics.inFontUcs4(c))
+                << text.toStdString() << " U+" << std::hex << std::uint32_t(c) << " in "
+                << QApplication::font().family().toStdString();
+        }
+    }
 }
 
 // --- the report log ------------------------------------------------------------------------
