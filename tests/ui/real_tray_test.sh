@@ -85,7 +85,7 @@ sni() {
   local service
   service=$(items | grep -o ':[0-9.]*' | head -n1)
   local layout
-  layout=$(gdbus call --session -d "$service" -o /MenuBar -m com.canonical.dbusmenu.GetLayout 0 -1 '[]')
+  layout=$(gdbus call --session -d "$service" -o /MenuBar -m com.canonical.dbusmenu.GetLayout -- 0 -1 '[]')
   for label in 忘却フォルダを開く 移身を実行 双子フォルダ設定 その他の設定 バージョン情報 終了; do
     grep -q "$label" <<<"$layout" || fail "menu label $label missing"
   done
@@ -93,7 +93,7 @@ sni() {
   local exit_id
   exit_id=$(grep -o "([0-9]*, {[^}]*'label': <'終了'>" <<<"$layout" | grep -o '^([0-9]*' | tr -d '(')
   [ -n "$exit_id" ] || fail "no id for 終了"
-  gdbus call --session -d "$service" -o /MenuBar -m com.canonical.dbusmenu.Event "$exit_id" clicked '<"">' 0 >/dev/null
+  gdbus call --session -d "$service" -o /MenuBar -m com.canonical.dbusmenu.Event -- "$exit_id" clicked '<"">' 0 >/dev/null
   for _ in $(seq 100); do grep -q "ended" "$home/sni.log" && break; sleep 0.05; done
   grep -q "ended" "$home/sni.log" || fail "the menu event did not end the program"
   echo "ok: the menu's Event ran its command"
