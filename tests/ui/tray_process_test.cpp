@@ -86,25 +86,28 @@ TEST_F(TrayProcessTest, StartWhileTheDaemonRunsIsRefused) {
 
 TEST_F(TrayProcessTest, StartDuringARunWaitsAndThenRuns) {
     // A Mirror run long enough to be caught: many files, one source.
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 3000; ++i)
         WriteFile(home / "src" / ("f" + std::to_string(i)), std::string(8192, 'x'));
     fs::create_directories(home / "mirror");
     Set("Mirror", "フォルダ", (home / "mirror").string());
     Set("Mirror", "フォルダ0", "src;" + (home / "src").string());
     Set("Mirror", "使用", "1");
     Set("Setting", "Registry", "100");
-    test::Environment slow = env;
-    slow["ORVANTA_TICK_MS"] = "100";
-    test::BackgroundProcess run({test::kCliPath, "run", "mirror"}, slow);
+    test::BackgroundProcess run({test::kCliPath, "run", "mirror"}, env);
     // Wait until the run holds the lock.
     const fs::path lock = home / ".config/Pelmoro/Orvanta - Pelmoro";
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < limit &&
            (!fs::exists(lock) || !test::ReadFile(lock).starts_with("run ")))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Held still, so that the run keeps the lock however fast this machine copies.
+    run.Signal(SIGSTOP);
+    int early = 0;
+    ASSERT_FALSE(run.TryWait(early)) << "the run ended before it could be held";
     ASSERT_TRUE(test::ReadFile(lock).starts_with("run ")) << "the run never took the lock";
     auto tray = StartTray(env);
     ASSERT_TRUE(tray->WaitFor("waiting until it ends")) << tray->err();
+    run.Signal(SIGCONT);
     EXPECT_EQ(run.Wait(), 0) << run.err();
     ASSERT_TRUE(tray->WaitFor("running (pid")) << tray->err();
     EXPECT_TRUE(test::ReadFile(lock).starts_with("tray ")) << test::ReadFile(lock);

@@ -129,6 +129,10 @@ struct MenuCase {
     const char* marks;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Column(const std::vector<MenuItemState>& items, int what) {
     std::string out;
     for (const MenuItemState& i : items) {
@@ -239,6 +243,10 @@ struct ChoiceCase {
     std::uint32_t chosen;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DoubleClickChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(DoubleClickChoiceTest, Chooses) {
@@ -329,6 +337,10 @@ struct MessageCase {
     const char* text;
     bool opensForgetsSettings;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrayMessageTest : public TrayTest, public ::testing::WithParamInterface<MessageCase> {};
 
