@@ -6,6 +6,11 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   trash-cli strace util-linux dosfstools
+  # the tray program
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
+  # its tests: a virtual display, a tray of each kind, a private session bus, screenshots
+  xvfb xauth xdotool x11-utils trayer haskell-status-notifier-item-utils dbus-x11
+  imagemagick
 )
 
 missing=()

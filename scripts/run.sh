@@ -7,13 +7,12 @@ build=${ORVANTA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DORVANTA_TESTS=OFF >/dev/null
 cmake --build "$build"
 if [ -x "$build/orvanta" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Starting the tray program."
+  echo "Starting the tray program (a second start opens nothing new; Exit is in its menu)."
   exec "$build/orvanta" "$@"
 elif [ -x "$build/orvanta-cli" ]; then
   echo "Starting orvanta-cli daemon (no tray program or no display)."
   exec "$build/orvanta-cli" daemon "$@"
 else
-  echo "Orvanta has no runnable program yet: the core libraries and their tests are built," >&2
-  echo "the tray program and orvanta-cli arrive with later work." >&2
+  echo "Nothing runnable was built." >&2
   exit 1
 fi

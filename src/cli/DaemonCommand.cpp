@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace orv::cli {
 
 namespace {
@@ -27,10 +29,11 @@ void Load(CliContext& context, SettingsStore& store, AppState& state) {
 } // namespace
 
 int RunDaemon(CliContext& context) {
-    auto lock = TakeInstanceLock(context.platform);
+    auto lock = TakeInstanceLock(context.platform, InstanceKind::Daemon, getpid());
     if (!lock && lock.error() == EWOULDBLOCK) {
-        context.err << "orvanta-cli daemon: another instance of Orvanta is running (the tray "
-                       "program or orvanta-cli run/daemon)\n";
+        context.err << "orvanta-cli daemon: another instance of Orvanta is running over the same "
+                       "settings: "
+                    << DescribeInstanceHolder(ReadInstanceHolder(context.platform)) << "\n";
         return kExitLocked;
     }
     if (!lock)

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace orv::cli {
 
 namespace {
@@ -52,10 +54,12 @@ int ExitStatusOf(RunEnding ending) {
 
 // Held for the whole run, so that no other instance works on the same folders meanwhile.
 int RunFeatureNow(CliContext& context, RunFeature feature) {
-    auto lock = TakeInstanceLock(context.platform);
+    auto lock = TakeInstanceLock(context.platform, InstanceKind::Run, getpid());
     if (!lock && lock.error() == EWOULDBLOCK) {
-        context.err << "orvanta-cli: another instance of Orvanta is running (the tray program "
-                       "or orvanta-cli run/daemon); it does this work itself\n";
+        context.err << "orvanta-cli: another instance of Orvanta is running over the same "
+                       "settings: "
+                    << DescribeInstanceHolder(ReadInstanceHolder(context.platform))
+                    << "; it does this work itself\n";
         return kExitLocked;
     }
     if (!lock)

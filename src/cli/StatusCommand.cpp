@@ -106,8 +106,8 @@ int ShowStatus(CliContext& context) {
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)
-                        ? "yes, Orvanta runs (tray program or orvanta-cli run/daemon)"
-                        : "none")
+                        ? "yes, " + DescribeInstanceHolder(ReadInstanceHolder(context.platform))
+                        : std::string("none"))
                 << " [lock " << Shown(lock.string()) << "]\n";
     context.out << "Volume-name check: " << OnOff(state.general.volumeCheck) << "\n\n";
     ShowForgets(context, state.forgets);

@@ -1,5 +1,6 @@
 #include "desktop/SettingsRemoval.h"
 
+#include "app/InstanceLock.h"
 #include "app/SettingsSchema.h"
 #include "app/SettingsStore.h"
 #include "filesvc/PathUtil.h"
@@ -33,22 +34,25 @@ void PurgeSettings(Platform& platform, const Path& storeFile) {
     const Path file = storeFile.empty() ? SettingsStore::DefaultFilePath(platform) : storeFile;
     if (!DeleteKeyTree(platform, file))
         return;
-    // The company folder goes only when it holds nothing but this store's own lock file:
-    // another program's settings keep it.
+    // The company folder goes only when it holds nothing but our own lock files (the store's
+    // save lock and the instance lock): another program's settings keep it.
     const Path folder = file.parent_path();
-    const Path lockFile = SettingsStore::LockFilePath(file);
+    const Path saveLock = SettingsStore::LockFilePath(file);
+    const Path instanceLock = folder / std::string(kInstanceLockName);
     auto reader = platform.OpenFolder(folder);
     if (!reader)
         return;
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
-        if (folder / entry.name != lockFile)
+        const Path path = folder / entry.name;
+        if (!entry.IsFile() || (path != saveLock && path != instanceLock))
             return;
     }
     if ((*reader)->error() != 0)
         return;
     reader->reset();
-    platform.RemoveFile(lockFile);
+    platform.RemoveFile(saveLock);
+    platform.RemoveFile(instanceLock);
     platform.RemoveFolder(folder);
 }
 

@@ -169,6 +169,18 @@ public:
         return status_;
     }
 
+    // True, with the exit status, once the child has ended; false while it runs.
+    bool TryWait(int& status) {
+        if (status_ < 0) {
+            int raw = 0;
+            if (waitpid(pid_, &raw, WNOHANG) != pid_)
+                return false;
+            status_ = DecodeStatus(raw);
+        }
+        status = status_;
+        return true;
+    }
+
     const std::string& err() const { return err_; }
 
 private:

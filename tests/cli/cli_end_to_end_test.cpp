@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -212,7 +213,8 @@ TEST_F(CliEndToEndTest, HelpIsThereForEveryCommand) {
 TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {
     Set("Setting", "Registry", "100");
     LinuxPlatform platform;
-    auto lock = platform.LockFile(home / "run/Orvanta - Pelmoro", false);
+    // The lock lives beside the settings file, not in the runtime folder.
+    auto lock = platform.LockFile(home / ".config/Pelmoro/Orvanta - Pelmoro", false);
     ASSERT_TRUE(lock.ok());
     auto r = Cli({"run", "mirror"});
     EXPECT_EQ(r.status, 4);
@@ -221,13 +223,39 @@ TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {
     EXPECT_NE(Cli({"status"}).out.find("Running instance: yes"), std::string::npos);
     lock->reset();
     EXPECT_NE(Cli({"status"}).out.find("Running instance: none"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home / "run/Orvanta - Pelmoro"));
+}
 
-    // Without a runtime folder (as under cron) the lock lives in the data folder.
-    env.erase("XDG_RUNTIME_DIR");
-    fs::create_directories(home / ".local/share/Orvanta");
-    auto dataLock = platform.LockFile(home / ".local/share/Orvanta/Orvanta - Pelmoro", false);
-    ASSERT_TRUE(dataLock.ok());
-    EXPECT_EQ(Cli({"run", "twins"}).status, 4);
+// Shells from cron, su or sudo lack or change the runtime and data folders; a run over the
+// same settings must still meet the daemon's lock, and the holder is named.
+TEST_F(CliEndToEndTest, RunMeetsTheDaemonsLockWhateverTheRuntimeAndDataFoldersSay) {
+    env["ORVANTA_TICK_MS"] = "1";
+    test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
+    ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
+    const std::string holder = ReadFile(home / ".config/Pelmoro/Orvanta - Pelmoro");
+    EXPECT_TRUE(holder.starts_with("daemon ")) << holder;
+
+    struct Variant {
+        const char* name;
+        std::function<void(test::Environment&)> change;
+    };
+    const std::vector<Variant> variants{
+        {"runtime folder unset", [](test::Environment& e) { e.erase("XDG_RUNTIME_DIR"); }},
+        {"another data folder",
+         [this](test::Environment& e) { e["XDG_DATA_HOME"] = (home / "elsewhere").string(); }},
+        {"both", [this](test::Environment& e) {
+             e.erase("XDG_RUNTIME_DIR");
+             e["XDG_DATA_HOME"] = (home / "elsewhere").string();
+         }}};
+    for (const Variant& v : variants) {
+        test::Environment changed = env;
+        v.change(changed);
+        const auto r = test::RunCli({"run", "twins"}, changed);
+        EXPECT_EQ(r.status, 4) << v.name << ": " << r.err;
+        EXPECT_NE(r.err.find("orvanta-cli daemon (pid "), std::string::npos) << v.name << r.err;
+    }
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.err();
 }
 
 TEST_F(CliEndToEndTest, DaemonWaitsForSettingsReloadsOnHangupAndEndsOnTerm) {

@@ -1,3 +1,4 @@
+#include "app/InstanceLock.h"
 #include "app/SettingsStore.h"
 #include "desktop/SettingsRemoval.h"
 #include "platform/fake/FakePlatform.h"
@@ -45,6 +46,21 @@ TEST_F(SettingsRemovalTest, PurgeRemovesTheStoreAndTheCompanyFolderWhenItWasTheO
     // The next start is a first run.
     GeneralSettings g;
     EXPECT_EQ(SettingsStore(fake).LoadGeneralSettings(g), 0u);
+}
+
+TEST_F(SettingsRemovalTest, PurgeTakesTheInstanceLockAlongWithTheCompanyFolder) {
+    SaveSomething();
+    {
+        auto lock = TakeInstanceLock(fake, InstanceKind::Tray, 42);
+        ASSERT_TRUE(lock.ok());
+        const InstanceHolder holder = ReadInstanceHolder(fake);
+        ASSERT_TRUE(holder.kind.has_value());
+        EXPECT_EQ(*holder.kind, InstanceKind::Tray);
+        EXPECT_EQ(holder.pid, 42);
+    }
+    ASSERT_TRUE(fake.Exists(kCompanyFolder / "Orvanta - Pelmoro"));
+    PurgeSettings(fake);
+    EXPECT_FALSE(fake.Exists(kCompanyFolder));
 }
 
 TEST_F(SettingsRemovalTest, PurgeKeepsTheCompanyFolderWhileAnotherProgramHasSettingsThere) {

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Renders the tray menu in its main states and the About box into docs/screenshots/, with a
+# Japanese font from Debian (fonts-noto-cjk), on the offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${ORVANTA_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DORVANTA_TESTS=ON >/dev/null
+cmake --build "$build" --target ui_tests
+fc-list :lang=ja | grep -q . || { echo "no Japanese font installed" >&2; exit 1; }
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots" \
+  "$build/tests/ui_tests" --gtest_filter='ScreenshotTest.*'
+ls -l docs/screenshots

@@ -1,0 +1,65 @@
+#include "desktop/StoredDataRemoval.h"
+
+#include "app/InstanceLock.h"
+#include "app/ReportLog.h"
+#include "desktop/HiddenMark.h"
+#include "desktop/SettingsRemoval.h"
+#include "desktop/Shortcuts.h"
+#include "filesvc/PathUtil.h"
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+// Removes the files of `folder` that `ours` accepts, then the folder when that left it empty.
+template <typename Pred> void RemoveOwnFiles(Platform& platform, const Path& folder, Pred ours) {
+    if (folder.empty() || !folder.is_absolute())
+        return;
+    std::vector<Path> doomed;
+    {
+        auto reader = platform.OpenFolder(folder);
+        if (!reader)
+            return;
+        EntryInfo entry;
+        while ((*reader)->Next(entry))
+            if (entry.IsFile() && ours(entry.name))
+                doomed.push_back(folder / entry.name);
+    }
+    for (const Path& path : doomed)
+        platform.RemoveFile(path);
+    platform.RemoveFolder(folder); // fails, as it should, while anything else is left
+}
+
+bool IsListFileName(const std::string& name) {
+    return name.starts_with("SyncData(") && name.ends_with(").txt");
+}
+
+} // namespace
+
+void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
+    UpdateStartupShortcut(platform, false);
+    UpdateForgetsShortcuts(platform, false, false, places.forgetsFolder);
+    if (!places.forgetsFolder.empty())
+        SetHiddenMark(platform, places.forgetsFolder, false);
+
+    PurgeSettings(platform);
+
+    // Twin list files: a list kept for a later set-up would carry old deletions over.
+    const Path data = platform.GetSpecialFolder(SpecialFolder::DataHome);
+    if (!data.empty()) {
+        const Path ours = data / std::string(kApplicationName);
+        RemoveOwnFiles(platform, ours / platform.LogonName(), IsListFileName);
+        // The data folder may still hold the instance lock of earlier versions.
+        RemoveOwnFiles(platform, ours,
+                       [](const std::string& name) { return name == kInstanceLockName; });
+    }
+
+    RemoveOwnFiles(platform, places.logFolder, [](const std::string& name) {
+        return name == kReportLogName || name.starts_with(std::string(kReportLogName) + ".");
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+// Desktop notifications through org.freedesktop.Notifications on the session bus, each
+// condition shown once until it changes. A notification may offer actions, but only where the
+// server lists "actions" among its capabilities; elsewhere the caller offers the same choices
+// in the tray menu.
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace orv::ui {
+
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    explicit Notifier(const QDBusConnection& bus, QObject* parent = nullptr);
+
+    // Shows a notification for the condition `key` unless it was shown already and the
+    // condition has not changed since (`Clear`). `actions` are pairs of key and label. True
+    // when a notification went out.
+    bool NotifyOnce(const QString& key, const QString& summary, const QString& body,
+                    const QStringList& actions = {});
+    // The condition is over: the next NotifyOnce with this key shows again.
+    void Clear(const QString& key);
+    void ClearAll();
+
+    // True when a notification server answers and lists "actions" in its capabilities.
+    bool SupportsActions();
+
+signals:
+    // The user chose `action` on the notification of condition `key`.
+    void actionInvoked(const QString& key, const QString& action);
+
+private slots:
+    void OnActionInvoked(uint id, const QString& action);
+
+private:
+    QDBusConnection bus_;
+    QSet<QString> shown_;
+    QHash<uint, QString> keyOfId_;
+    int capabilities_ = -1; // -1 unknown, 0 no actions, 1 actions
+};
+
+} // namespace orv::ui
