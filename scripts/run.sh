@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and starts Orvanta.
+# Installs what is needed, builds and starts Orvanta. Builds in build/ (or $ORVANTA_BUILD_DIR)
+# without the tests; scripts/test.sh builds those in a folder of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,7 +14,7 @@ elif [ -x "$build/orvanta-cli" ]; then
   echo "Starting orvanta-cli daemon (no tray program or no display)."
   exec "$build/orvanta-cli" daemon "$@"
 else
-  echo "Orvanta has no runnable program yet: the core libraries and their tests are built," >&2
+  echo "Orvanta has no runnable program yet: the core libraries are built," >&2
   echo "the tray program and orvanta-cli arrive with later work." >&2
   exit 1
 fi
