@@ -71,7 +71,7 @@ void CancelAndAwait(WorkerJob& job) {
         std::this_thread::yield();
 }
 
-bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
+bool StartJob(Platform& platform, WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
               std::function<void(WorkerJob&)> body) {
     CancelAndAwait(job);
     // The finished bit is the previous worker's last act, so this join returns at once; it
@@ -93,7 +93,8 @@ bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
     job.failNextThreadStart = false;
     if (!failed) {
         try {
-            job.thread = std::thread([&job, work = std::move(body)] {
+            job.thread = std::thread([&platform, &job, work = std::move(body)] {
+                platform.LowerThreadPriority();
                 if (work)
                     work(job);
             });

@@ -36,7 +36,7 @@ int AddLevelSize(Platform& platform, const Path& folder, const ForgetsFolderView
 
 bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder) {
     return StartJob(
-        job, [&folder](WorkerJob& j) { j.sourcePath = folder; },
+        platform, job, [&folder](WorkerJob& j) { j.sourcePath = folder; },
         [&platform](WorkerJob& j) { ForgetsScanWorker(platform, j); });
 }
 

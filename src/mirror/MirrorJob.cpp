@@ -37,7 +37,7 @@ bool StartMirrorJob(AppState& state, const std::string& title, const Path& sourc
     setup.report = MakeWorkerReporter(state.mirrorReports,
                                       "Mirror source " + (title.empty() ? from->native() : title));
     return StartJob(
-        state.mirrorJob,
+        state.platform, state.mirrorJob,
         [&](WorkerJob& job) {
             job.title = title;
             job.sourcePath = *from;

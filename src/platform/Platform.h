@@ -204,6 +204,13 @@ public:
     // Seconds east of UTC of the local time zone at the given instant.
     virtual std::int32_t UtcOffsetAt(std::int64_t unixSeconds) = 0;
 
+    // --- threads ---------------------------------------------------------------------------
+    // Makes the calling thread a background one, never raising its priority: its nice value
+    // becomes at least 10, its I/O priority best-effort 7 unless it is that low already (the
+    // idle class stays idle). Threads it starts afterwards inherit both. Failures are ignored:
+    // the work runs either way.
+    virtual void LowerThreadPriority() = 0;
+
 protected:
     // A held folder that works on `folder` by path: each call resolves the path again, so it
     // follows whatever stands there at the time. For folders that cannot be held open.

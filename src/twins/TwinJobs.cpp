@@ -68,7 +68,7 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
 bool StartTwinSyncJob(AppState& state, const TwinPair& pair) {
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
-    return StartJob(state.twinJob, AssignPair(pair),
+    return StartJob(state.platform, state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
 }
 
@@ -77,7 +77,7 @@ bool StartTwinCopyJob(AppState& state, const TwinPair& pair) {
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
-    return StartJob(state.twinJob, AssignPair(pair),
+    return StartJob(state.platform, state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinCopyWorker(job, setup); });
 }
 

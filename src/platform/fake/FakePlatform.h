@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -50,6 +51,7 @@ enum class FakeOp : std::uint8_t {
     MoveToTrash,
     QueryVolume,
     QueryDiskSpace,
+    LowerThreadPriority, // counted and recorded (LoweredThreads); never failed, no hook
 };
 
 struct TrashedItem {
@@ -104,6 +106,7 @@ public:
     std::vector<UserAccount> ListUsers() override;
     std::int64_t NowNs() override;
     std::int32_t UtcOffsetAt(std::int64_t unixSeconds) override;
+    void LowerThreadPriority() override;
 
     // --- building and inspecting the tree (misuse throws std::invalid_argument) -------------
     // Each creates missing parent folders; times default to the clock's now. Parents' times
@@ -158,6 +161,8 @@ public:
     int CallCount(FakeOp op);
 
     std::vector<TrashedItem> Trashed();
+    // The threads that called LowerThreadPriority, in the order of their calls.
+    std::vector<std::thread::id> LoweredThreads();
 
     // --- clock, places, identity -------------------------------------------------------------
     void SetNow(std::int64_t ns);
@@ -213,6 +218,7 @@ private:
     Path programPath_ = "/usr/bin/orvanta";
     std::vector<UserAccount> users_;
     int temporaryCounter_ = 0;
+    std::vector<std::thread::id> loweredThreads_;
 };
 
 } // namespace orv

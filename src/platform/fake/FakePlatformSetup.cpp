@@ -257,6 +257,11 @@ std::vector<TrashedItem> FakePlatform::Trashed() {
     return trashed_;
 }
 
+std::vector<std::thread::id> FakePlatform::LoweredThreads() {
+    std::lock_guard lock(mutex_);
+    return loweredThreads_;
+}
+
 // --- clock, places, identity
 // ----------------------------------------------------------------------
 
