@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and starts Orvanta.
+# Installs what is needed, builds and starts Orvanta. Builds in build/ (or $ORVANTA_BUILD_DIR)
+# without the tests; scripts/test.sh builds those in a folder of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

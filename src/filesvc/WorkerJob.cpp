@@ -94,7 +94,7 @@ void CancelAndAwait(WorkerJob& job) {
     job.flagsChanged.wait(guard, [&job] { return (job.flags & kJobFinished) != 0; });
 }
 
-bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
+bool StartJob(Platform& platform, WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
               std::function<void(WorkerJob&)> body) {
     CancelAndAwait(job);
     // The finished bit is the previous worker's last act, so this join returns at once; it
@@ -118,7 +118,8 @@ bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
     job.failNextThreadStart = false;
     if (!failed) {
         try {
-            job.thread = std::thread([&job, work = std::move(body)] {
+            job.thread = std::thread([&platform, &job, work = std::move(body)] {
+                platform.LowerThreadPriority();
                 if (work)
                     work(job);
             });

@@ -76,9 +76,10 @@ std::uint32_t WaitForJobChange(WorkerJob& job, std::uint32_t seen,
                                std::chrono::steady_clock::duration timeout);
 
 // The start protocol: a busy job is cancelled and awaited; then `assign` fills the parameters,
-// the counter becomes 0, the flag word exactly 0x001, and `body` runs on a new thread. When no
-// thread can be made the word becomes 0 and the result is false.
-bool StartJob(WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
+// the counter becomes 0, the flag word exactly 0x001, and `body` runs on a new thread, which
+// first lowers its priority through `platform`. When no thread can be made the word becomes 0
+// and the result is false.
+bool StartJob(Platform& platform, WorkerJob& job, const std::function<void(WorkerJob&)>& assign,
               std::function<void(WorkerJob&)> body);
 
 // The worker protocol, for use inside a `body`: entry bits, the work, then the finished bit

@@ -37,7 +37,7 @@ int AddLevelSize(Platform& platform, const Path& folder, const ForgetsFolderView
 
 bool StartForgetsScan(Platform& platform, WorkerJob& job, const Path& folder, bool readDriveSize) {
     return StartJob(
-        job, [&folder](WorkerJob& j) { j.sourcePath = folder; },
+        platform, job, [&folder](WorkerJob& j) { j.sourcePath = folder; },
         [&platform, readDriveSize](WorkerJob& j) {
             ForgetsScanWorker(platform, j, readDriveSize);
         });

@@ -38,7 +38,7 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
                                       title.empty() ? from->native() : title);
     return StartJob(
-        state.mirrorJob,
+        state.platform, state.mirrorJob,
         [&](WorkerJob& job) {
             job.title = title;
             job.sourcePath = *from;

@@ -146,36 +146,12 @@ public:
     // As OpenFolder, for walks that need only names and kinds: an entry that is not a folder
     // may come with its kind alone (size, times, mode, device and inode zero). Folders always
     // carry their whole status.
-    virtual Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) {
-        return OpenFolder(path);
-    }
+    virtual Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) = 0;
     // Holds `folder` for work on its entries. Never fails: a folder that cannot be held open
-    // is worked on by path.
-    virtual std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) {
-        class ByPath final : public HeldFolder {
-        public:
-            ByPath(Platform& platform, Path folder)
-                : platform_(platform), folder_(std::move(folder)) {}
-            Result<EntryInfo> Status(const std::string& name) override {
-                return platform_.Status(folder_ / name);
-            }
-            ErrorCode PlaceCopy(const Path& source, EntryKind, const std::string& name) override {
-                const Path target = folder_ / name;
-                auto temporary = platform_.CopyToTemporary(source, target);
-                if (!temporary)
-                    return temporary.error();
-                const ErrorCode renamed = platform_.Rename(*temporary, target, false);
-                if (renamed != 0)
-                    platform_.RemoveFile(*temporary);
-                return renamed;
-            }
-
-        private:
-            Platform& platform_;
-            Path folder_;
-        };
-        return std::make_unique<ByPath>(*this, folder);
-    }
+    // (missing, reached through a final link) is worked on by path (HoldFolderByPath). A
+    // folder held open stays the one it was when held, wherever it is moved or whatever is
+    // mounted over it; once removed it holds nothing and takes nothing.
+    virtual std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) = 0;
     virtual ErrorCode CreateFolder(const Path& path) = 0; // one level
     virtual ErrorCode RemoveFolder(const Path& path) = 0; // empty folders only
     virtual ErrorCode RemoveFile(const Path& path) = 0;   // files and symbolic links
@@ -191,9 +167,9 @@ public:
     virtual Result<std::string> ReadSymlink(const Path& link) = 0;
     // Flushes the filesystem holding `path` to its device.
     virtual ErrorCode SyncFilesystem(const Path& path) = 0;
-    // Flushes one file, or one folder's entries, to its device (never following a final
-    // link). A backend without a cheaper way flushes the whole filesystem.
-    virtual ErrorCode SyncEntry(const Path& path) { return SyncFilesystem(path); }
+    // Flushes one file, or one folder's entries, to its device. A final symbolic link is
+    // never followed (ELOOP); a missing entry is ENOENT.
+    virtual ErrorCode SyncEntry(const Path& path) = 0;
 
     // Whole small files (settings, .hidden, user-dirs.dirs, bookmarks).
     virtual Result<std::string> ReadWholeFile(const Path& path) = 0;
@@ -227,6 +203,43 @@ public:
     virtual std::int64_t NowNs() = 0; // UTC, ns since 1970
     // Seconds east of UTC of the local time zone at the given instant.
     virtual std::int32_t UtcOffsetAt(std::int64_t unixSeconds) = 0;
+
+    // --- threads ---------------------------------------------------------------------------
+    // Makes the calling thread a background one, never raising its priority: its nice value
+    // becomes at least 10, its I/O priority best-effort 7 unless it is that low already (the
+    // idle class stays idle). Threads it starts afterwards inherit both. Failures are ignored:
+    // the work runs either way.
+    virtual void LowerThreadPriority() = 0;
+
+protected:
+    // A held folder that works on `folder` by path: each call resolves the path again, so it
+    // follows whatever stands there at the time. For folders that cannot be held open.
+    std::unique_ptr<HeldFolder> HoldFolderByPath(const Path& folder);
 };
+
+inline std::unique_ptr<HeldFolder> Platform::HoldFolderByPath(const Path& folder) {
+    class ByPath final : public HeldFolder {
+    public:
+        ByPath(Platform& platform, Path folder) : platform_(platform), folder_(std::move(folder)) {}
+        Result<EntryInfo> Status(const std::string& name) override {
+            return platform_.Status(folder_ / name);
+        }
+        ErrorCode PlaceCopy(const Path& source, EntryKind, const std::string& name) override {
+            const Path target = folder_ / name;
+            auto temporary = platform_.CopyToTemporary(source, target);
+            if (!temporary)
+                return temporary.error();
+            const ErrorCode renamed = platform_.Rename(*temporary, target, false);
+            if (renamed != 0)
+                platform_.RemoveFile(*temporary);
+            return renamed;
+        }
+
+    private:
+        Platform& platform_;
+        Path folder_;
+    };
+    return std::make_unique<ByPath>(*this, folder);
+}
 
 } // namespace orv

@@ -70,7 +70,7 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
 bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
-    return StartJob(state.twinJob, AssignPair(pair),
+    return StartJob(state.platform, state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
 }
 
@@ -79,7 +79,7 @@ bool StartTwinCopyJob(const TwinStep& state, const TwinPair& pair) {
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
-    return StartJob(state.twinJob, AssignPair(pair),
+    return StartJob(state.platform, state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinCopyWorker(job, setup); });
 }
 

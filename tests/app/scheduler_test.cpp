@@ -38,9 +38,9 @@ protected:
 };
 
 // Starts a worker that runs until it is asked to stop.
-void StartUntilCancelled(WorkerJob& job) {
+void StartUntilCancelled(Platform& platform, WorkerJob& job) {
     ASSERT_TRUE(StartJob(
-        job, [](WorkerJob&) {},
+        platform, job, [](WorkerJob&) {},
         [](WorkerJob& j) {
             RunWorker(j, kJobBegan, [](WorkerJob& w) {
                 while ((GetJobState(w) & kJobCancel) == 0)
@@ -233,9 +233,9 @@ TEST_F(SchedulerTest, WithEveryFeatureOffOnlyTheAnimationRuns) {
 }
 
 TEST_F(SchedulerTest, StopCancelsAndAwaitsTheForgetsAndMirrorJobsButNotTheTwinJob) {
-    StartUntilCancelled(state.forgetsJob);
-    StartUntilCancelled(state.mirrorJob);
-    StartUntilCancelled(state.twinJob);
+    StartUntilCancelled(platform, state.forgetsJob);
+    StartUntilCancelled(platform, state.mirrorJob);
+    StartUntilCancelled(platform, state.twinJob);
     ArmScheduler(state, false, false);
 
     StopScheduler(state);
@@ -250,7 +250,7 @@ TEST_F(SchedulerTest, StopCancelsAndAwaitsTheForgetsAndMirrorJobsButNotTheTwinJo
 }
 
 TEST_F(SchedulerTest, StoppingAStoppedSchedulerDoesNothing) {
-    StartUntilCancelled(state.forgetsJob);
+    StartUntilCancelled(platform, state.forgetsJob);
     StopScheduler(state);
     EXPECT_TRUE(IsJobBusy(GetJobState(state.forgetsJob)));
     CancelAndAwait(state.forgetsJob);

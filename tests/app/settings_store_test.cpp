@@ -1,6 +1,7 @@
 #include "app/SettingsSchema.h"
 #include "app/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/CaseName.h"
 
 #include "support/ListTexts.h"
 
@@ -162,6 +163,10 @@ struct SourceListCase {
     std::string list;
 };
 
+void PrintTo(const SourceListCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MirrorSourceListTest : public SettingsStoreTest,
                              public ::testing::WithParamInterface<SourceListCase> {};
 
@@ -210,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceListCase{"count above one hundred reads one hundred",
                        "\"リスト数\"=dword:ffffffff\n" + ManySources(101), 100, ManyList(100)},
         SourceListCase{"count with no entries", "\"リスト数\"=dword:00000004\n", 0, ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return test::CaseName(info.param.what); });
 
 TEST_F(SettingsStoreTest, SaveAfterAGapNumbersTheSourcesAfresh) {
     Store(MirrorSection("\"リスト数\"=dword:00000003\n\"フォルダ0\"=\"a;/a\"\n"

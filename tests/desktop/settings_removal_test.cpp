@@ -2,6 +2,7 @@
 #include "app/SettingsStore.h"
 #include "desktop/SettingsRemoval.h"
 #include "platform/fake/FakePlatform.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,10 @@ struct OtherUserCase {
     bool used;
 };
 
+void PrintTo(const OtherUserCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class OtherUserTest : public SettingsRemovalTest,
                       public ::testing::WithParamInterface<OtherUserCase> {};
 
@@ -132,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{"bob", ExecuteFile("/opt/orvanta")}, {"cy", ExecuteFile("/usr/bin/orvanta")}},
             {},
             true}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return test::CaseName(info.param.what); });
 
 TEST_F(SettingsRemovalTest, AnotherAccountSharingTheHomeFolderIsNotAnotherUser) {
     fake.AddFile(kStoreFile, ExecuteFile("/usr/bin/orvanta"));

@@ -132,18 +132,18 @@ TEST_F(TransferTest, MoveAcrossFilesystemsFlushesTheCopyBeforeTheSourceGoes) {
     fake.AddFile("/src/a.txt", "payload");
     std::vector<FakeOp> order;
     fake.SetHook([&order](FakeOp op, const Path&) {
-        if (op == FakeOp::SyncFilesystem || op == FakeOp::RemoveFile)
+        if (op == FakeOp::SyncEntry || op == FakeOp::RemoveFile)
             order.push_back(op);
     });
     ASSERT_TRUE(MoveEntryNoReplace(fake, "/src/a.txt", "/other/a.txt"));
     fake.SetHook(nullptr);
     ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), FakeOp::SyncFilesystem);
+    EXPECT_EQ(order.front(), FakeOp::SyncEntry);
     EXPECT_EQ(order.back(), FakeOp::RemoveFile);
 
     // A copy that cannot be flushed does not let the source go.
     fake.AddFile("/src/b.txt", "b");
-    fake.FailOn(FakeOp::SyncFilesystem, "", EIO);
+    fake.FailOn(FakeOp::SyncEntry, "", EIO);
     EXPECT_FALSE(MoveEntryNoReplace(fake, "/src/b.txt", "/other/b.txt"));
     EXPECT_EQ(fake.ReadContent("/src/b.txt"), "b");
 }

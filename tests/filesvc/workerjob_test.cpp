@@ -1,16 +1,30 @@
 #include "filesvc/WorkerJob.h"
+#include "platform/fake/FakePlatform.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <latch>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace orv {
 namespace {
+
+// Workers lower their priority through the platform; most tests here watch the record alone.
+// It outlives every record, as the platform does in the program.
+FakePlatform& AnyPlatform() {
+    static FakePlatform platform;
+    return platform;
+}
 
 // Keeps the order in which things happened on different threads.
 class EventLog {
@@ -42,7 +56,7 @@ TEST(WorkerJob, ANewRecordIsIdle) {
 TEST(WorkerJob, ARunSetsItsBitsAndKeepsThemAfterFinishing) {
     WorkerJob job;
     ASSERT_TRUE(StartJob(
-        job, [](WorkerJob& j) { j.title = "Docs"; },
+        AnyPlatform(), job, [](WorkerJob& j) { j.title = "Docs"; },
         [](WorkerJob& j) {
             RunWorker(j, kJobBegan | kJobTwinCopy, [](WorkerJob& w) {
                 AddJobBytes(w, 1u << 31);
@@ -63,7 +77,7 @@ TEST(WorkerJob, ARunSetsItsBitsAndKeepsThemAfterFinishing) {
     // also resets the counter but keeps strings the new job does not assign.
     AddJobFlags(job, kJobCancel);
     std::atomic<std::uint32_t> seenByWorker{0};
-    ASSERT_TRUE(StartJob(job, nullptr, [&](WorkerJob& j) {
+    ASSERT_TRUE(StartJob(AnyPlatform(), job, nullptr, [&](WorkerJob& j) {
         seenByWorker = GetJobState(j);
         RunWorker(j, kJobBegan, nullptr);
     }));
@@ -86,7 +100,7 @@ TEST(WorkerJob, StartOnABusyRecordCancelsAndWaitsForTheFinishedBit) {
     std::latch releaseFirst(1);
 
     ASSERT_TRUE(StartJob(
-        job, [](WorkerJob& j) { j.title = "first"; },
+        AnyPlatform(), job, [](WorkerJob& j) { j.title = "first"; },
         [&](WorkerJob& j) {
             RunWorker(j, kJobBegan, [&](WorkerJob& w) {
                 firstBegan.count_down();
@@ -102,7 +116,7 @@ TEST(WorkerJob, StartOnABusyRecordCancelsAndWaitsForTheFinishedBit) {
     std::atomic<bool> secondResult{false};
     std::thread starter([&] {
         secondResult = StartJob(
-            job,
+            AnyPlatform(), job,
             [&](WorkerJob& j) {
                 log.Add("second assigns");
                 j.title = "second";
@@ -132,7 +146,7 @@ TEST(WorkerJob, StartOnABusyRecordCancelsAndWaitsForTheFinishedBit) {
 TEST(WorkerJob, CancelAndAwaitOnABusyJob) {
     WorkerJob job;
     std::latch began(1);
-    ASSERT_TRUE(StartJob(job, nullptr, [&](WorkerJob& j) {
+    ASSERT_TRUE(StartJob(AnyPlatform(), job, nullptr, [&](WorkerJob& j) {
         RunWorker(j, kJobBegan, [&](WorkerJob& w) {
             began.count_down();
             while ((GetJobState(w) & kJobCancel) == 0)
@@ -151,7 +165,7 @@ TEST(WorkerJob, DestroyingARecordStopsItsWorkerAtTheNextEntry) {
     std::atomic<std::uint32_t> lastSeen{0};
     {
         WorkerJob job;
-        ASSERT_TRUE(StartJob(job, nullptr, [&](WorkerJob& j) {
+        ASSERT_TRUE(StartJob(AnyPlatform(), job, nullptr, [&](WorkerJob& j) {
             RunWorker(j, kJobBegan, [&](WorkerJob& w) {
                 began.count_down();
                 while (((lastSeen = GetJobState(w)) & kJobCancel) == 0)
@@ -168,7 +182,7 @@ TEST(WorkerJob, AThreadThatCannotBeCreatedLeavesTheWordZero) {
     std::atomic<bool> ran{false};
     job.failNextThreadStart = true;
     EXPECT_FALSE(StartJob(
-        job, [](WorkerJob& j) { j.title = "t"; },
+        AnyPlatform(), job, [](WorkerJob& j) { j.title = "t"; },
         [&](WorkerJob& j) {
             ran = true;
             RunWorker(j, kJobBegan, nullptr);
@@ -178,12 +192,117 @@ TEST(WorkerJob, AThreadThatCannotBeCreatedLeavesTheWordZero) {
     EXPECT_FALSE(job.thread.joinable());
 
     // Nothing to wait for: the next start goes ahead at once and runs.
-    EXPECT_TRUE(StartJob(job, nullptr, [&](WorkerJob& j) {
+    EXPECT_TRUE(StartJob(AnyPlatform(), job, nullptr, [&](WorkerJob& j) {
         RunWorker(j, kJobBegan, [&](WorkerJob&) { ran = true; });
     }));
     AwaitJob(job);
     EXPECT_TRUE(ran.load());
 }
+
+// --- a background program is polite -----------------------------------------------------------
+
+TEST(WorkerJob, AWorkerLowersItsPriorityBeforeItsWork) {
+    FakePlatform platform;
+    WorkerJob job; // after the platform: a worker uses it until the record joins it
+    std::thread::id worker;
+    std::vector<std::thread::id> loweredBeforeWork;
+    ASSERT_TRUE(StartJob(platform, job, nullptr, [&](WorkerJob& j) {
+        worker = std::this_thread::get_id();
+        loweredBeforeWork = platform.LoweredThreads();
+        RunWorker(j, kJobBegan, nullptr);
+    }));
+    AwaitJob(job);
+    EXPECT_EQ(loweredBeforeWork, std::vector<std::thread::id>{worker});
+    EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+// I/O priority classes as the kernel numbers them.
+constexpr int kRealTime = 1;
+constexpr int kBestEffort = 2;
+constexpr int kIdle = 3;
+
+struct Priorities {
+    int nice = 0;
+    int ioClass = 0;
+    int ioLevel = 0;
+    bool operator==(const Priorities&) const = default;
+};
+
+void PrintTo(const Priorities& p, std::ostream* os) {
+    *os << "nice " << p.nice << ", I/O class " << p.ioClass << " level " << p.ioLevel;
+}
+
+// The calling thread's own priorities, read on its thread id.
+Priorities ReadPriorities() {
+    const pid_t thread = gettid();
+    errno = 0;
+    Priorities p;
+    p.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(thread));
+    const long io = syscall(SYS_ioprio_get, 1, thread);
+    p.ioClass = io < 0 ? -1 : static_cast<int>(io >> 13);
+    p.ioLevel = io < 0 ? -1 : static_cast<int>(io & 7);
+    return p;
+}
+
+// Sets the calling thread's priorities; false (errno set) where this process may not.
+bool SetPriorities(const Priorities& p) {
+    const pid_t thread = gettid();
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), p.nice) == 0 &&
+           syscall(SYS_ioprio_set, 1, thread, (p.ioClass << 13) | p.ioLevel) == 0;
+}
+
+struct PriorityCase {
+    const char* name;
+    Priorities started; // of the thread that starts the worker, which the worker inherits
+    Priorities atWork;
+};
+
+void PrintTo(const PriorityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PriorityCase kPriorityCases[] = {
+    {"NormalIsLoweredToBackground", {0, kBestEffort, 4}, {10, kBestEffort, 7}},
+    {"NiceAndIdleAlreadyLowerAreKept", {15, kIdle, 0}, {15, kIdle, 0}},
+    {"LowestBestEffortIsKept", {5, kBestEffort, 7}, {10, kBestEffort, 7}},
+    {"NicerThanBackgroundKeepsItsNice", {12, kBestEffort, 0}, {12, kBestEffort, 7}},
+    {"RealTimeIsLoweredToBestEffort", {0, kRealTime, 0}, {10, kBestEffort, 7}},
+};
+
+class WorkerPriorityTest : public ::testing::TestWithParam<PriorityCase> {};
+
+TEST_P(WorkerPriorityTest, WorkerRunsNoHigherThanBackground) {
+    const PriorityCase& c = GetParam();
+    LinuxPlatform platform;
+    WorkerJob job;
+    Priorities atWork;
+    Priorities ofItsThread;
+    int setUpError = -1;
+    // A thread of its own takes the starting priorities, so that no other test inherits them;
+    // its worker inherits them as the program's threads do from `nice` and `ionice`.
+    std::thread starter([&] {
+        if (!SetPriorities(c.started)) {
+            setUpError = errno;
+            return;
+        }
+        setUpError = 0;
+        EXPECT_TRUE(StartJob(platform, job, nullptr, [&](WorkerJob& j) {
+            atWork = ReadPriorities();
+            // A thread the worker starts (the read-ahead of a walk) works as low.
+            std::thread([&] { ofItsThread = ReadPriorities(); }).join();
+            RunWorker(j, kJobBegan, nullptr);
+        }));
+        AwaitJob(job);
+    });
+    starter.join();
+    if (setUpError != 0)
+        GTEST_SKIP() << "the starting priorities cannot be set here: errno " << setUpError;
+    EXPECT_EQ(atWork, c.atWork);
+    EXPECT_EQ(ofItsThread, c.atWork);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkerPriorityTest, ::testing::ValuesIn(kPriorityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orv

@@ -339,7 +339,7 @@ TEST_F(ForgetsStep, TheStepWaitsForADialogsScanBeforeStartingItsOwn) {
     AddEntry("a", kT0, 300);
     // A scan the settings dialog left running on the record.
     ASSERT_TRUE(StartJob(
-        state.forgetsJob, [](WorkerJob&) {},
+        platform, state.forgetsJob, [](WorkerJob&) {},
         [](WorkerJob& job) {
             RunWorker(job, kJobBegan, [](WorkerJob& j) {
                 while ((GetJobState(j) & kJobCancel) == 0) {

@@ -246,6 +246,80 @@ TEST_F(FakeFileSystemTest, EnumerationReportsEntriesThatVanishOrFail) {
     EXPECT_EQ((*broken)->error(), EIO);
 }
 
+TEST_F(FakeFileSystemTest, KindsStreamReadsTheStatusOfFoldersAndOfEntriesMadeToFail) {
+    fake.AddFile("/walk/one");
+    fake.AddFile("/walk/two");
+    fake.AddFolder("/walk/sub");
+    fake.AddFile("/walk/three");
+    // An injected status failure stands for an entry whose listing gave no kind.
+    fake.FailOn(FakeOp::EntryStatus, "/walk/three", EIO);
+    int reads = 0;
+    fake.SetHook([&](FakeOp op, const Path&) {
+        if (op == FakeOp::ReadFolder && ++reads == 2) {
+            fake.RemoveTree("/walk/two"); // the listing still names it, with its kind
+            fake.RemoveTree("/walk/sub"); // a folder's status is read: gone
+        }
+    });
+
+    auto reader = fake.OpenFolderKinds("/walk");
+    ASSERT_TRUE(reader.ok());
+    EntryInfo entry;
+    std::vector<std::string> seen;
+    while ((*reader)->Next(entry)) {
+        seen.push_back(entry.name +
+                       (entry.IsFile()     ? " file"
+                        : entry.IsFolder() ? " folder"
+                                           : "") +
+                       " " + std::to_string((*reader)->statusError()) +
+                       (entry.inode != 0 ? " whole" : ""));
+    }
+    EXPECT_EQ((*reader)->error(), 0);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"one file 0", "two file 0", "sub " + std::to_string(ENOENT),
+                                        "three " + std::to_string(EIO)}));
+    EXPECT_EQ(fake.CallCount(FakeOp::OpenFolder), 1);
+}
+
+TEST_F(FakeFileSystemTest, HeldFolderTakesFailuresAndHooksOnItsOwnWay) {
+    fake.AddFolder("/dst");
+    auto held = fake.HoldFolder("/dst");
+    fake.FailOn(FakeOp::Status, "/dst/file.txt", EACCES, 1);
+    EXPECT_EQ(held->Status("file.txt").error(), EACCES);
+    EXPECT_EQ(held->Status("file.txt").error(), ENOENT);
+
+    std::vector<std::pair<FakeOp, std::string>> calls;
+    fake.SetHook([&](FakeOp op, const Path& path) { calls.emplace_back(op, path.native()); });
+    ASSERT_EQ(held->PlaceCopy("/data/file.txt", EntryKind::File, "a.txt"), 0);
+    fake.SetHook(nullptr);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(FakeOp::CopyToTemporary, std::string("/data/file.txt")));
+    EXPECT_EQ(calls[1].first, FakeOp::Rename);
+    EXPECT_EQ(Path(calls[1].second).parent_path(), Path("/dst"));
+
+    // Failures on the target's name, before and after the copy, leave nothing behind.
+    fake.FailOn(FakeOp::CopyToTemporary, "/dst/b.txt", ENOSPC, 1);
+    EXPECT_EQ(held->PlaceCopy("/data/file.txt", EntryKind::File, "b.txt"), ENOSPC);
+    fake.FailOn(FakeOp::Rename, "/dst/c.txt", EIO, 1);
+    EXPECT_EQ(held->PlaceCopy("/data/file.txt", EntryKind::File, "c.txt"), EIO);
+    // A name taken while the copy was made stays as it is.
+    fake.SetHook([&](FakeOp op, const Path&) {
+        if (op == FakeOp::Rename)
+            fake.AddFile("/dst/d.txt", "theirs");
+    });
+    EXPECT_EQ(held->PlaceCopy("/data/file.txt", EntryKind::File, "d.txt"), EEXIST);
+    fake.SetHook(nullptr);
+    EXPECT_EQ(fake.Tree("/dst"), (std::vector<std::string>{"a.txt", "d.txt"}));
+    EXPECT_EQ(fake.ReadContent("/dst/d.txt"), "theirs");
+
+    // A folder that could not be held is worked on by path; a held one stays itself.
+    fake.FailOn(FakeOp::HoldFolder, "/dst", EIO, 1);
+    auto byPath = fake.HoldFolder("/dst");
+    ASSERT_EQ(fake.Rename("/dst", "/moved", false), 0);
+    EXPECT_EQ(byPath->Status("a.txt").error(), ENOENT);
+    EXPECT_TRUE(held->Status("a.txt").ok());
+    EXPECT_EQ(fake.CallCount(FakeOp::HoldFolder), 2);
+}
+
 TEST_F(FakeFileSystemTest, InjectedFailuresCountDownAndMatchAnyPathWhenEmpty) {
     fake.FailOn(FakeOp::CreateFolder, "/data/x", EACCES, 2);
     EXPECT_EQ(fake.CreateFolder("/data/x"), EACCES);

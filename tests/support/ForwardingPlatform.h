@@ -58,6 +58,7 @@ public:
     std::string LogonName() override { return inner_.LogonName(); }
     Path ProgramPath() override { return inner_.ProgramPath(); }
     std::vector<UserAccount> ListUsers() override { return inner_.ListUsers(); }
+    void LowerThreadPriority() override { inner_.LowerThreadPriority(); }
     std::int64_t NowNs() override { return inner_.NowNs(); }
     std::int32_t UtcOffsetAt(std::int64_t unixSeconds) override {
         return inner_.UtcOffsetAt(unixSeconds);

@@ -84,6 +84,10 @@ struct UnknownCase {
     bool prune;
 };
 
+void PrintTo(const UnknownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UnknownStatusTest : public CopyMendTest, public ::testing::WithParamInterface<UnknownCase> {};
 
 TEST_P(UnknownStatusTest, BothSidesStayAsTheyAre) {

@@ -28,6 +28,10 @@ struct FilePairCase {
     std::optional<std::string> historyAfter;
 };
 
+void PrintTo(const FilePairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FilePairTest : public CopyEngineTest, public ::testing::WithParamInterface<FilePairCase> {};
 
 TEST_P(FilePairTest, NewerSideWins) {

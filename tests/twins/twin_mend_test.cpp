@@ -2,6 +2,7 @@
 // only for its own pair, a stale or unsynced list is never trusted, what cannot be seen is not
 // gone, nested pairs are refused, and what is reported finished is on disk.
 
+#include "support/CaseName.h"
 #include "twins/TwinFakeFixture.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@ std::string ListBytes(FakePlatform& platform, const Path& list) {
 // -----------------------------------------------
 
 enum class Vanish { Removed, Emptied };
+
+void PrintTo(Vanish vanish, std::ostream* os) {
+    *os << (vanish == Vanish::Removed ? "Removed" : "Emptied");
+}
 
 class VanishedYoungerTest : public TwinFakeTest, public ::testing::WithParamInterface<Vanish> {
 protected:
@@ -73,10 +78,8 @@ TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VanishedYoungerTest,
-                         ::testing::Values(Vanish::Removed, Vanish::Emptied), [](const auto& info) {
-                             return std::string(info.param == Vanish::Removed ? "Removed"
-                                                                              : "Emptied");
-                         });
+                         ::testing::Values(Vanish::Removed, Vanish::Emptied),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // A drive formatted anew, or another one mounted in the pair's place, holds entries of its
 // own: they do not make it the folder the list describes.
@@ -111,7 +114,13 @@ TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
                          ::testing::Values(std::vector<std::string>{"lost+found"},
                                            std::vector<std::string>{".Trash-1000"},
-                                           std::vector<std::string>{"lost+found", ".Trash-0"}));
+                                           std::vector<std::string>{"lost+found", ".Trash-0"}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const std::string& own : info.param)
+                                 name += (name.empty() ? "" : "And") + CaseName(own);
+                             return name;
+                         });
 
 TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
     platform.AddFile("/e/a.txt", "a", kT0);
@@ -132,6 +141,10 @@ TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
 // --- a folder that goes away during the sync run ---------------------------------------------
 
 enum class Loss { Removed, Unmounted };
+
+void PrintTo(Loss loss, std::ostream* os) {
+    *os << (loss == Loss::Removed ? "Removed" : "Unmounted");
+}
 
 class YoungerLostMidRunTest : public TwinFakeTest, public ::testing::WithParamInterface<Loss> {
 protected:
@@ -174,10 +187,8 @@ TEST_P(YoungerLostMidRunTest, PassStopsAndThePairWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YoungerLostMidRunTest,
-                         ::testing::Values(Loss::Removed, Loss::Unmounted), [](const auto& info) {
-                             return std::string(info.param == Loss::Removed ? "Removed"
-                                                                            : "Unmounted");
-                         });
+                         ::testing::Values(Loss::Removed, Loss::Unmounted),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
     platform.AddMount("/usb", FakeVolume{});
@@ -257,6 +268,10 @@ struct ForeignListCase {
     const char* record[2];
     const char* victim; // an unchanged file the record would have removed
 };
+
+void PrintTo(const ForeignListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForeignListTest : public TwinFakeTest,
                         public ::testing::WithParamInterface<ForeignListCase> {};
@@ -395,6 +410,10 @@ struct NestedCase {
     const char* younger;
     ReportCode code;
 };
+
+void PrintTo(const NestedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NestedPairTest : public TwinFakeTest, public ::testing::WithParamInterface<NestedCase> {};
 

@@ -72,6 +72,18 @@ void FakeFileSystem::Detach(FakeNode& parent, std::size_t index) {
     parent.children.erase(parent.children.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void FakeFileSystem::MarkRemoved(FakeNode& node) {
+    if (!node.IsFolder()) {
+        return;
+    }
+    node.removed = true;
+    for (const FakeChild& child : node.children) {
+        if (!child.node->mount) {
+            MarkRemoved(*child.node);
+        }
+    }
+}
+
 std::optional<std::size_t> FakeFileSystem::FindChild(const FakeNode& folder,
                                                      const std::string& name, bool foldCase) {
     for (std::size_t i = 0; i < folder.children.size(); ++i) {

@@ -53,10 +53,14 @@ struct FakeNode {
     std::uint32_t mode = 0755;
     std::uint64_t inode = 0;
     std::shared_ptr<FakeMount> mount; // set on the root folder of a mounted filesystem
+    FakeNodePtr covered;              // on a mounted root: the folder it hides until unmounted
     std::vector<FakeChild> children;  // insertion order
     FakeOrder order = FakeOrder::Insertion;
     std::vector<std::string> explicitOrder;
     bool held = false; // an exclusive open or a file lock holds it
+    // A folder taken out of the tree for good: what still refers to it (a held folder) finds
+    // it empty, and nothing can be made in it.
+    bool removed = false;
 
     bool IsFolder() const { return kind == EntryKind::Folder; }
 };
@@ -96,6 +100,8 @@ public:
     // Adds `node` under `parent` as `name` (no check for an existing name).
     static void Attach(FakeNode& parent, const std::string& name, FakeNodePtr node);
     static void Detach(FakeNode& parent, std::size_t index);
+    // Marks a folder and every folder below it (on the same filesystem) removed.
+    static void MarkRemoved(FakeNode& node);
     static std::optional<std::size_t> FindChild(const FakeNode& folder, const std::string& name,
                                                 bool foldCase);
     // Children in enumeration order.

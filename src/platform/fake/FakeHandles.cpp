@@ -7,11 +7,11 @@
 namespace orv {
 
 FakeFolderReader::FakeFolderReader(FakePlatform& platform, Path folder, FakeNodePtr node,
-                                   std::shared_ptr<FakeMount> mount)
+                                   std::shared_ptr<FakeMount> mount, bool kindsOnly)
     : platform_(platform), folder_(std::move(folder)), node_(std::move(node)),
-      mount_(std::move(mount)) {
+      mount_(std::move(mount)), kindsOnly_(kindsOnly) {
     for (const FakeChild& child : FakeFileSystem::Enumerate(*node_)) {
-        names_.push_back(child.name);
+        listed_.emplace_back(child.name, child.node->kind);
     }
 }
 
@@ -19,10 +19,10 @@ bool FakeFolderReader::Next(EntryInfo& entry) {
     platform_.Enter(FakeOp::ReadFolder, folder_);
     std::lock_guard lock(platform_.mutex_);
     statusError_ = 0;
-    if (error_ != 0 || next_ >= names_.size()) {
+    if (error_ != 0 || next_ >= listed_.size()) {
         return false;
     }
-    const std::string& name = names_[next_];
+    const auto& [name, listedKind] = listed_[next_];
     const Path entryPath = folder_ / name;
     if (ErrorCode e = platform_.TakeFailure(FakeOp::ReadFolder, folder_, entryPath)) {
         error_ = e;
@@ -33,6 +33,10 @@ bool FakeFolderReader::Next(EntryInfo& entry) {
     entry.name = name;
     if (ErrorCode e = platform_.TakeFailure(FakeOp::EntryStatus, entryPath)) {
         statusError_ = e;
+        return true;
+    }
+    if (kindsOnly_ && listedKind != EntryKind::Folder) {
+        entry.kind = listedKind;
         return true;
     }
     const auto index = FakeFileSystem::FindChild(*node_, name, false);
@@ -53,6 +57,119 @@ ErrorCode FakeFolderReader::error() const {
 ErrorCode FakeFolderReader::statusError() const {
     std::lock_guard lock(platform_.mutex_);
     return statusError_;
+}
+
+namespace {
+
+// The names a held folder answers itself; anything else takes the path's way, which gives the
+// same answer.
+bool IsSingleName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+} // namespace
+
+FakeHeldFolder::FakeHeldFolder(FakePlatform& platform, Path folder, FakeLookup where,
+                               std::unique_ptr<HeldFolder> byPath)
+    : platform_(platform), folder_(std::move(folder)), where_(std::move(where)),
+      byPath_(std::move(byPath)) {}
+
+Result<EntryInfo> FakeHeldFolder::Status(const std::string& name) {
+    if (!IsSingleName(name)) {
+        return byPath_->Status(name);
+    }
+    const Path path = folder_ / name;
+    platform_.Enter(FakeOp::Status, path);
+    std::lock_guard lock(platform_.mutex_);
+    if (ErrorCode e = platform_.TakeFailure(FakeOp::Status, path)) {
+        return Result<EntryInfo>::Error(e);
+    }
+    const FakeNode& folder = *where_.node;
+    const auto index =
+        folder.removed ? std::nullopt
+                       : FakeFileSystem::FindChild(folder, name, where_.mount->volume.foldsCase);
+    if (!index) {
+        return Result<EntryInfo>::Error(ENOENT);
+    }
+    const FakeChild& child = folder.children[*index];
+    return FakeFileSystem::Info(*child.node, child.name,
+                                child.node->mount ? *child.node->mount : *where_.mount);
+}
+
+Result<std::string> FakeHeldFolder::CopyIn(const Path& source, const Path& target) {
+    using R = Result<std::string>;
+    if (ErrorCode e = platform_.TakeFailure(FakeOp::CopyToTemporary, source, target)) {
+        return R::Error(e);
+    }
+    // The source is opened without following a final link, and must be a plain file.
+    const FakeLookup from = platform_.fs_.Resolve(source, false);
+    if (from.error != 0 || !from.node) {
+        return R::Error(from.error != 0 ? from.error : ENOENT);
+    }
+    switch (from.node->kind) {
+    case EntryKind::File:
+        break;
+    case EntryKind::Symlink:
+        return R::Error(ELOOP);
+    case EntryKind::Folder:
+        return R::Error(EISDIR);
+    case EntryKind::Other:
+        return R::Error(EINVAL);
+    }
+    FakeNode& folder = *where_.node;
+    if (folder.removed) {
+        return R::Error(ENOENT);
+    }
+    if (ErrorCode e = platform_.CheckSpace(where_, from.node->data.size())) {
+        return R::Error(e);
+    }
+    std::string name = platform_.TemporaryName(folder, target, where_.mount->volume.foldsCase);
+    FakeNodePtr copy = platform_.fs_.NewNode(EntryKind::File, platform_.nowNs_);
+    copy->data = from.node->data;
+    copy->mtimeNs = from.node->mtimeNs;
+    copy->mode = from.node->mode;
+    FakeFileSystem::Attach(folder, name, copy);
+    platform_.Touch(folder);
+    return name;
+}
+
+ErrorCode FakeHeldFolder::PlaceCopy(const Path& source, EntryKind kind, const std::string& name) {
+    // Links are rare enough to take the path's way.
+    if (!IsSingleName(name) || kind != EntryKind::File || !source.is_absolute()) {
+        return byPath_->PlaceCopy(source, kind, name);
+    }
+    const Path target = folder_ / name;
+    platform_.Enter(FakeOp::CopyToTemporary, source);
+    const Result<std::string> temporary = [&] {
+        std::lock_guard lock(platform_.mutex_);
+        return CopyIn(source, target);
+    }();
+    if (!temporary) {
+        return temporary.error();
+    }
+    // The copy takes its name without replacing what took it meanwhile.
+    const Path temporaryPath = folder_ / *temporary;
+    platform_.Enter(FakeOp::Rename, temporaryPath);
+    std::lock_guard lock(platform_.mutex_);
+    FakeNode& folder = *where_.node;
+    const auto copy = FakeFileSystem::FindChild(folder, *temporary, false);
+    ErrorCode error = platform_.TakeFailure(FakeOp::Rename, temporaryPath, target);
+    if (error == 0 && !copy) {
+        error = ENOENT;
+    }
+    if (error == 0 && FakeFileSystem::FindChild(folder, name, where_.mount->volume.foldsCase)) {
+        error = EEXIST;
+    }
+    if (error != 0) {
+        if (copy) {
+            FakeFileSystem::Detach(folder, *copy);
+        }
+        platform_.Touch(folder);
+        return error;
+    }
+    folder.children[*copy].name = name;
+    platform_.Touch(folder);
+    return 0;
 }
 
 FakeOutputFile::FakeOutputFile(FakePlatform& platform, Path path, FakeLookup where, bool exclusive)

@@ -7,13 +7,14 @@
 
 namespace orv {
 
-// Lists the names the folder held when it was opened; the status of each is read when it is
-// returned, so an entry removed meanwhile comes back with statusError ENOENT, as a listing
-// read ahead by the kernel would give it.
+// Lists the names (and kinds) the folder held when it was opened, as a listing read ahead by
+// the kernel gives them. The status of each is read when it is returned, so an entry removed
+// meanwhile comes back with statusError ENOENT. A kinds-only stream reads the status of
+// folders alone, as the real one does where the listing tells the kind.
 class FakeFolderReader final : public FolderReader {
 public:
     FakeFolderReader(FakePlatform& platform, Path folder, FakeNodePtr node,
-                     std::shared_ptr<FakeMount> mount);
+                     std::shared_ptr<FakeMount> mount, bool kindsOnly);
     bool Next(EntryInfo& entry) override;
     ErrorCode error() const override;
     ErrorCode statusError() const override;
@@ -23,10 +24,31 @@ private:
     Path folder_;
     FakeNodePtr node_;
     std::shared_ptr<FakeMount> mount_;
-    std::vector<std::string> names_;
+    bool kindsOnly_;
+    std::vector<std::pair<std::string, EntryKind>> listed_;
     std::size_t next_ = 0;
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
+};
+
+// Status reads and new copies in one folder's node, whatever path leads to it meanwhile.
+// Anything but a single name, and copies of anything but files, take the path's way (as the
+// real backend does), through `byPath`.
+class FakeHeldFolder final : public HeldFolder {
+public:
+    FakeHeldFolder(FakePlatform& platform, Path folder, FakeLookup where,
+                   std::unique_ptr<HeldFolder> byPath);
+    Result<EntryInfo> Status(const std::string& name) override;
+    ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) override;
+
+private:
+    // Under the platform's lock: the copy under a temporary name in the folder, or an error.
+    Result<std::string> CopyIn(const Path& source, const Path& target);
+
+    FakePlatform& platform_;
+    Path folder_;
+    FakeLookup where_; // node, filesystem and filesystem root of the folder when it was held
+    std::unique_ptr<HeldFolder> byPath_;
 };
 
 // Writes land in the node at once, so a reader sees partial data as on a real file.

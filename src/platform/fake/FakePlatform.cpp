@@ -96,6 +96,16 @@ ErrorCode FakePlatform::CheckSpace(const FakeLookup& where, std::uint64_t bytes)
     return bytes > available ? ENOSPC : 0;
 }
 
+std::string FakePlatform::TemporaryName(const FakeNode& folder, const Path& target,
+                                        bool foldsCase) {
+    std::string name;
+    do {
+        name = "." + Normal(target).filename().native() + ".orvanta-" +
+               std::to_string(100000 + ++temporaryCounter_);
+    } while (FakeFileSystem::FindChild(folder, name, foldsCase));
+    return name;
+}
+
 void FakePlatform::Touch(FakeNode& folder) {
     folder.mtimeNs = nowNs_;
 }
@@ -120,7 +130,7 @@ Result<EntryInfo> FakePlatform::Status(const Path& path) {
     return fs_.Info(found);
 }
 
-Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolder(const Path& path) {
+Result<std::unique_ptr<FolderReader>> FakePlatform::OpenReader(const Path& path, bool kindsOnly) {
     using R = Result<std::unique_ptr<FolderReader>>;
     Enter(FakeOp::OpenFolder, path);
     std::lock_guard lock(mutex_);
@@ -135,8 +145,36 @@ Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolder(const Path& path)
     if (!found.node->IsFolder()) {
         return R::Error(ENOTDIR);
     }
-    return R(
-        std::make_unique<FakeFolderReader>(*this, Normal(path), found.node, found.nodeMount()));
+    return R(std::make_unique<FakeFolderReader>(*this, Normal(path), found.node, found.nodeMount(),
+                                                kindsOnly));
+}
+
+Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolder(const Path& path) {
+    return OpenReader(path, false);
+}
+
+Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolderKinds(const Path& path) {
+    return OpenReader(path, true);
+}
+
+std::unique_ptr<HeldFolder> FakePlatform::HoldFolder(const Path& folder) {
+    std::unique_ptr<HeldFolder> byPath = HoldFolderByPath(folder);
+    Enter(FakeOp::HoldFolder, folder);
+    std::lock_guard lock(mutex_);
+    if (TakeFailure(FakeOp::HoldFolder, folder) != 0) {
+        return byPath;
+    }
+    // A final link is left to the lookups by path, which follow it, as the real backend does.
+    const FakeLookup found = fs_.Resolve(folder, false);
+    if (found.error != 0 || !found.node || !found.node->IsFolder()) {
+        return byPath;
+    }
+    FakeLookup where;
+    where.node = found.node;
+    where.mount = found.nodeMount();
+    where.mountRoot = found.nodeMountRoot();
+    return std::make_unique<FakeHeldFolder>(*this, Normal(folder), std::move(where),
+                                            std::move(byPath));
 }
 
 ErrorCode FakePlatform::CreateFolder(const Path& path) {
@@ -176,6 +214,7 @@ ErrorCode FakePlatform::RemoveFolder(const Path& path) {
     if (!found.node->children.empty()) {
         return ENOTEMPTY;
     }
+    found.node->removed = true;
     FakeFileSystem::Detach(*found.parent, found.index);
     Touch(*found.parent);
     return 0;
@@ -272,6 +311,7 @@ ErrorCode FakePlatform::Rename(const Path& from, const Path& to, bool replace) {
         } else if (target.node->IsFolder()) {
             return EISDIR;
         }
+        FakeFileSystem::MarkRemoved(*target.node);
         FakeFileSystem::Detach(*target.parent, target.index);
     }
     const auto index = FakeFileSystem::FindChild(*source.parent, source.name, false);
@@ -310,11 +350,8 @@ Result<Path> FakePlatform::CopyToTemporary(const Path& sourcePath, const Path& t
             return Result<Path>::Error(e);
         }
     }
-    std::string name;
-    do {
-        name = "." + Normal(targetPath).filename().native() + ".orvanta-" +
-               std::to_string(100000 + ++temporaryCounter_);
-    } while (FakeFileSystem::FindChild(*target.parent, name, target.mount->volume.foldsCase));
+    const std::string name =
+        TemporaryName(*target.parent, targetPath, target.mount->volume.foldsCase);
     FakeNodePtr copy = fs_.NewNode(source.node->kind, nowNs_);
     copy->data = source.node->data;
     copy->mtimeNs = source.node->mtimeNs;
@@ -376,6 +413,29 @@ ErrorCode FakePlatform::SyncFilesystem(const Path& path) {
     }
     ++found.nodeMount()->syncCount;
     return 0;
+}
+
+ErrorCode FakePlatform::SyncEntry(const Path& path) {
+    Enter(FakeOp::SyncEntry, path);
+    std::lock_guard lock(mutex_);
+    if (ErrorCode e = TakeFailure(FakeOp::SyncEntry, path)) {
+        return e;
+    }
+    // Opened without following a final link, then flushed: only files and folders can be.
+    const FakeLookup found = fs_.Resolve(path, false);
+    if (found.error != 0 || !found.node) {
+        return found.error != 0 ? found.error : ENOENT;
+    }
+    switch (found.node->kind) {
+    case EntryKind::File:
+    case EntryKind::Folder:
+        return 0;
+    case EntryKind::Symlink:
+        return ELOOP;
+    case EntryKind::Other:
+        break;
+    }
+    return EINVAL;
 }
 
 } // namespace orv

@@ -14,25 +14,31 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
 
 // The operations whose calls can be observed (hook, call counts) and failed.
 enum class FakeOp : std::uint8_t {
-    Status,
-    OpenFolder,
-    ReadFolder,  // each FolderReader::Next; a failure ends the enumeration with error()
-    EntryStatus, // status of one entry during enumeration (matched on the entry's path)
+    Status,     // also a status read in a held folder (matched on folder / name)
+    OpenFolder, // also OpenFolderKinds
+    HoldFolder, // a failure leaves the folder worked on by path, as when it cannot be opened
+    ReadFolder, // each FolderReader::Next; a failure ends the enumeration with error()
+    // Status of one entry during enumeration (matched on the entry's path). A kinds-only
+    // stream reads no status for entries that are not folders, except those with a failure
+    // injected here: they stand for entries whose listing gave no kind.
+    EntryStatus,
     CreateFolder,
     RemoveFolder,
     RemoveFile,
     SetOwnerWritable,
-    Rename,          // matched on either path
-    CopyToTemporary, // matched on the source or the target
+    Rename,          // matched on either path; also the last step of a held folder's copy
+    CopyToTemporary, // matched on the source or the target; also a held folder's copy
     CreateSymlink,   // matched on the link
     ReadSymlink,
     SyncFilesystem,
+    SyncEntry,
     ReadWholeFile,
     WriteFileAtomic,
     OpenOutput,
@@ -45,6 +51,7 @@ enum class FakeOp : std::uint8_t {
     MoveToTrash,
     QueryVolume,
     QueryDiskSpace,
+    LowerThreadPriority, // counted and recorded (LoweredThreads); never failed, no hook
 };
 
 struct TrashedItem {
@@ -68,6 +75,12 @@ public:
     // --- Platform --------------------------------------------------------------------------
     Result<EntryInfo> Status(const Path& path) override;
     Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) override;
+    Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) override;
+    // Holds the folder's node, as the real backend holds a descriptor on the folder: the
+    // answers follow it when it is moved, find it empty once it is removed, and stay on its
+    // filesystem after an Unmount. A final link, a missing folder or a failure injected on
+    // HoldFolder leave it worked on by path.
+    std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override;
     ErrorCode CreateFolder(const Path& path) override;
     ErrorCode RemoveFolder(const Path& path) override;
     ErrorCode RemoveFile(const Path& path) override;
@@ -77,6 +90,7 @@ public:
     ErrorCode CreateSymlink(const Path& target, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
     ErrorCode SyncFilesystem(const Path& path) override;
+    ErrorCode SyncEntry(const Path& path) override;
     Result<std::string> ReadWholeFile(const Path& path) override;
     ErrorCode WriteFileAtomic(const Path& path, std::string_view bytes) override;
     Result<std::unique_ptr<OutputFile>> OpenOutput(const Path& path, OutputMode mode,
@@ -92,6 +106,7 @@ public:
     std::vector<UserAccount> ListUsers() override;
     std::int64_t NowNs() override;
     std::int32_t UtcOffsetAt(std::int64_t unixSeconds) override;
+    void LowerThreadPriority() override;
 
     // --- building and inspecting the tree (misuse throws std::invalid_argument) -------------
     // Each creates missing parent folders; times default to the clock's now. Parents' times
@@ -121,11 +136,12 @@ public:
 
     // --- mounts ----------------------------------------------------------------------------
     // Mounts a new empty filesystem at `mountPoint` (created when missing, emptied when it
-    // held anything); returns its device number. "/" is mounted from the start: ext4, fixed,
-    // empty label, 1 TiB.
+    // held anything); returns its device number. The folder it covers stays what a held folder
+    // on it holds. "/" is mounted from the start: ext4, fixed, empty label, 1 TiB.
     std::uint64_t AddMount(const Path& mountPoint, const FakeVolume& volume);
-    // Takes the filesystem away with everything on it; the mount point stays as an empty
-    // folder of the filesystem above, as after an unmount.
+    // Takes the filesystem away, as a lazy unmount does: the path shows the covered folder
+    // again (empty), while what already refers into the filesystem (held folders, open
+    // streams and files) goes on working on it, unseen by any path.
     void Unmount(const Path& mountPoint);
     void SetVolumeLabel(const Path& mountPoint, const std::string& label);
     // Fixed numbers for QueryDiskSpace (and the ENOSPC limit); nullopt goes back to
@@ -145,6 +161,8 @@ public:
     int CallCount(FakeOp op);
 
     std::vector<TrashedItem> Trashed();
+    // The threads that called LowerThreadPriority, in the order of their calls.
+    std::vector<std::thread::id> LoweredThreads();
 
     // --- clock, places, identity -------------------------------------------------------------
     void SetNow(std::int64_t ns);
@@ -162,6 +180,7 @@ private:
     friend class FakeOutputFile;
     friend class FakeInputFile;
     friend class FakeFileLock;
+    friend class FakeHeldFolder;
 
     struct Failure {
         FakeOp op;
@@ -176,6 +195,9 @@ private:
     ErrorCode TakeFailure(FakeOp op, const Path& path, const Path& other = Path());
     FakeLookup MustFind(const Path& path, bool followFinal) const; // throws when missing
     FakeNodePtr MakeFolders(const Path& path);                     // under the lock
+    Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly);
+    // Under the lock: a free hidden name in `folder` for a copy of `target` under way.
+    std::string TemporaryName(const FakeNode& folder, const Path& target, bool foldsCase);
     ErrorCode CheckSpace(const FakeLookup& where, std::uint64_t bytes) const;
     void Touch(FakeNode& folder);
     void Release(const FakeNodePtr& node);
@@ -196,6 +218,7 @@ private:
     Path programPath_ = "/usr/bin/orvanta";
     std::vector<UserAccount> users_;
     int temporaryCounter_ = 0;
+    std::vector<std::thread::id> loweredThreads_;
 };
 
 } // namespace orv

@@ -1,4 +1,4 @@
-// FakePlatform: whole files, streams, locks, trash, volumes, places and the clock.
+// FakePlatform: whole files, streams, locks, trash, volumes, places, threads and the clock.
 
 #include "platform/fake/FakeHandles.h"
 #include "platform/fake/FakePlatform.h"
@@ -245,6 +245,15 @@ Path FakePlatform::ProgramPath() {
 std::vector<UserAccount> FakePlatform::ListUsers() {
     std::lock_guard lock(mutex_);
     return users_;
+}
+
+// --- threads --------------------------------------------------------------------------------
+
+void FakePlatform::LowerThreadPriority() {
+    // Not a file operation: no hook, so that hooks written for the file system see none.
+    std::lock_guard lock(mutex_);
+    ++calls_[FakeOp::LowerThreadPriority];
+    loweredThreads_.push_back(std::this_thread::get_id());
 }
 
 // --- clock ----------------------------------------------------------------------------------

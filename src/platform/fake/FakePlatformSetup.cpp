@@ -129,6 +129,7 @@ void FakePlatform::RemoveTree(const Path& path) {
     if (!found.parent || found.node->mount) {
         Misuse("cannot remove a mount point", path);
     }
+    FakeFileSystem::MarkRemoved(*found.node);
     FakeFileSystem::Detach(*found.parent, found.index);
 }
 
@@ -181,23 +182,26 @@ void FakePlatform::SetExplicitOrder(const Path& folder, std::vector<std::string>
 
 std::uint64_t FakePlatform::AddMount(const Path& mountPoint, const FakeVolume& volume) {
     std::lock_guard lock(mutex_);
-    FakeNodePtr node = MakeFolders(mountPoint);
-    if (node->mount) {
+    MakeFolders(mountPoint);
+    const FakeLookup found = MustFind(mountPoint, true);
+    if (found.node->mount) {
         Misuse("already a mount point", mountPoint);
     }
-    node->children.clear();
-    node->mount = fs_.NewMount(volume);
-    return node->mount->device;
+    found.node->children.clear();
+    FakeNodePtr root = fs_.NewNode(EntryKind::Folder, nowNs_);
+    root->mount = fs_.NewMount(volume);
+    root->covered = found.node;
+    found.parent->children[found.index].node = root;
+    return root->mount->device;
 }
 
 void FakePlatform::Unmount(const Path& mountPoint) {
     std::lock_guard lock(mutex_);
     const FakeLookup found = MustFind(mountPoint, true);
-    if (!found.node->mount || !found.parent) {
+    if (!found.node->mount || !found.parent || !found.node->covered) {
         Misuse("not a removable mount point", mountPoint);
     }
-    found.node->mount.reset();
-    found.node->children.clear();
+    found.parent->children[found.index].node = found.node->covered;
 }
 
 void FakePlatform::SetVolumeLabel(const Path& mountPoint, const std::string& label) {
@@ -251,6 +255,11 @@ int FakePlatform::CallCount(FakeOp op) {
 std::vector<TrashedItem> FakePlatform::Trashed() {
     std::lock_guard lock(mutex_);
     return trashed_;
+}
+
+std::vector<std::thread::id> FakePlatform::LoweredThreads() {
+    std::lock_guard lock(mutex_);
+    return loweredThreads_;
 }
 
 // --- clock, places, identity

@@ -159,7 +159,7 @@ Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderKinds(const Path&
 }
 
 std::unique_ptr<HeldFolder> LinuxPlatform::HoldFolder(const Path& folder) {
-    std::unique_ptr<HeldFolder> byPath = Platform::HoldFolder(folder);
+    std::unique_ptr<HeldFolder> byPath = HoldFolderByPath(folder);
     if (!IsUsable(folder))
         return byPath;
     // The whole path is resolved once here, as each lookup by path would resolve it; a final

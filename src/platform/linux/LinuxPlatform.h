@@ -57,6 +57,9 @@ public:
     // --- clock -----------------------------------------------------------------------------
     std::int64_t NowNs() override;
     std::int32_t UtcOffsetAt(std::int64_t unixSeconds) override;
+
+    // --- threads ---------------------------------------------------------------------------
+    void LowerThreadPriority() override;
 };
 
 } // namespace orv
