@@ -16,14 +16,14 @@ void AddIfUsable(std::vector<Path>& paths, const std::optional<Path>& path) {
 
 FolderGuards ComputeGuards(AppState& state) {
     FolderGuards guards;
-    if (auto mirror = NormalizePath(state.mirror.folder)) {
+    if (auto mirror = ResolveConfiguredFolder(state.platform, state.mirror.folder)) {
         AddIfUsable(guards.fences, mirror);
         if (IsSingleFolderName(state.mirror.copyName))
             guards.fences.push_back(*mirror / state.mirror.copyName);
         if (IsSingleFolderName(state.mirror.shadowName))
             guards.fences.push_back(*mirror / state.mirror.shadowName);
     }
-    AddIfUsable(guards.fences, NormalizePath(state.twin.folder));
+    AddIfUsable(guards.fences, ResolveConfiguredFolder(state.platform, state.twin.folder));
     const Path lists = ListFolderOf(state.platform);
     if (!lists.empty())
         guards.fences.push_back(lists);
@@ -35,7 +35,7 @@ FolderGuards ComputeGuards(AppState& state) {
     } removers[] = {{state.mirror.enabled, state.mirror.folder, ReportFeature::Mirror},
                     {state.forgets.enabled, state.forgets.folder, ReportFeature::Forgets}};
     for (const auto& remover : removers) {
-        auto folder = NormalizePath(remover.text);
+        auto folder = ResolveConfiguredFolder(state.platform, remover.text);
         if (remover.on && folder && *folder != "/")
             guards.removers.push_back({*folder, remover.owner});
     }

@@ -24,7 +24,7 @@ $XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
 
 Exit status: 0 done; 1 declined (feature off, volume name not matching) or failed;
 2 usage or a refused setting; 3 a run stopped on a missing folder or invalid pair lists;
-4 another instance of Orvanta is running.
+4 another instance of Orvanta is running; 5 held/partial: something was held back.
 )";
 
 constexpr std::string_view kStatus = R"(Usage: orvanta-cli status
@@ -46,7 +46,9 @@ Takes the instance lock: while the tray program or the daemon runs, this refuses
 Exit status: 0 the run ended; 1 the feature is off, the settings were never saved, the drive
 does not carry the recorded volume name, or a deletion failed; 3 the run stopped because the
 Forgets or Mirror folder is missing or the Twin pair lists disagree; 4 another instance runs;
-2 usage.
+5 held/partial: something was held back (history or shadow copies are on but their folder
+cannot be used, so a pair or source copied only new entries and replaced, removed or carried
+over nothing); 2 usage. Where several apply: 3 before 5 before 1.
 )";
 
 constexpr std::string_view kDaemon = R"(Usage: orvanta-cli daemon

@@ -39,7 +39,32 @@ const char* SectionOf(RunFeature feature) {
     return "";
 }
 
+// Passes the engines' words on and notes whether a source or pair ran additions only.
+class WatchedEvents final : public AppEvents {
+public:
+    explicit WatchedEvents(AppEvents& inner) : inner_(inner) {}
+    void PostAppMessage(AppMessage message) override { inner_.PostAppMessage(message); }
+    void Report(const orv::Report& report) override {
+        if (report.code == ReportCode::SourceShadowUnavailable ||
+            report.code == ReportCode::PairHistoryUnavailable)
+            heldBack_ = true;
+        inner_.Report(report);
+    }
+    bool heldBack() const { return heldBack_; }
+
+private:
+    AppEvents& inner_;
+    bool heldBack_ = false;
+};
+
 } // namespace
+
+int ExitStatusOf(RunEnding ending, bool heldBack) {
+    const int status = ExitStatusOf(ending);
+    if (heldBack && (status == kExitOk || status == kExitDeclined))
+        return kExitHeld;
+    return status;
+}
 
 int ExitStatusOf(RunEnding ending) {
     switch (ending) {
@@ -67,7 +92,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
                     << InstanceLockPath(context.platform).string() << " could not be taken ("
                     << std::strerror(lock.error()) << "); running without it\n";
 
-    CliEvents events(context.err);
+    CliEvents cliEvents(context.err);
+    WatchedEvents events(cliEvents);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
     if (!LoadStartupSettings(store, state)) {
@@ -130,7 +156,10 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
     case RunEnding::TickLimitReached:
         break;
     }
-    return ExitStatusOf(outcome.ending);
+    if (events.heldBack())
+        context.err << "orvanta-cli: something was held back: only new entries were copied "
+                       "where the history or shadow folder could not be used\n";
+    return ExitStatusOf(outcome.ending, events.heldBack());
 }
 
 } // namespace orv::cli

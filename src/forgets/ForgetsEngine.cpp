@@ -5,6 +5,7 @@
 #include "filesvc/Transfer.h"
 #include "forgets/ForgetsScan.h"
 #include "forgets/ForgetsSelection.h"
+#include "sync/RunSupport.h"
 
 #include <cerrno>
 #include <limits>
@@ -87,12 +88,19 @@ ForgetsStepResult EndWithoutDeleting(const ForgetsStep& state) {
 }
 
 // The root folder, the home folder and the folders that hold it are never a Forgets folder,
-// whatever the settings file says: every entry the user keeps would, in time, be deleted.
+// whatever the settings file says: every entry the user keeps would, in time, be deleted. Both
+// are compared as the folders their paths name through links, and by identity.
 bool IsProtectedFolder(Platform& platform, const Path& folder) {
     if (folder == "/")
         return true;
-    const auto home = NormalizePath(platform.GetSpecialFolder(SpecialFolder::Home).native());
-    return home && GetRootLength(home->native(), folder.native()) != 0;
+    const std::string homeText = platform.GetSpecialFolder(SpecialFolder::Home).native();
+    for (const auto& home :
+         {NormalizePath(homeText), ResolveConfiguredFolder(platform, homeText)}) {
+        if (home && (GetRootLength(home->native(), folder.native()) != 0 ||
+                     SameFolder(platform, *home, folder)))
+            return true;
+    }
+    return false;
 }
 
 ForgetsStepResult RefuseProtectedFolder(const ForgetsStep& state, const Path& folder) {
@@ -150,11 +158,14 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
     const bool scanEnded = std::exchange(forgets.scanning, false);
 
     Platform& platform = state.platform;
-    const std::optional<Path> folder = NormalizePath(forgets.folder);
-    if (!folder)
+    // The folder the path names through any links: a link to the home folder is the home
+    // folder, and the walks below never follow a final link.
+    const std::optional<Path> written = NormalizePath(forgets.folder);
+    const std::optional<Path> folder = ResolveConfiguredFolder(platform, forgets.folder);
+    if (!written || !folder)
         return ReportFolderMissing(state);
-    if (IsProtectedFolder(platform, *folder))
-        return RefuseProtectedFolder(state, *folder);
+    if (IsProtectedFolder(platform, *written) || IsProtectedFolder(platform, *folder))
+        return RefuseProtectedFolder(state, *written);
     if (state.volumeCheck && !CheckVolumeName(platform, forgets.volumeName, *folder))
         return ForgetsStepResult::VolumeMismatch;
     const auto status = platform.Status(*folder);

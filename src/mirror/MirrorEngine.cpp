@@ -12,7 +12,7 @@ namespace {
 
 // The Mirror folder as a usable folder, or nothing.
 std::optional<Path> ExistingMirrorFolder(const MirrorStep& state) {
-    auto folder = NormalizePath(state.mirror.folder);
+    auto folder = ResolveConfiguredFolder(state.platform, state.mirror.folder);
     if (!folder)
         return std::nullopt;
     auto info = state.platform.Status(*folder);
@@ -65,7 +65,8 @@ void NextSource(const MirrorStep& state) {
     if (!folder)
         return; // gone during the run: the next run reports it
     if (auto plan = PlanMirrorSource(state, *folder, index))
-        StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder);
+        StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
+                       plan->additionsOnly);
 }
 
 void WaitForJob(const MirrorStep& state) {
@@ -80,7 +81,7 @@ void WaitForJob(const MirrorStep& state) {
 
 void FinishRun(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
-    auto folder = NormalizePath(mirror.folder);
+    auto folder = ResolveConfiguredFolder(state.platform, mirror.folder);
     if (mirror.shadowOn && folder && IsSingleFolderName(mirror.shadowName))
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
@@ -103,7 +104,7 @@ int MirrorTimerStep(const MirrorStep& state) {
     const std::uint32_t taken = mirror.tickCounter++;
     if (taken < mirror.intervalTicks)
         return 1;
-    auto folder = NormalizePath(mirror.folder);
+    auto folder = ResolveConfiguredFolder(state.platform, mirror.folder);
     mirror.volumeDeclined =
         state.volumeCheck && folder && !CheckVolumeName(state.platform, mirror.volumeName, *folder);
     if (mirror.volumeDeclined) {

@@ -18,7 +18,7 @@ bool HasEntries(Platform& platform, const Path& folder) {
 } // namespace
 
 bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Path& source,
-                    const Path& destination, const Path& history) {
+                    const Path& destination, const Path& history, bool additionsOnly) {
     auto from = NormalizePath(source.native());
     auto to = NormalizePath(destination.native());
     std::optional<Path> keep =
@@ -33,7 +33,8 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
     setup.platform = &state.platform;
     setup.utcOffset = state.mirror.runUtcOffset;
     setup.fences = state.Guards().fences;
-    if (auto mirrorFolder = NormalizePath(state.mirror.folder))
+    setup.additionsOnly = additionsOnly;
+    if (auto mirrorFolder = ResolveConfiguredFolder(state.platform, state.mirror.folder))
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
                                       title.empty() ? from->native() : title);
@@ -81,6 +82,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         context.utcOffset = setup.utcOffset;
         context.report = setup.report;
         context.createBelow = setup.mirrorFolder;
+        context.additionsOnly = setup.additionsOnly;
         for (const Path& fence : setup.fences)
             AddFence(context, fence);
 
@@ -88,7 +90,9 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
 
         AddJobFlags(self, kJobRemoval);
         SetJobCurrentItem(self, std::string());
-        if (!IsFolderEmpty(platform, source)) {
+        if (setup.additionsOnly) {
+            // Nothing removed: what the copy holds beyond its source has nowhere to go.
+        } else if (!IsFolderEmpty(platform, source)) {
             PruneTree(context, source, destination, history);
         } else if (HasEntries(platform, destination)) {
             walk::ReportEntry(context, ReportCode::SourceEmptyCopyKept, source);

@@ -11,11 +11,14 @@ namespace orv {
 
 namespace {
 
-// The leaf a source's mirror copy takes, or empty for a source that cannot have one.
-std::string UsableLeaf(const std::optional<Path>& source, const Path& mirrorFolder) {
-    if (!source || IsSameOrInside(*source, mirrorFolder))
+// The leaf a source's mirror copy takes, or empty for a source that cannot have one. The leaf
+// is the one the user wrote, even where the source is a link to a folder named otherwise.
+std::string UsableLeaf(Platform& platform, const std::string& text, const Path& mirrorFolder) {
+    auto written = NormalizePath(text);
+    auto source = ResolveConfiguredFolder(platform, text);
+    if (!written || !source || IsSameOrInside(*source, mirrorFolder))
         return {};
-    std::string leaf = GetPathLeaf(source->native());
+    std::string leaf = GetPathLeaf(written->native());
     return IsSingleFolderName(leaf) ? leaf : std::string();
 }
 
@@ -49,12 +52,12 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
                                    .path = entry.path});
         return std::nullopt;
     };
-    auto source = NormalizePath(entry.path);
+    auto source = ResolveConfiguredFolder(state.platform, entry.path);
     if (!source)
         return skip(ReportCode::SourceNotAbsolute);
-    if (IsSameOrInside(*source, mirrorFolder))
+    if (IsSameOrInside(*source, mirrorFolder) || SameFolder(state.platform, *source, mirrorFolder))
         return skip(ReportCode::SourceInsideMirrorFolder);
-    const std::string leaf = UsableLeaf(source, mirrorFolder);
+    const std::string leaf = UsableLeaf(state.platform, entry.path, mirrorFolder);
     if (leaf.empty())
         return skip(ReportCode::SourceWithoutFolderName);
 
@@ -65,7 +68,7 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
     auto key = [&](const std::string& name) { return foldsCase ? FoldAscii(name) : name; };
     for (std::size_t i = 0; i < index; ++i) {
         const MirrorSource& other = mirror.runSources[i];
-        const std::string otherLeaf = UsableLeaf(NormalizePath(other.path), mirrorFolder);
+        const std::string otherLeaf = UsableLeaf(state.platform, other.path, mirrorFolder);
         if (!otherLeaf.empty() && key(otherLeaf) == key(leaf))
             return skip(ReportCode::SourceCopyFolderTaken);
     }
@@ -74,9 +77,25 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
     plan.title = entry.name;
     plan.source = *source;
     plan.copyFolder = mirrorFolder / mirror.copyName / leaf;
-    if (mirror.shadowOn)
-        plan.shadowFolder =
-            mirrorFolder / mirror.shadowName / (mirror.shadowPrefix + mirror.runStamp) / leaf;
+    if (mirror.shadowOn) {
+        // A missing shadow root is made inside the Mirror folder when something first goes
+        // into it, as is its generation; one that stands must take new entries.
+        const Path root = mirrorFolder / mirror.shadowName;
+        auto status = state.platform.Status(root);
+        ErrorCode error = 0;
+        if (status || !IsNotFound(status.error()))
+            error = ProbeKeepingRoot(state.platform, root);
+        if (error != 0) {
+            plan.additionsOnly = true;
+            state.events.Report(Report{.code = ReportCode::SourceShadowUnavailable,
+                                       .feature = ReportFeature::Mirror,
+                                       .subject = entry.name.empty() ? entry.path : entry.name,
+                                       .path = root.native(),
+                                       .error = error});
+        } else {
+            plan.shadowFolder = root / (mirror.shadowPrefix + mirror.runStamp) / leaf;
+        }
+    }
     return plan;
 }
 

@@ -15,6 +15,8 @@ struct MirrorSourcePlan {
     Path source;
     Path copyFolder;   // M/<名前>/<leaf>
     Path shadowFolder; // M/<名前2>/<名前3><stamp>/<leaf>, or empty with shadow copies off
+    // Shadow copies are on but their folder cannot be used (reported): additions only.
+    bool additionsOnly = false;
 };
 
 // True when the layout names of the Mirror settings can be used: the copy and shadow folder

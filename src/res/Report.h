@@ -36,6 +36,9 @@ enum class ReportCode : std::uint8_t {
     // A Mirror source's run. path: the source folder.
     SourceEmptyCopyKept,     // the source holds nothing, so its mirror copy is kept as it is
     SourceGoneDuringRemoval, // the removal pass stopped
+    // Shadow copies are on but the shadow folder cannot be used: only additions are copied,
+    // nothing in the mirror copy is replaced or removed. path: the shadow folder; error.
+    SourceShadowUnavailable,
 
     // A Twin pair skipped for this run.
     PairFolderNotAbsolute,   // path: the folder text
@@ -64,6 +67,10 @@ enum class ReportCode : std::uint8_t {
     PairFolderChangedBeforeCopy, // the copy run is skipped and the list dropped
     PairFolderGoneDuringCopy,    // the list is dropped
     PairListNotWritten,          // path: the list file; error. Neither written nor removed.
+    // History is on but the history folder cannot be used: only additions are copied, nothing
+    // is replaced, removed or carried over and the list file stays. path: the history folder
+    // (empty when not set); error when known.
+    PairHistoryUnavailable,
 
     // One entry a Mirror or Twin walk left alone. path: the entry.
     EntryStatusUnknown, // error

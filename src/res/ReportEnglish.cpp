@@ -56,6 +56,9 @@ std::string Body(const Report& r) {
     case ReportCode::SourceGoneDuringRemoval:
         return "the source folder " + path +
                " went away during the run; nothing more is removed from its copy";
+    case ReportCode::SourceShadowUnavailable:
+        return "shadow copies are on but the shadow folder " + path + " cannot be used" + because +
+               "; only new entries are copied, nothing is replaced or removed";
     case ReportCode::PairFolderNotAbsolute:
         return path + " is not an absolute path; skipped";
     case ReportCode::PairVolumeMismatch:
@@ -106,6 +109,10 @@ std::string Body(const Report& r) {
         return EitherFolder(r) + " went away during the copy run; its list file is dropped";
     case ReportCode::PairListNotWritten:
         return "its list file " + path + " could not be written or removed" + because;
+    case ReportCode::PairHistoryUnavailable:
+        return "history is on but the history folder " + (path.empty() ? "(not set)" : path) +
+               " cannot be used" + because +
+               "; only new entries are copied, nothing is replaced, removed or carried over";
     case ReportCode::EntryStatusUnknown:
         return path + ": left alone, its status cannot be read" + because;
     case ReportCode::EntryOtherKind:

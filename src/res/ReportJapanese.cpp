@@ -133,6 +133,9 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::SourceGoneDuringRemoval:
         return SourceLead(r) + "が" + Text(kMirrorRemoval) +
                "の途中でなくなったため、移身からこれ以上削除しません: " + path;
+    case ReportCode::SourceShadowUnavailable:
+        return SourceLead(r) + ": 影身のフォルダ " + path + " を使えないため" + because +
+               "、新しい項目だけを複写し、移身の置き換えも削除もしません";
     case ReportCode::PairFolderNotAbsolute:
     case ReportCode::PairVolumeMismatch:
     case ReportCode::PairFolderIsRoot:
@@ -172,6 +175,10 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::PairListNotWritten:
         return PairLead(r) + ": リストファイル " + path + " を書くことも削除することもできません" +
                because;
+    case ReportCode::PairHistoryUnavailable:
+        return PairLead(r) + ": 履歴のフォルダ " + (path.empty() ? "(未設定)" : path) +
+               " を使えないため" + because +
+               "、新しい項目だけを複写し、置き換えも削除も削除の反映もしません";
     case ReportCode::EntryStatusUnknown:
         return lead + ": 状態を読めないため、そのままにしました: " + path + because;
     case ReportCode::EntryOtherKind:

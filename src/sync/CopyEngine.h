@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -51,6 +52,11 @@ struct CopyContext {
     // a time; empty: the root must already exist. A destination that vanished during a run (an
     // unplugged drive) is then never rebuilt on the filesystem beneath it.
     Path createBelow;
+    // Additions only: a file standing on both sides is never replaced, whichever is newer, and
+    // an entry missing on the destination whose path is in `listed` (a deletion the pair's list
+    // would carry over) is not brought back. For runs whose displaced files have nowhere to go.
+    bool additionsOnly = false;
+    const std::unordered_set<std::string>* listed = nullptr;
     // Receives one record per entry while the job carries the list-recording bit.
     ListRecorder* list = nullptr;
     // Entries left alone that the user should hear of. May be empty.

@@ -172,6 +172,13 @@ bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, con
     return false;
 }
 
+// An entry the destination lost since the list recorded it, in a run that carries no deletion
+// over: bringing it back would undo the user's deletion.
+bool HeldBackDeletion(const CopyContext& context, const Path& destination) {
+    return context.additionsOnly && context.listed &&
+           context.listed->contains(destination.native());
+}
+
 // `untouched` receives the destination's status when the turn found it and left it as it was.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
@@ -185,6 +192,8 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
+        if (HeldBackDeletion(context, destination))
+            return Turn::LeftAlone;
         PlaceNewCopy(context, target, source, sourceInfo.kind, name);
         return Turn::Handled;
     case Presence::Present:
@@ -196,6 +205,8 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryOtherKind, destination);
         return Turn::LeftAlone;
     }
+    if (context.additionsOnly)
+        return Turn::Handled;
     const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
     const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
     if (sourceSecond > destinationSecond) {
@@ -240,6 +251,8 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         if (!AdoptTarget(walk, child, status))
             return Turn::LeftAlone;
     }
+    if (!child.exists && HeldBackDeletion(context, child.path))
+        return Turn::LeftAlone;
 
     CopyLevel(walk, source, sourceInfo.device, child, history);
     if (context.cancelled)

@@ -2,6 +2,7 @@
 
 #include "filesvc/PathUtil.h"
 
+#include <iterator>
 #include <memory>
 
 namespace orv {
@@ -11,7 +12,94 @@ Path ListFolderOf(Platform& platform) {
     const std::string logon = platform.LogonName();
     if (!dataHome || !IsSingleFolderName(logon))
         return {};
-    return *dataHome / std::string(kApplicationName) / logon;
+    return ResolveConfiguredFolder(platform,
+                                   (*dataHome / std::string(kApplicationName) / logon).native())
+        .value_or(Path());
+}
+
+namespace {
+
+// More links than this on one path is a loop, as the kernel counts it.
+constexpr int kMaxLinkHops = 40;
+
+Path Joined(Path path, Path::iterator from, Path::iterator to) {
+    for (; from != to; ++from)
+        path /= *from;
+    return path;
+}
+
+// Resolves the normalised `path` level by level. With `whole` every level must exist and the
+// result is an existing entry; otherwise the first missing level and the rest stay as written.
+std::optional<Path> ResolveLevels(Platform& platform, const Path& path, bool whole, int& hops) {
+    Path resolved("/");
+    auto it = path.begin();
+    if (it != path.end() && *it == "/")
+        ++it;
+    for (; it != path.end(); ++it) {
+        const Path candidate = resolved / *it;
+        auto next = std::next(it);
+        auto status = platform.Status(candidate);
+        if (!status || (!status->IsSymlink() && !status->IsFolder() && next != path.end())) {
+            if (whole)
+                return std::nullopt;
+            return Joined(candidate, next, path.end());
+        }
+        if (!status->IsSymlink()) {
+            resolved = candidate;
+            continue;
+        }
+        std::optional<Path> target;
+        if (++hops <= kMaxLinkHops) {
+            if (auto text = platform.ReadSymlink(candidate); text && !text->empty()) {
+                const Path link(*text);
+                if (auto normal = NormalizePath(
+                        (link.is_absolute() ? link : resolved / link).lexically_normal().native()))
+                    target = ResolveLevels(platform, *normal, true, hops);
+            }
+        }
+        const auto targetStatus =
+            target ? platform.Status(*target) : Result<EntryInfo>::Error(ENOENT);
+        if (!targetStatus || !targetStatus->IsFolder()) {
+            if (whole)
+                return std::nullopt;
+            return Joined(candidate, next, path.end());
+        }
+        resolved = *target;
+    }
+    return resolved;
+}
+
+} // namespace
+
+std::optional<Path> ResolveConfiguredFolder(Platform& platform, std::string_view text) {
+    auto normal = NormalizePath(text);
+    if (!normal)
+        return std::nullopt;
+    int hops = 0;
+    return ResolveLevels(platform, *normal, false, hops);
+}
+
+bool SameFolder(Platform& platform, const Path& a, const Path& b) {
+    auto first = platform.Status(a);
+    auto second = platform.Status(b);
+    return first && second && first->IsFolder() && second->IsFolder() &&
+           first->device == second->device && first->inode == second->inode;
+}
+
+ErrorCode ProbeKeepingRoot(Platform& platform, const Path& folder) {
+    auto status = platform.Status(folder);
+    if (!status)
+        return status.error();
+    if (!status->IsFolder())
+        return ENOTDIR;
+    const Path probe = folder / ".Orvanta probe";
+    auto file = platform.OpenOutput(probe, OutputMode::Truncate, true);
+    if (!file)
+        return file.error();
+    const ErrorCode closed = (*file)->Close();
+    file->reset();
+    const ErrorCode removed = platform.RemoveFile(probe);
+    return closed != 0 ? closed : removed;
 }
 
 ReportSink MakeWorkerReporter(ReportQueue& queue, ReportFeature feature, std::string subject,

@@ -1,6 +1,7 @@
 #include "twins/ListFile.h"
 
 #include "filesvc/PathUtil.h"
+#include "sync/RunSupport.h"
 
 #include <cstdio>
 #include <utility>
@@ -54,8 +55,9 @@ bool IsSingleName(std::string_view name) {
 class FileListWriter final : public ListWriter {
 public:
     FileListWriter(Platform& platform, std::unique_ptr<OutputFile> file,
-                   std::int32_t utcOffsetSeconds)
-        : platform_(platform), file_(std::move(file)), utcOffset_(utcOffsetSeconds) {}
+                   std::int32_t utcOffsetSeconds, ListRoots roots)
+        : platform_(platform), file_(std::move(file)), utcOffset_(utcOffsetSeconds),
+          roots_(std::move(roots)) {}
 
     bool Append(const Path& elderPath, const Path& youngerPath) override {
         // After a failed write the file may end in a partial line; adding more would glue a
@@ -73,13 +75,16 @@ public:
         if (!file_ || failed_)
             return false;
         const EntryInfo* info = &elderStatus;
+        const std::string elder = SwapRoot(elderPath.native(), roots_.elder, roots_.recordedElder);
+        const std::string younger =
+            SwapRoot(youngerPath.native(), roots_.younger, roots_.recordedYounger);
         std::string record;
         if (info->IsFolder()) {
-            record = BuildFolderRecord(elderPath.native(), youngerPath.native());
+            record = BuildFolderRecord(elder, younger);
         } else {
             const std::string stamp =
                 FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
-            record = BuildFileRecord(elderPath.native(), youngerPath.native(), stamp, info->size);
+            record = BuildFileRecord(elder, younger, stamp, info->size);
         }
         if (record.empty())
             return false;
@@ -104,10 +109,20 @@ private:
     Platform& platform_;
     std::unique_ptr<OutputFile> file_;
     std::int32_t utcOffset_;
+    ListRoots roots_;
     bool failed_ = false;
 };
 
 } // namespace
+
+std::string SwapRoot(const std::string& path, const Path& from, const Path& to) {
+    if (from.empty() || to.empty() || from == to)
+        return path;
+    const std::size_t length = GetRootLength(path, from.native());
+    if (length == 0)
+        return path;
+    return to.native() + path.substr(length);
+}
 
 std::string BuildFolderRecord(std::string_view elderPath, std::string_view youngerPath) {
     if (!IsRecordable(elderPath) || !IsRecordable(youngerPath))
@@ -136,7 +151,13 @@ Path GetListFilePath(Platform& platform, std::string_view pairName) {
     const std::string logon = platform.LogonName();
     if (!dataHome || logon.empty() || !IsSingleName(logon) || !IsSingleName(pairName))
         return {};
-    const Path userFolder = *dataHome / std::string(kApplicationName) / logon;
+    // Through any link the user made of the data folder, to the folder it names.
+    const Path userFolder =
+        ResolveConfiguredFolder(platform,
+                                (*dataHome / std::string(kApplicationName) / logon).native())
+            .value_or(Path());
+    if (userFolder.empty())
+        return {};
     CreateDirectoryChain(platform, userFolder);
     return userFolder / ("SyncData(" + std::string(pairName) + ").txt");
 }
@@ -185,14 +206,15 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
 }
 
 std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& listFile,
-                                             std::int32_t utcOffsetSeconds) {
+                                             std::int32_t utcOffsetSeconds, ListRoots roots) {
     auto normal = NormalizePath(listFile.native());
     if (!normal)
         return nullptr;
     auto file = platform.OpenOutput(*normal, OutputMode::Append, true);
     if (!file)
         return nullptr;
-    return std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds);
+    return std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
+                                            std::move(roots));
 }
 
 } // namespace orv

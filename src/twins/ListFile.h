@@ -30,6 +30,20 @@ std::string BuildFileRecord(std::string_view elderPath, std::string_view younger
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le);
 
+// A pair's roots as its list file records them (the paths the user configured) and as its walks
+// reach them (the folders those paths name through links). Records map from one to the other
+// by swapping the root; with no recorded roots given, records are taken as they stand.
+struct ListRoots {
+    Path recordedElder;
+    Path recordedYounger;
+    Path elder;
+    Path younger;
+};
+
+// `path` with its leading `from` folder chain replaced by `to`; unchanged when it does not lie
+// in `from` or either root is empty.
+std::string SwapRoot(const std::string& path, const Path& from, const Path& to);
+
 // Creates the file anew with its header and roots record, synced to disk. Empty path when it
 // cannot be created.
 Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,
@@ -39,8 +53,9 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
 class ListWriter : public ListRecorder {
 public:
     // Opens an existing list file for appending; nothing when it cannot be opened.
+    // Walked paths are recorded under the recorded roots of `roots`.
     static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
-                                            std::int32_t utcOffsetSeconds);
+                                            std::int32_t utcOffsetSeconds, ListRoots roots = {});
     // Flushes the file to disk; false when any write failed.
     virtual bool Finish() = 0;
 };
@@ -55,7 +70,10 @@ struct ListRecord {
 // Reads a list file record by record; whole lines of any length.
 class ListReader {
 public:
-    static std::unique_ptr<ListReader> Open(Platform& platform, const Path& listFile);
+    // A list whose roots are the recorded roots of `roots` reads as one of the walked roots:
+    // its roots and its records come under those.
+    static std::unique_ptr<ListReader> Open(Platform& platform, const Path& listFile,
+                                            const ListRoots& roots = {});
     virtual ~ListReader() = default;
     const std::string& elderRoot() const { return elderRoot_; }
     const std::string& youngerRoot() const { return youngerRoot_; }

@@ -62,7 +62,8 @@ private:
 
 class FileListReader final : public ListReader {
 public:
-    explicit FileListReader(std::unique_ptr<InputFile> file) : lines_(std::move(file)) {}
+    FileListReader(std::unique_ptr<InputFile> file, const ListRoots& roots)
+        : lines_(std::move(file)), roots_(roots) {}
 
     // Discards the header whatever it holds and takes the roots from the next line.
     bool ReadRoots() {
@@ -76,6 +77,12 @@ public:
         TakeField(line); // tag
         elderRoot_ = TakeField(line);
         youngerRoot_ = TakeField(line);
+        swaps_ = !roots_.recordedElder.empty() && elderRoot_ == roots_.recordedElder.native() &&
+                 youngerRoot_ == roots_.recordedYounger.native();
+        if (swaps_) {
+            elderRoot_ = roots_.elder.native();
+            youngerRoot_ = roots_.younger.native();
+        }
         if (line.empty())
             done_ = true;
         return true;
@@ -96,6 +103,11 @@ public:
         record.youngerPath = TakeField(line);
         record.timeStamp = TakeField(line);
         record.size = std::strtoll(line.c_str(), nullptr, 10);
+        if (swaps_) {
+            record.elderPath = SwapRoot(record.elderPath, roots_.recordedElder, roots_.elder);
+            record.youngerPath =
+                SwapRoot(record.youngerPath, roots_.recordedYounger, roots_.younger);
+        }
         if (line.empty())
             done_ = true;
         return true;
@@ -117,19 +129,22 @@ private:
     }
 
     Utf16LineSource lines_;
+    ListRoots roots_;
+    bool swaps_ = false;
     bool done_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<ListReader> ListReader::Open(Platform& platform, const Path& listFile) {
+std::unique_ptr<ListReader> ListReader::Open(Platform& platform, const Path& listFile,
+                                             const ListRoots& roots) {
     auto normal = NormalizePath(listFile.native());
     if (!normal)
         return nullptr;
     auto file = platform.OpenInput(*normal, true);
     if (!file)
         return nullptr;
-    auto reader = std::make_unique<FileListReader>(std::move(*file));
+    auto reader = std::make_unique<FileListReader>(std::move(*file), roots);
     if (!reader->ReadRoots())
         return nullptr;
     return reader;

@@ -176,11 +176,11 @@ void ReportPairFolders(CopyContext& context, ReportCode code, const Path& elder,
 
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history,
-                        const std::optional<TwinFolderIds>& expected) {
+                        const std::optional<TwinFolderIds>& expected, const ListRoots& listRoots) {
     Platform& platform = context.platform;
     if (elder.empty() || younger.empty() || listFile.empty())
         return true;
-    auto reader = ListReader::Open(platform, listFile);
+    auto reader = ListReader::Open(platform, listFile, listRoots);
     if (!reader)
         return true;
     if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native()) {

@@ -25,7 +25,8 @@ namespace orv {
 // not begin) and returns false.
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
                         const Path& listFile, const Path& history,
-                        const std::optional<TwinFolderIds>& expected = std::nullopt);
+                        const std::optional<TwinFolderIds>& expected = std::nullopt,
+                        const ListRoots& roots = {});
 
 // Reports something about the pair as a whole (a folder gone or changed) through the
 // context's sink, naming both folders.

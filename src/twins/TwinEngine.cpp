@@ -25,7 +25,10 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.name = twin.pairName;
     pair.elder = twin.elderFolder;
     pair.younger = twin.youngerFolder;
+    pair.recordedElder = twin.recordedElder;
+    pair.recordedYounger = twin.recordedYounger;
     pair.history = twin.historyPath;
+    pair.additionsOnly = twin.additionsOnly;
     pair.listFile = twin.listFilePath;
     pair.folderIds = twin.folderIds;
     return pair;
@@ -64,7 +67,10 @@ int NextPair(const TwinStep& state) {
     twin.pairName = pair->name;
     twin.elderFolder = pair->elder;
     twin.youngerFolder = pair->younger;
+    twin.recordedElder = pair->recordedElder;
+    twin.recordedYounger = pair->recordedYounger;
     twin.historyPath = pair->history;
+    twin.additionsOnly = pair->additionsOnly;
     twin.listFilePath = pair->listFile;
     twin.folderIds = pair->folderIds;
     StartTwinSyncJob(state, *pair);
@@ -79,8 +85,14 @@ void StartCopyRun(const TwinStep& state) {
     if ((GetJobState(state.twinJob) & kJobCancel) != 0)
         return;
     TwinPair pair = CurrentPair(twin);
-    pair.listFile =
-        WriteListHeader(state.platform, pair.name, pair.elder, pair.younger, twin.runUtcOffset);
+    // Additions only: the old list stays, so that the deletions it tells of are carried over
+    // once the history folder is back, and the copy run reads it to leave them alone.
+    if (pair.additionsOnly) {
+        StartTwinCopyJob(state, pair);
+        return;
+    }
+    pair.listFile = WriteListHeader(state.platform, pair.name, pair.recordedElder,
+                                    pair.recordedYounger, twin.runUtcOffset);
     if (pair.listFile.empty()) {
         // The old list must not outlive this copy run: the next sync run would take its
         // records for this run's. When it cannot be removed the copy run waits, so that the old
@@ -113,7 +125,7 @@ void WaitForJob(const TwinStep& state, TwinRunState nextState) {
 void FinishRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
     if (twin.historyOn)
-        if (auto folder = NormalizePath(twin.folder))
+        if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
     PassOnReports(state.events, state.twinReports);
     twin.runPairs.clear();

@@ -27,14 +27,22 @@ struct TwinWorkerSetup {
     ReportSink report;
     // The sync run's folders as the pair was taken; the pass refuses any others.
     std::optional<TwinFolderIds> expectedFolders;
+    bool additionsOnly = false; // as the pair's
+    // The pair's roots as its list file records them and as the walks reach them.
+    ListRoots listRoots;
 };
 
 // The folders of one pair in this run.
 struct TwinPair {
     std::string name;
-    Path elder;
+    Path elder; // the folders walked: the configured paths through any links
     Path younger;
-    Path history;                           // empty: displaced files are deleted
+    Path recordedElder; // the configured paths, as the list file records them
+    Path recordedYounger;
+    Path history; // empty: displaced files are deleted
+    // History is on but cannot be used: only entries one side lacks are copied, nothing is
+    // replaced, removed or carried over, and the list file stays as it is.
+    bool additionsOnly = false;
     Path listFile;                          // the pair's list file, or empty when it has none
     std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
 };

@@ -7,6 +7,8 @@
 #include "twins/TwinEngine.h"
 
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 namespace orv {
 
@@ -39,6 +41,8 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     for (OwnedFolder& remover : guards.removers)
         setup.fences.push_back(std::move(remover.folder));
     setup.report = MakeWorkerReporter(state.twinReports, ReportFeature::Twin, pair.name);
+    setup.additionsOnly = pair.additionsOnly;
+    setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
     return setup;
 }
 
@@ -50,6 +54,25 @@ std::function<void(WorkerJob&)> AssignPair(const TwinPair& pair) {
         job.historyPath = pair.history;
         job.listFilePath = pair.listFile;
     };
+}
+
+// Every path the pair's list records, on either side, under the walked roots; empty for a list
+// of other folders.
+std::unordered_set<std::string> ListedPaths(Platform& platform, const Path& listFile,
+                                            const ListRoots& roots) {
+    std::unordered_set<std::string> listed;
+    if (listFile.empty())
+        return listed;
+    auto reader = ListReader::Open(platform, listFile, roots);
+    if (!reader || reader->elderRoot() != roots.elder.native() ||
+        reader->youngerRoot() != roots.younger.native())
+        return listed;
+    ListRecord record;
+    while (reader->Next(record)) {
+        listed.insert(record.elderPath);
+        listed.insert(record.youngerPath);
+    }
+    return listed;
 }
 
 CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
@@ -110,10 +133,13 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
         CopyContext context = MakeContext(self, setup);
+        // Without a history folder to keep them, no deletion is carried over.
+        if (setup.additionsOnly)
+            return;
         // A pass that lost a folder of the pair calls the pair off: its copy run would fill
         // whatever now stands in that folder's place and record it as the pair.
         if (!PropagateDeletions(context, elder, younger, self.listFilePath, history,
-                                setup.expectedFolders))
+                                setup.expectedFolders, setup.listRoots))
             AddJobFlags(self, kJobCancel);
         if (context.wrote)
             SyncWrittenFilesystems(context.platform, {elder, younger, history});
@@ -126,8 +152,15 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path elder = self.sourcePath;
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
-        const Path listFile = GetJobListFilePath(self);
+        // Additions only: the list is read, never written or removed.
+        const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
+        std::unordered_set<std::string> listed;
+        if (setup.additionsOnly) {
+            context.additionsOnly = true;
+            listed = ListedPaths(platform, GetJobListFilePath(self), setup.listRoots);
+            context.listed = &listed;
+        }
         const auto elderId = FolderAt(platform, elder);
         const auto youngerId = FolderAt(platform, younger);
         // A folder that changed since the pair's checks (a drive unplugged between the sync run
@@ -146,7 +179,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         AddJobFlags(self, kJobListRecording);
         std::unique_ptr<ListWriter> list;
         if (!listFile.empty())
-            list = ListWriter::Open(platform, listFile, setup.utcOffset);
+            list = ListWriter::Open(platform, listFile, setup.utcOffset, setup.listRoots);
         context.list = list.get();
         // After the first pass the younger folder holds the union, so this pass walks all of
         // the pair and the list describes it whole.

@@ -30,7 +30,7 @@ std::optional<Path> SideFolder(const TwinStep& state, const std::string& name,
                                const TwinSide& side) {
     if (side.folderText.empty())
         return std::nullopt;
-    auto folder = NormalizePath(side.folderText);
+    auto folder = ResolveConfiguredFolder(state.platform, side.folderText);
     if (!folder) {
         ReportPair(state, name, *Found(ReportCode::PairFolderNotAbsolute, side.folderText));
         return std::nullopt;
@@ -46,14 +46,6 @@ bool Overlap(const Path& a, const Path& b) {
     return IsSameOrInside(a, b) || IsSameOrInside(b, a);
 }
 
-// Two paths to one folder (a bind mount, a linked parent) are the same folder.
-bool SameFolder(Platform& platform, const Path& a, const Path& b) {
-    auto first = platform.Status(a);
-    auto second = platform.Status(b);
-    return first && second && first->IsFolder() && second->IsFolder() &&
-           first->device == second->device && first->inode == second->inode;
-}
-
 // Why the pair's folders may not be used together with the folders a run writes, or with the
 // folders another feature removes entries from, or nothing.
 Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& younger) {
@@ -63,9 +55,9 @@ Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& you
     const struct {
         Path folder;
         ReportCode code;
-    } written[] = {
-        {NormalizePath(state.twin.folder).value_or(Path()), ReportCode::PairInsideHistoryFolder},
-        {ListFolderOf(platform), ReportCode::PairInsideListFolder}};
+    } written[] = {{ResolveConfiguredFolder(platform, state.twin.folder).value_or(Path()),
+                    ReportCode::PairInsideHistoryFolder},
+                   {ListFolderOf(platform), ReportCode::PairInsideListFolder}};
     for (const auto& [folder, code] : written) {
         if (folder.empty() || folder == "/")
             continue;
@@ -126,28 +118,63 @@ bool MayStand(Platform& platform, const std::string& path) {
     return info || !IsNotFound(info.error());
 }
 
-Path HistoryPath(const TwinStep& state, const Path& elder) {
+// Whether a missing history folder may be made: on the drive whose volume name the settings
+// record for it, or, with none recorded, on the home folder's filesystem. A history drive that
+// is not mounted leaves an empty mount folder on another filesystem; a history folder made in
+// it would be hidden once the drive comes.
+ErrorCode MayMakeHistoryFolder(const TwinStep& state, const Path& folder) {
+    Platform& platform = state.platform;
+    auto volume = platform.QueryVolume(folder);
+    if (!volume)
+        return volume.error();
+    if (!state.twin.volumeName.empty())
+        return volume->label == state.twin.volumeName ? 0 : ENODEV;
+    const Path home = platform.GetSpecialFolder(SpecialFolder::Home);
+    auto homeVolume = home.empty() ? Result<VolumeInfo>::Error(ENOENT) : platform.QueryVolume(home);
+    if (!homeVolume)
+        return homeVolume.error();
+    return homeVolume->device == volume->device ? 0 : ENODEV;
+}
+
+// Where the pair's displaced files go this run. With history off: nowhere, they are replaced
+// or deleted as the user chose. With history on, a history folder that cannot be used makes
+// the pair run additions only: nothing may be displaced without its copy being kept.
+struct HistoryChoice {
+    Path path;
+    bool unavailable = false;
+    ErrorCode error = 0;
+};
+
+HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
     const TwinSettings& twin = state.twin;
     if (!twin.historyOn)
         return {};
-    auto folder = NormalizePath(twin.folder);
+    auto unavailable = [](ErrorCode error) { return HistoryChoice{{}, true, error}; };
+    auto folder = ResolveConfiguredFolder(state.platform, twin.folder);
     if (!folder)
-        return {};
+        return unavailable(twin.folder.empty() ? 0 : EINVAL);
     if (state.volumeCheck && !CheckVolumeName(state.platform, twin.volumeName, *folder))
-        return {};
+        return unavailable(ENODEV);
     const std::string generation = twin.historyPrefix + twin.runStamp;
     const std::string leaf = GetPathLeaf(elder.native());
     if (!IsSingleFolderName(generation) || !IsSingleFolderName(leaf))
-        return {};
-    if (!CreateDirectoryChain(state.platform, *folder))
-        return {};
-    return *folder / generation / leaf;
+        return unavailable(EINVAL);
+    auto status = state.platform.Status(*folder);
+    if (!status && IsNotFound(status.error())) {
+        if (ErrorCode refused = MayMakeHistoryFolder(state, *folder); refused != 0)
+            return unavailable(refused);
+        if (ErrorCode error = MakeFolderChain(state.platform, *folder); error != 0)
+            return unavailable(error);
+    }
+    if (ErrorCode error = ProbeKeepingRoot(state.platform, *folder); error != 0)
+        return unavailable(error);
+    return HistoryChoice{*folder / generation / leaf};
 }
 
 } // namespace
 
 TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
-                              const Path& younger) {
+                              const Path& younger, const ListRoots& roots) {
     TwinListSurvey survey;
     if (listFile.empty())
         return survey;
@@ -157,7 +184,7 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
             survey.state = TwinListState::Unreadable;
         return survey;
     }
-    auto reader = ListReader::Open(platform, listFile);
+    auto reader = ListReader::Open(platform, listFile, roots);
     if (!reader) {
         survey.state = TwinListState::Unreadable;
         return survey;
@@ -208,8 +235,12 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
     pair.name = name;
     pair.elder = *elder;
     pair.younger = *younger;
+    pair.recordedElder = NormalizePath(elderSide.folderText).value_or(*elder);
+    pair.recordedYounger = NormalizePath(youngerSide.folderText).value_or(*younger);
     pair.listFile = GetListFilePath(platform, name);
-    const TwinListSurvey survey = SurveyTwinList(platform, pair.listFile, pair.elder, pair.younger);
+    const TwinListSurvey survey = SurveyTwinList(
+        platform, pair.listFile, pair.elder, pair.younger,
+        ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger});
     switch (survey.state) {
     case TwinListState::Unreadable:
         ReportPair(state, name, *Found(ReportCode::PairListUnreadable, pair.listFile));
@@ -236,7 +267,15 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
         }
         break;
     }
-    pair.history = HistoryPath(state, pair.elder);
+    const HistoryChoice history = HistoryPath(state, pair.elder);
+    pair.history = history.path;
+    pair.additionsOnly = history.unavailable;
+    if (history.unavailable) {
+        const Path shown =
+            ResolveConfiguredFolder(platform, state.twin.folder).value_or(Path(state.twin.folder));
+        ReportPair(state, name,
+                   *Found(ReportCode::PairHistoryUnavailable, shown, {}, history.error));
+    }
     auto elderInfo = platform.Status(pair.elder);
     auto youngerInfo = platform.Status(pair.younger);
     if (elderInfo && youngerInfo)

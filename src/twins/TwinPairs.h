@@ -31,7 +31,7 @@ struct TwinListSurvey {
 };
 
 TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
-                              const Path& younger);
+                              const Path& younger, const ListRoots& roots = {});
 
 // The pair's folders, ready for its sync run, or nothing when the pair is skipped this run
 // (reported, once for the pair, unless a folder text is empty). A pair with a list file never gets

@@ -76,7 +76,10 @@ struct TwinSettings {
     std::string pairName;
     Path elderFolder;
     Path youngerFolder;
+    Path recordedElder;
+    Path recordedYounger;
     Path historyPath;
+    bool additionsOnly = false; // the pair's history is on but unavailable
     Path listFilePath;
     // The pair's folders by identity when its checks saw them, so that its copy run never
     // fills a folder that took their place since.

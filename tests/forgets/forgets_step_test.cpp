@@ -239,6 +239,8 @@ TEST_P(ForgetsProtectedFolder, NothingIsDeletedAndItIsReportedOnce) {
     platform.SetSpecialFolder(SpecialFolder::Home, "/vol/home/ann");
     platform.AddFile("/vol/home/ann/big", std::string(300, 'x'), kT0, kT0);
     platform.AddFile("/vol/home/other", std::string(300, 'x'), kT0, kT0);
+    platform.AddSymlink("/links/home", "/vol/home/ann");
+    platform.AddSymlink("/links/drive", "../vol");
     state.forgets.folder = GetParam().folder;
     state.forgets.retentionOn = 1;
     state.forgets.retentionPeriod = 3;
@@ -264,6 +266,9 @@ const ProtectedFolderCase kProtectedFolderCases[] = {
     {"HomeWithATrailingSlash", "/vol/home/ann/", "/vol/home/ann"},
     {"ParentOfHome", "/vol/home", "/vol/home"},
     {"DriveHoldingHome", "/vol", "/vol"},
+    {"ALinkToHome", "/links/home", "/links/home"},
+    {"ALinkToTheDriveHoldingHome", "/links/drive", "/links/drive"},
+    {"HomeBelowALink", "/links/drive/home/ann", "/links/drive/home/ann"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForgetsProtectedFolder, ::testing::ValuesIn(kProtectedFolderCases),

@@ -73,8 +73,11 @@ public:
     std::int64_t nowNs = kT0;
     std::int32_t utcOffset = 0;
     Path dataHome;
+    Path home;
 
     Path GetSpecialFolder(SpecialFolder which) override {
+        if (which == SpecialFolder::Home)
+            return home;
         return which == SpecialFolder::DataHome ? dataHome : Path();
     }
     std::string LogonName() override { return "tester"; }

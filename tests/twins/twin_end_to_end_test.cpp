@@ -38,6 +38,7 @@ class TwinEndToEndTest : public ::testing::Test {
 protected:
     TwinEndToEndTest() {
         platform.dataHome = dir / "data";
+        platform.home = dir.path();
         fs::create_directories(elder);
         fs::create_directories(younger);
         state.twin.enabled = 1;
@@ -138,6 +139,121 @@ TEST_F(TwinEndToEndTest, APairFolderMetAgainThroughABindMountIsNotWalkedInto) {
     EXPECT_EQ(Listing(younger), Tree{"a.txt"});
     ::umount2(view.c_str(), MNT_DETACH);
 }
+
+// Each folder of the Twin settings named through links: the pair runs as on the folders the
+// links name, while its list file keeps the paths the user wrote.
+struct LinkedCase {
+    std::string name;
+    std::string elder; // relative to the temporary folder
+    std::string younger;
+    std::string history;
+    std::string data;
+};
+
+class TwinThroughLinksTest : public TwinEndToEndTest,
+                             public ::testing::WithParamInterface<LinkedCase> {};
+
+TEST_P(TwinThroughLinksTest, RunsAsOnTheFoldersTheLinksName) {
+    const LinkedCase& c = GetParam();
+    fs::create_directories(dir / "up");
+    fs::create_directories(history);
+    fs::create_directories(dir / "data2");
+    fs::create_directory_symlink(dir.path(), dir / "up" / "via");
+    fs::create_directory_symlink(elder, dir / "elink");
+    fs::create_directory_symlink(history, dir / "hlink");
+    fs::create_directory_symlink(dir / "data2", dir / "dlink");
+    platform.dataHome = dir / c.data;
+    state.twin.folder = (dir / c.history).native();
+    state.twin.pairs = {
+        {"Docs", {(dir / c.elder).native(), ""}, "Docs", {(dir / c.younger).native(), ""}}};
+    Put(elder / "a.txt", "a", kT0);
+    Put(elder / "both.txt", "elder's", kT0 + kMinute);
+    Put(younger / "b.txt", "b", kT0);
+    Put(younger / "both.txt", "younger's", kT0);
+
+    RunNow();
+    fs::remove(younger / "a.txt");
+    RunNow();
+
+    EXPECT_EQ(Listing(elder), (Tree{"b.txt", "both.txt"}));
+    EXPECT_EQ(Listing(younger), (Tree{"b.txt", "both.txt"}));
+    EXPECT_EQ(ReadFile(younger / "both.txt"), "elder's");
+    EXPECT_EQ(Listing(history),
+              (Tree{"弟0101-0000/", "弟0101-0000/elder/", "弟0101-0000/elder/both.txt",
+                    "弟0101-0001/", "弟0101-0001/elder/", "弟0101-0001/elder/a.txt"}));
+    auto list = ListReader::Open(platform, GetListFilePath(platform, "Docs"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->elderRoot(), (dir / c.elder).native());
+    EXPECT_EQ(list->youngerRoot(), (dir / c.younger).native());
+    EXPECT_TRUE(events.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TwinThroughLinksTest,
+    ::testing::Values(LinkedCase{"Plain", "elder", "younger", "hist", "data"},
+                      LinkedCase{"ElderIsALink", "elink", "younger", "hist", "data"},
+                      LinkedCase{"YoungerBelowALink", "elder", "up/via/younger", "hist", "data"},
+                      LinkedCase{"HistoryIsALink", "elder", "younger", "hlink", "data"},
+                      LinkedCase{"HistoryBelowALink", "elder", "younger", "up/via/hlink", "data"},
+                      LinkedCase{"DataFolderIsALink", "elder", "younger", "hist", "dlink"},
+                      LinkedCase{"EverythingThroughLinks", "up/via/elink", "up/via/younger",
+                                 "up/via/hlink", "up/via/dlink"}),
+    [](const auto& info) { return info.param.name; });
+
+// History on, its folder unusable: the pair only gains what one side lacks and the list does
+// not record as deleted; nothing is replaced, removed or carried over, the list stays as it
+// is, and no history folder appears anywhere.
+struct UnavailableCase {
+    std::string name;
+    std::string folder; // absolute below the temporary folder unless it starts with "="
+    std::string volumeName;
+    bool homeElsewhere = false;
+};
+
+class TwinHistoryUnavailableTest : public TwinEndToEndTest,
+                                   public ::testing::WithParamInterface<UnavailableCase> {};
+
+TEST_P(TwinHistoryUnavailableTest, CopiesAdditionsOnly) {
+    const UnavailableCase& c = GetParam();
+    Put(elder / "changed.txt", "first", kT0);
+    Put(elder / "deleted.txt", "d", kT0);
+    RunNow(); // with the history folder at hand: the list records both files
+    const Path listFile = GetListFilePath(platform, "Docs");
+    const std::string listBefore = ReadFile(listFile);
+
+    WriteFile(dir / "histfile", "not a folder");
+    fs::create_directories(dir / "mnt" / "usb"); // a drive's mount folder, the drive away
+    fs::create_directory_symlink(dir / "nowhere", dir / "deadlink");
+    state.twin.folder = c.folder.starts_with("=") ? c.folder.substr(1) : (dir / c.folder).native();
+    state.twin.volumeName = c.volumeName;
+    if (c.homeElsewhere)
+        platform.home = "/proc";
+    Put(elder / "changed.txt", "second", kT0 + 5 * kMinute);
+    fs::remove(younger / "deleted.txt");
+    Put(younger / "new.txt", "n", kT0);
+    Put(elder / "sub" / "f.txt", "f", kT0);
+    events.reports.clear();
+
+    RunNow();
+
+    EXPECT_EQ(Listing(elder), (Tree{"changed.txt", "deleted.txt", "new.txt", "sub/", "sub/f.txt"}));
+    EXPECT_EQ(Listing(younger), (Tree{"changed.txt", "new.txt", "sub/", "sub/f.txt"}));
+    EXPECT_EQ(ReadFile(younger / "changed.txt"), "first") << "nothing replaced";
+    EXPECT_EQ(ReadFile(listFile), listBefore) << "the list stays as it is";
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_EQ(events.reports[0].code, ReportCode::PairHistoryUnavailable);
+    EXPECT_EQ(Listing(dir / "mnt"), Tree{"usb/"}) << "no history folder made in a mount folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TwinHistoryUnavailableTest,
+    ::testing::Values(UnavailableCase{"EmptyText", "=", ""},
+                      UnavailableCase{"RelativeText", "=hist", ""},
+                      UnavailableCase{"AFileInItsPlace", "histfile", ""},
+                      UnavailableCase{"ALinkToNowhere", "deadlink", ""},
+                      UnavailableCase{"MissingOnAnotherVolume", "mnt/usb/hist", "USBSTICK"},
+                      UnavailableCase{"MissingOffTheHomeFilesystem", "mnt/usb/hist", "", true}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace orv::test
