@@ -1,4 +1,5 @@
 #include "cli/CliArgs.h"
+#include "cli/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,22 @@ TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
         EXPECT_FALSE(parsed.error.empty());
         EXPECT_EQ(parsed.helpTopic, topic) << parsed.error;
     }
+}
+
+// A run that held something back says so, below a stopped run and above a declined one.
+TEST(RunExitStatus, HeldWorkRanksBetweenStoppedAndDeclined) {
+    const struct {
+        RunEnding ending;
+        bool heldBack;
+        int status;
+    } cases[] = {
+        {RunEnding::Completed, false, 0},       {RunEnding::Completed, true, 5},
+        {RunEnding::DeletionFailed, false, 1},  {RunEnding::DeletionFailed, true, 5},
+        {RunEnding::StoppedByMessage, true, 3}, {RunEnding::DeclinedFeatureOff, false, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitStatusOf(c.ending, c.heldBack), c.status)
+            << static_cast<int>(c.ending) << " held " << c.heldBack;
 }
 
 } // namespace

@@ -118,6 +118,39 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     EXPECT_NE(r.err.find("双子のフォルダリストが不正です。"), std::string::npos) << r.err;
 }
 
+// History or shadow copies on, their folder unusable: the run copies only what is missing,
+// says that something was held back, and ends with status 5.
+TEST_F(CliEndToEndTest, RunsThatHeldSomethingBackEndWithStatusFive) {
+    Set("Setting", "Registry", "100");
+    WriteFile(home / "src/a.txt", "alpha");
+    WriteFile(home / "mirror/影身", "a file where the shadow folder goes");
+    WriteFile(home / "mirror/移身/src/old.txt", "gone from the source");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    Set("Mirror", "フォルダ0", "Docs;" + (home / "src").string());
+    Set("Mirror", "影身設定", "1");
+    Set("Mirror", "使用", "1");
+    auto r = Cli({"run", "mirror"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("held back"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(home / "mirror/移身/src/a.txt"), "alpha");
+    EXPECT_TRUE(fs::exists(home / "mirror/移身/src/old.txt"));
+
+    WriteFile(home / "elder/e.txt", "e");
+    WriteFile(home / "younger/y.txt", "y");
+    Set("Sync", "データ100", "pair;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "pair;" + (home / "younger").string() + ";");
+    Set("Sync", "弟設定", "1"); // with no history folder set
+    Set("Sync", "使用", "1");
+    r = Cli({"run", "twins"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("(not set)"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(home / "elder/y.txt"));
+    EXPECT_TRUE(fs::exists(home / "younger/e.txt"));
+
+    Set("Mirror", "フォルダ", (home / "absent").string());
+    EXPECT_EQ(Cli({"run", "mirror"}).status, 3);
+}
+
 TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {
     Set("Mirror", "フォルダ0", "kept;/kept");
     const std::string before = StoreText();
