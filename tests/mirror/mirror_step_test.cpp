@@ -258,5 +258,27 @@ TEST_F(MirrorStepTest, UnusableLayoutNamesCopyNothing) {
                 ::testing::ElementsAre(ReportIs(ReportCode::MirrorLayoutUnusable, "", "/m")));
 }
 
+// A shadow folder that takes nothing (a read-only drive): the copy gains what it lacks, and
+// keeps both its older file and the one its source no longer has.
+TEST_F(MirrorStepTest, AReadOnlyShadowFolderLeavesTheSourceAdditionsOnly) {
+    platform.AddFolder("/m/影身");
+    platform.AddFile("/src/a.txt", "new", kT0 + kMinute);
+    platform.AddFile("/src/added.txt", "added", kT0);
+    platform.AddFile("/m/移身/src/a.txt", "old", kT0);
+    platform.AddFile("/m/移身/src/extra.txt", "extra", kT0);
+    SetSources({"Docs;/src"});
+    platform.FailOn(FakeOp::OpenOutput, Path(), EROFS);
+
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身/src"), (Tree{"a.txt", "added.txt", "extra.txt"}));
+    EXPECT_EQ(platform.ReadContent("/m/移身/src/a.txt"), "old");
+    EXPECT_EQ(platform.Tree("/m/影身"), Tree{});
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_EQ(events.reports[0].code, ReportCode::SourceShadowUnavailable);
+    EXPECT_EQ(events.reports[0].path, "/m/影身");
+    EXPECT_EQ(events.reports[0].error, EROFS);
+}
+
 } // namespace
 } // namespace orv::test

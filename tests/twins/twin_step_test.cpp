@@ -112,5 +112,33 @@ TEST_F(TwinFakeTest, HistoryGenerationsArePrunedToTheNewest) {
     EXPECT_EQ(platform.ReadContent("/e/a.txt"), "v4");
 }
 
+// A history drive that takes nothing (mounted read-only): the pair only gains what a side
+// lacks; the newer file does not replace the older, the deletion is neither carried over nor
+// undone, and the list stays as the last full run wrote it.
+TEST_F(TwinFakeTest, AReadOnlyHistoryFolderLeavesThePairAdditionsOnly) {
+    platform.AddFile("/e/keep.txt", "first", kT0);
+    platform.AddFile("/e/gone.txt", "g", kT0);
+    AddPair("Docs", "/e", "/y");
+    RunNow();
+    const auto listBefore = platform.ReadContent(ListOf("Docs"));
+    const Tree historyBefore = platform.Tree("/hist");
+
+    platform.AddFile("/e/keep.txt", "second", kT0 + kMinute);
+    platform.RemoveTree("/y/gone.txt");
+    platform.AddFile("/y/new.txt", "n", kT0);
+    platform.FailOn(FakeOp::OpenOutput, Path(), EROFS);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"gone.txt", "keep.txt", "new.txt"}));
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"keep.txt", "new.txt"}));
+    EXPECT_EQ(platform.ReadContent("/y/keep.txt"), "first");
+    EXPECT_EQ(platform.ReadContent(ListOf("Docs")), listBefore);
+    EXPECT_EQ(platform.Tree("/hist"), historyBefore);
+    ASSERT_EQ(events.reports.size(), 1u);
+    EXPECT_EQ(events.reports[0].code, ReportCode::PairHistoryUnavailable);
+    EXPECT_EQ(events.reports[0].path, "/hist");
+    EXPECT_EQ(events.reports[0].error, EROFS);
+}
+
 } // namespace
 } // namespace orv::test
