@@ -176,7 +176,8 @@ ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& chan
         return bytes.error();
     }
     change(doc);
-    return platform_.WriteFileAtomic(file_, doc.Serialize());
+    // A settings file the user made a link of stays one: the target takes the new text.
+    return platform_.WriteFileAtomic(FollowFileLinks(platform_, file_), doc.Serialize());
 }
 
 std::uint32_t SettingsStore::LoadGeneralSettings(GeneralSettings& general) {

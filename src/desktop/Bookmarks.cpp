@@ -110,7 +110,7 @@ bool UpdateGtkBookmark(Platform& platform, std::string_view label, const Path& t
         return true;
     if (!info && !CreateDirectoryChain(platform, file.parent_path()))
         return false;
-    return platform.WriteFileAtomic(file, after) == 0;
+    return platform.WriteFileAtomic(FollowFileLinks(platform, file), after) == 0;
 }
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "desktop/HiddenMark.h"
 
+#include "filesvc/PathUtil.h"
+
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ ErrorCode SetHiddenMark(Platform& platform, const Path& folder, bool hidden) {
     std::string text;
     for (const std::string& line : kept)
         text += line + "\n";
-    return platform.WriteFileAtomic(file, text);
+    return platform.WriteFileAtomic(FollowFileLinks(platform, file), text);
 }
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "desktop/KdePlaces.h"
 
 #include "desktop/Bookmarks.h"
+#include "filesvc/PathUtil.h"
 
 #include <utility>
 #include <vector>
@@ -104,7 +105,7 @@ bool UpdateKdePlace(Platform& platform, std::string_view title, const Path& targ
         SetXbelBookmark(*before, title, target.empty() ? std::string() : FileUri(target));
     if (after == *before)
         return true;
-    return platform.WriteFileAtomic(file, after) == 0;
+    return platform.WriteFileAtomic(FollowFileLinks(platform, file), after) == 0;
 }
 
 } // namespace orv

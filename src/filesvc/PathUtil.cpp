@@ -189,4 +189,19 @@ Path GetProgramPath(Platform& platform, bool full) {
     return Path(text.substr(0, slash));
 }
 
+Path FollowFileLinks(Platform& platform, const Path& file) {
+    Path at = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        auto status = platform.Status(at);
+        if (!status || !status->IsSymlink())
+            return at;
+        auto target = platform.ReadSymlink(at);
+        if (!target || target->empty())
+            return file;
+        const Path next(*target);
+        at = (next.is_absolute() ? next : at.parent_path() / next).lexically_normal();
+    }
+    return file;
+}
+
 } // namespace orv

@@ -25,6 +25,11 @@ bool CreateDirectoryChain(Platform& platform, const Path& path);
 // that is not a folder (a symbolic link counts as not a folder), else the failure met.
 ErrorCode MakeFolderChain(Platform& platform, const Path& path);
 
+// The path a small file the user may have made a link of (settings, bookmarks, .hidden) is
+// written at: the end of the chain of links `file` starts, so that writing it anew keeps the
+// links. `file` itself when it is no link, or when the chain cannot be read or loops.
+Path FollowFileLinks(Platform& platform, const Path& file);
+
 // The text after the last "/": the whole text when it has none, empty when it ends with "/".
 std::string GetPathLeaf(std::string_view path);
 

@@ -133,6 +133,21 @@ TEST_F(SettingsStoreTest, TheSettingsInMemoryStartFromTheSchemasDefaults) {
     }
 }
 
+// A settings file the user made a link of (kept with other dotfiles) stays a link; the
+// target takes the new text.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsWrittenAtItsTarget) {
+    fake.AddFile("/dotfiles/Orvanta.reg", "");
+    fake.AddSymlink("/dotfiles/link.reg", "Orvanta.reg");
+    fake.AddSymlink(kStoreFile, "/dotfiles/link.reg");
+    GeneralSettings g;
+    ASSERT_EQ(store.SaveGeneralSettings(g), 0);
+    EXPECT_TRUE(fake.Info(kStoreFile)->IsSymlink());
+    EXPECT_TRUE(fake.Info("/dotfiles/link.reg")->IsSymlink());
+    EXPECT_NE(fake.ReadContent("/dotfiles/Orvanta.reg")->find("Registry"), std::string::npos);
+    GeneralSettings again;
+    EXPECT_EQ(store.LoadGeneralSettings(again), 100u);
+}
+
 TEST_F(SettingsStoreTest, AnyNonZeroMarkerCountsAsSavedAndSavingWritesOneHundred) {
     Store(
         "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Setting]\n\"Registry\"=dword:00000007\n");
