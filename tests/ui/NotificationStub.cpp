@@ -1,13 +1,15 @@
 // A stand-in for a desktop's notification server, for the tests on a private session bus
 // (dbus-run-session). It owns org.freedesktop.Notifications and writes one line to stderr for
 // everything it is asked, so that a test reads what the tray program sent:
-//   "stub: ready <bus address>"                 once the name is owned
+//   "stub: bus <bus address>"                   at once
+//   "stub: ready"                               once the name is owned
 //   "stub: capabilities"                        for each GetCapabilities
 //   "stub: notify <id>\t<summary>\t<body>\t<actions joined by |>"
 // Options: --actions lists "actions" among the capabilities; --invoke KEY answers each
-// notification that offers actions with ActionInvoked(id, KEY). The method Quit of the same
-// interface ends it, and with it the private bus; it ends by itself after two minutes anyway,
-// so a test that died early leaves nothing behind for long.
+// notification that offers actions with ActionInvoked(id, KEY); --late MS takes the name only
+// after MS milliseconds, as a notification service that starts after the program. The method Quit
+// of the same interface ends it, and with it the private bus; it ends by itself after two minutes
+// anyway, so a test that died early leaves nothing behind for long.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -102,23 +104,32 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     const bool actions = args.contains(QStringLiteral("--actions"));
-    QString invoke;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--invoke"));
-        at >= 0 && at + 1 < args.size())
-        invoke = args.at(at + 1);
+    const auto option = [&args](const char* name) {
+        const qsizetype at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const QString invoke = option("--invoke");
+    const int lateMs = option("--late").toInt();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         Say(QStringLiteral("no session bus"));
         return 2;
     }
+    Say(QStringLiteral("bus %1").arg(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")));
     Server server(actions, invoke);
-    if (!bus.registerVirtualObject(kPath, &server) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
-        Say(QStringLiteral("cannot own org.freedesktop.Notifications"));
+    if (!bus.registerVirtualObject(kPath, &server)) {
+        Say(QStringLiteral("cannot serve %1").arg(kPath));
         return 3;
     }
+    QTimer::singleShot(lateMs, &app, [&bus] {
+        if (!bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
+            Say(QStringLiteral("cannot own org.freedesktop.Notifications"));
+            QCoreApplication::exit(3);
+            return;
+        }
+        Say(QStringLiteral("ready"));
+    });
     QTimer::singleShot(120 * 1000, &app, &QCoreApplication::quit);
-    Say(QStringLiteral("ready %1").arg(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")));
     return QCoreApplication::exec();
 }

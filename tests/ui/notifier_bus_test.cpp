@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -55,12 +56,13 @@ public:
         argv.insert(argv.end(), options.begin(), options.end());
         stub_ = std::make_unique<test::BackgroundProcess>(
             argv, test::Environment{{"PATH", "/usr/bin:/bin"}, {"QT_QPA_PLATFORM", "offscreen"}});
-        if (!stub_->WaitFor("stub: ready ") || !stub_->WaitFor("\n")) {
+        const bool late = std::find(options.begin(), options.end(), "--late") != options.end();
+        if (!stub_->WaitFor(late ? "stub: bus " : "stub: ready")) {
             missing_ = "the stub notification server did not start: " + stub_->err();
             return;
         }
         const std::string& err = stub_->err();
-        const auto from = err.find("stub: ready ") + 12;
+        const auto from = err.find("stub: bus ") + 10;
         address_ = err.substr(from, err.find('\n', from) - from);
         static int serial = 0;
         name_ = QStringLiteral("stub-bus-%1").arg(++serial);
@@ -103,6 +105,7 @@ public:
         return stub_->err();
     }
     const std::string& said() const { return stub_->err(); }
+    bool WaitFor(const std::string& text) { return stub_->WaitFor(text); }
 
 private:
     std::string missing_;
@@ -211,8 +214,16 @@ TEST(NotifierBusTest, ChosenActionComesBackAsTheConditionsKey) {
     EXPECT_EQ(action, QStringLiteral("restore"));
 }
 
-TEST(NotifierBusTest, NoTrayHostAtStartIsToldOnceOnStderrAndAsANotification) {
-    StubBus stub({});
+// The tray program on the offscreen platform, which has no tray, over a fixture home and the
+// stub's bus.
+class NoTrayStartTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoTrayStartTest, IsToldOnceOnStderrAndOnceAsANotification) {
+    // Where the notification service starts after the program, as at the start of a session,
+    // the notice waits for it.
+    const bool serverLate = std::string(GetParam()) == "ServerStartsLater";
+    StubBus stub(serverLate ? std::vector<std::string>{"--late", "1500"}
+                            : std::vector<std::string>{});
     if (!stub.missing().empty())
         GTEST_SKIP() << stub.missing();
     test::TempDir home;
@@ -223,7 +234,6 @@ TEST(NotifierBusTest, NoTrayHostAtStartIsToldOnceOnStderrAndAsANotification) {
                                 {"XDG_DATA_HOME", (home / ".local/share").string()},
                                 {"XDG_STATE_HOME", (home / ".local/state").string()},
                                 {"XDG_RUNTIME_DIR", (home / "run").string()},
-                                // The offscreen platform has no tray.
                                 {"QT_QPA_PLATFORM", "offscreen"},
                                 {"DBUS_SESSION_BUS_ADDRESS", stub.address()},
                                 {"PATH", "/usr/local/bin:/usr/bin:/bin"},
@@ -231,6 +241,9 @@ TEST(NotifierBusTest, NoTrayHostAtStartIsToldOnceOnStderrAndAsANotification) {
                                 {"LANG", "C.UTF-8"}};
     test::BackgroundProcess tray({kTrayPath}, env);
     ASSERT_TRUE(tray.WaitFor("running (pid")) << tray.err();
+    if (serverLate) {
+        ASSERT_TRUE(stub.WaitFor("stub: ready")) << stub.said();
+    }
     stub.Notifications(1);
     // A few ticks more: no second notice.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -241,6 +254,10 @@ TEST(NotifierBusTest, NoTrayHostAtStartIsToldOnceOnStderrAndAsANotification) {
     ASSERT_EQ(all.size(), 1u) << stub.said();
     EXPECT_NE(all[0].find("no system tray is available"), std::string::npos) << all[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(NoTray, NoTrayStartTest,
+                         ::testing::Values("ServerRunning", "ServerStartsLater"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace orv
