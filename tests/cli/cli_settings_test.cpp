@@ -201,6 +201,10 @@ struct CapacityCase {
     const char* line;
 };
 
+void PrintTo(const CapacityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CliCapacityTest : public CliSettingsTest,
                         public ::testing::WithParamInterface<CapacityCase> {};
 

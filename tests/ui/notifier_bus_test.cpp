@@ -137,6 +137,10 @@ struct ActionsCase {
     const char* offered; // the actions the stub saw, joined by |
 };
 
+void PrintTo(const ActionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NotifierActionsTest : public ::testing::TestWithParam<ActionsCase> {};
 
 TEST_P(NotifierActionsTest, HoldActionsAreOfferedOnlyWhereTheServerListsThem) {
