@@ -22,6 +22,8 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
         return kExitOk;
     case Command::Status:
         return ShowStatus(context);
+    case Command::Log:
+        return ShowLog(context);
     case Command::Run:
         return RunFeatureNow(context, r.feature);
     case Command::Daemon:

@@ -37,6 +37,7 @@ struct CliContext {
     std::chrono::milliseconds daemonTick{100}; // the scheduler's period
     std::chrono::milliseconds runTick{10};     // ticks of "run": no timer to keep in step with
     bool progressTerminal = false;             // stderr is a terminal: show a progress line
+    std::string stateHome{}; // $XDG_STATE_HOME as given (may be empty): where the report log is
 };
 
 // Runs one command line (without the program name) and gives the exit status.

@@ -95,16 +95,19 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     const std::string& command = words.front();
     if (command == "help")
         return Help(words.size() > 1 ? words[1] : "");
-    if (command != "status" && command != "run" && command != "daemon" && command != "settings")
+    if (command != "status" && command != "log" && command != "run" && command != "daemon" &&
+        command != "settings")
         return Error("unknown command \"" + command + "\"", "");
     if (help)
         return Help(command);
 
     Request r;
-    if (command == "status" || command == "daemon") {
+    if (command == "status" || command == "log" || command == "daemon") {
         if (words.size() > 1)
             return Error(TooMany(words, 1), command);
-        r.command = command == "status" ? Command::Status : Command::Daemon;
+        r.command = command == "status" ? Command::Status
+                    : command == "log"  ? Command::Log
+                                        : Command::Daemon;
         return Ok(r);
     }
     if (command == "run") {

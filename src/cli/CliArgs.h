@@ -13,6 +13,7 @@ namespace orv::cli {
 enum class Command : std::uint8_t {
     Help,
     Status,
+    Log,
     Run,
     Daemon,
     SettingsList,
@@ -23,7 +24,7 @@ enum class Command : std::uint8_t {
 
 struct Request {
     Command command = Command::Help;
-    std::string helpTopic; // with Help: "", "status", "run", "daemon" or "settings"
+    std::string helpTopic; // with Help: "", "status", "log", "run", "daemon" or "settings"
     RunFeature feature = RunFeature::Mirror;
     std::optional<std::string> section;
     std::string name;

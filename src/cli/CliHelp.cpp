@@ -11,6 +11,7 @@ from the command line with the same settings as the tray program.
 
 Commands:
   status                      what is on, folders, sources, pairs, and whether Orvanta runs
+  log                         the whole report log of the tray program and the daemon
   run mirror|twins|forgets    one run of one feature now, to its end
   daemon                      the scheduler without a tray, until SIGTERM or SIGINT
   settings list [SECTION]     the stored settings (sections Forgets, Mirror, Sync, Setting)
@@ -32,6 +33,15 @@ constexpr std::string_view kStatus = R"(Usage: orvanta-cli status
 Shows whether the settings have been saved, which features are on, their folders with the
 recorded volume names, the Mirror sources, the Twin pairs, and whether another instance of
 Orvanta (the tray program or orvanta-cli run/daemon) is running. Takes no lock.
+)";
+
+constexpr std::string_view kLog = R"(Usage: orvanta-cli log
+
+Prints the report log, oldest line first: what the automatic work met that has no message of
+its own (skipped sources and pairs, refused folders, failed deletions and moves, held
+deletions), one stamped line each. The log is $XDG_STATE_HOME/Orvanta/orvanta.log
+(~/.local/state when the variable is unset) with its rotated files orvanta.log.1, .2, ...;
+"status" shows its last lines. Prints nothing when nothing has been logged. Takes no lock.
 )";
 
 constexpr std::string_view kRun = R"(Usage: orvanta-cli run mirror|twins|forgets
@@ -94,6 +104,8 @@ Examples:
 std::string HelpText(std::string_view topic) {
     if (topic == "status")
         return std::string(kStatus);
+    if (topic == "log")
+        return std::string(kLog);
     if (topic == "run")
         return std::string(kRun);
     if (topic == "daemon")

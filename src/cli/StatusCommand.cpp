@@ -1,10 +1,15 @@
 #include "cli/StatusCommand.h"
 
 #include "app/InstanceLock.h"
+#include "app/ReportLog.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
+#include "filesvc/DriveInfo.h"
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
+#include "forgets/ForgetsEngine.h"
+
+#include <vector>
 
 namespace orv::cli {
 
@@ -39,12 +44,30 @@ const char* IntervalText(std::uint32_t choice) {
     }
 }
 
+// The capacity rule as it stands on the folder's drive now: the threshold the Forgets step
+// would compare the folder's size with, or why it has none.
+std::string CapacityLine(Platform& platform, const ForgetsSettings& f) {
+    const std::string rests = "capacity rule rests: ";
+    if (f.folder.empty())
+        return rests + "the folder is not set";
+    const auto info = platform.Status(Path(f.folder));
+    if (!info || !info->IsFolder())
+        return rests + "the folder is missing";
+    std::uint64_t total = 0;
+    if (!GetDiskSpace(platform, Path(f.folder), &total, nullptr, nullptr))
+        return rests + "the drive size cannot be read";
+    return "drive size " + std::to_string(total) + " bytes, threshold " +
+           std::to_string(ForgetsCapacityThreshold(f.capacityPercent, total)) + " bytes (" +
+           std::to_string(f.capacityPercent) + " %)";
+}
+
 void ShowForgets(CliContext& c, const ForgetsSettings& f) {
     c.out << "Forgets folder: " << OnOff(f.enabled) << "\n";
     c.out << "  folder: " << FolderLine(c.platform, f.folder) << "\n";
     c.out << "  volume name: " << Shown(f.volumeName) << "\n";
     c.out << "  keeps up to " << f.capacityPercent << " % of the drive, checked every "
           << IntervalText(f.intervalChoice) << "\n";
+    c.out << "  " << CapacityLine(c.platform, f) << "\n";
     c.out << "  retention: ";
     if (f.retentionOn)
         c.out << f.retentionPeriod << (f.periodInDays ? " days" : " months") << "\n";
@@ -88,7 +111,64 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
     }
 }
 
+Path LogFolder(CliContext& c) {
+    return ReportLogFolder(c.stateHome, c.platform.GetSpecialFolder(SpecialFolder::Home));
+}
+
+// The last `count` lines of the report log; none when there is no log.
+std::vector<std::string> LastLogLines(CliContext& c, std::size_t count) {
+    const Path folder = LogFolder(c);
+    if (folder.empty())
+        return {};
+    const auto text = c.platform.ReadWholeFile(folder / std::string(kReportLogName));
+    if (!text)
+        return {};
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text->size()) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        lines.push_back(text->substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() > count)
+        lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
+    return lines;
+}
+
+void ShowRecentReports(CliContext& c) {
+    const std::vector<std::string> lines = LastLogLines(c, 5);
+    if (lines.empty())
+        return;
+    c.out << "\nRecent reports (" << (LogFolder(c) / std::string(kReportLogName)).string()
+          << "):\n";
+    for (const std::string& line : lines)
+        c.out << "  " << line << "\n";
+}
+
 } // namespace
+
+int ShowLog(CliContext& context) {
+    const Path folder = LogFolder(context);
+    if (folder.empty())
+        return kExitOk;
+    // The rotated files hold the older lines, orvanta.log.1 the newest of them.
+    const std::string name(kReportLogName);
+    std::vector<Path> files;
+    for (int n = 1;; ++n) {
+        Path rotated = folder / (name + "." + std::to_string(n));
+        if (!context.platform.Status(rotated))
+            break;
+        files.insert(files.begin(), std::move(rotated));
+    }
+    files.push_back(folder / name);
+    for (const Path& file : files) {
+        if (const auto text = context.platform.ReadWholeFile(file))
+            context.out << *text;
+    }
+    return kExitOk;
+}
 
 int ShowStatus(CliContext& context) {
     CliEvents events(context.err);
@@ -115,6 +195,7 @@ int ShowStatus(CliContext& context) {
     ShowMirror(context, state.mirror);
     context.out << "\n";
     ShowTwins(context, state.twin);
+    ShowRecentReports(context);
     return kExitOk;
 }
 

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     orv::cli::CliContext context{platform, std::cout, std::cerr, control};
     context.daemonTick = DaemonTick();
     context.progressTerminal = orv::cli::StderrIsTerminal(platform);
+    if (const char* stateHome = std::getenv("XDG_STATE_HOME"))
+        context.stateHome = stateHome;
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = orv::cli::RunCli(args, context);
     std::cout.flush();

@@ -15,9 +15,20 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
 Notifier::Notifier(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
-    if (bus_.isConnected())
-        bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                     SLOT(OnActionInvoked(uint, QString)));
+    if (!bus_.isConnected())
+        return;
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(OnActionInvoked(uint, QString)));
+    watcher_ =
+        new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        // Another server may list other capabilities.
+        capabilities_ = -1;
+        if (serverMissing_) {
+            serverMissing_ = false;
+            emit serverAppeared();
+        }
+    });
 }
 
 bool Notifier::SupportsActions() {
@@ -36,10 +47,7 @@ bool Notifier::SupportsActions() {
 
 bool Notifier::NotifyOnce(const QString& key, const QString& summary, const QString& body,
                           const QStringList& actions) {
-    if (shown_.contains(key))
-        return false;
-    shown_.insert(key);
-    if (!bus_.isConnected())
+    if (shown_.contains(key) || !bus_.isConnected() || serverMissing_)
         return false;
     const QStringList offered = !actions.isEmpty() && SupportsActions() ? actions : QStringList();
     QDBusMessage call =
@@ -48,8 +56,24 @@ bool Notifier::NotifyOnce(const QString& key, const QString& summary, const QStr
          << offered << QVariantMap() << int(-1);
     // A missing server must not hold the tray up for long.
     QDBusReply<uint> reply = bus_.call(call, QDBus::Block, 2000);
-    if (!reply.isValid())
+    if (!reply.isValid()) {
+        // No server, or one that does not answer: calls wait for the next server. A server's
+        // refusal of this one notification holds the others up no longer.
+        switch (reply.error().type()) {
+        case QDBusError::ServiceUnknown:
+        case QDBusError::NoServer:
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut:
+        case QDBusError::Disconnected:
+            serverMissing_ = true;
+            break;
+        default:
+            break;
+        }
         return false;
+    }
+    shown_.insert(key);
     keyOfId_.insert(reply.value(), key);
     return true;
 }

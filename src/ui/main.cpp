@@ -150,7 +150,16 @@ int main(int argc, char** argv) {
             "no system tray is available; the folders are looked after all the same, and the "
             "icon appears once a tray does. Starting orvanta again opens the menu as a window.");
         Say(text);
-        notifier.NotifyOnce(QStringLiteral("no-tray"), orv::ui::TableText(102), text);
+        const auto tell = [&notifier, text] {
+            notifier.NotifyOnce(QStringLiteral("no-tray"), orv::ui::TableText(102), text);
+        };
+        tell();
+        // Started with the session, the program may find no notification server yet: the
+        // notice goes out once one comes, unless a tray has come first.
+        QObject::connect(&notifier, &orv::ui::Notifier::serverAppeared, &app, [tell] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                tell();
+        });
     }
 
     Say(QStringLiteral("running (pid %1)").arg(getpid()));

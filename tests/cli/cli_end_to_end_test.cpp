@@ -229,6 +229,7 @@ TEST_F(CliEndToEndTest, HelpIsThereForEveryCommand) {
                                                  {"-h"},
                                                  {"help"},
                                                  {"status", "--help"},
+                                                 {"log", "--help"},
                                                  {"run", "--help"},
                                                  {"run", "mirror", "-h"},
                                                  {"daemon", "--help"},
@@ -241,6 +242,7 @@ TEST_F(CliEndToEndTest, HelpIsThereForEveryCommand) {
     }
     EXPECT_NE(Cli({"run", "--help"}).out.find("run mirror|twins|forgets"), std::string::npos);
     EXPECT_NE(Cli({"settings", "get", "-h"}).out.find("settings unset"), std::string::npos);
+    EXPECT_NE(Cli({"help"}).out.find("\n  log "), std::string::npos);
 }
 
 TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {

@@ -35,6 +35,7 @@ protected:
         out.str("");
         err.str("");
         CliContext context{fake, out, err, signals};
+        context.stateHome = stateHome;
         return RunCli(args, context);
     }
 
@@ -46,6 +47,7 @@ protected:
     }
 
     FakePlatform fake;
+    std::string stateHome; // $XDG_STATE_HOME as orvanta-cli is given it
     NoSignals signals;
     std::ostringstream out;
     std::ostringstream err;
@@ -190,6 +192,82 @@ TEST_F(CliSettingsTest, StatusTellsWhatIsOnWithFoldersSourcesPairsAndVolumes) {
                         "disagree here]"),
               std::string::npos)
         << text;
+}
+
+struct CapacityCase {
+    const char* name;
+    bool folderThere;
+    bool driveReadable;
+    const char* line;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliCapacityTest : public CliSettingsTest,
+                        public ::testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(CliCapacityTest, StatusGivesTheForgetsCapacityRuleOnTheDriveNow) {
+    const CapacityCase& c = GetParam();
+    fake.SetDiskSpace("/", DiskSpace{2000, 1500, 1500});
+    if (c.folderThere)
+        fake.AddFolder("/data/forgets");
+    if (!c.driveReadable)
+        fake.FailOn(FakeOp::QueryDiskSpace, "", EIO);
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "フォルダ", "/data/forgets"}), 0) << err.str();
+    ASSERT_EQ(Cli({"settings", "set", "Forgets", "保持容量(%)", "25"}), 0) << err.str();
+    ASSERT_EQ(Cli({"status"}), 0);
+    const std::string text = out.str();
+    const auto forgets = text.find("Forgets folder:");
+    const auto mirror = text.find("Mirror folder:");
+    ASSERT_NE(forgets, std::string::npos) << text;
+    const auto at = text.find(std::string("\n  ") + c.line + "\n", forgets);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_LT(at, mirror) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forgets, CliCapacityTest,
+    ::testing::Values(CapacityCase{"FolderOnItsDrive", true, true,
+                                   "drive size 2000 bytes, threshold 500 bytes (25 %)"},
+                      CapacityCase{"FolderMissing", false, true,
+                                   "capacity rule rests: the folder is missing"},
+                      CapacityCase{"DriveSizeUnreadable", true, false,
+                                   "capacity rule rests: the drive size cannot be read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliSettingsTest, StatusShowsTheLastReportsAndLogPrintsTheWholeLog) {
+    // No log yet: neither command has anything to say about it.
+    ASSERT_EQ(Cli({"status"}), 0);
+    EXPECT_EQ(out.str().find("Recent reports"), std::string::npos) << out.str();
+    ASSERT_EQ(Cli({"log"}), 0);
+    EXPECT_EQ(out.str(), "");
+
+    // Without $XDG_STATE_HOME the log is under ~/.local/state.
+    for (const std::string& state : {std::string(), std::string("/var/state/ann")}) {
+        stateHome = state;
+        const Path folder =
+            state.empty() ? Path("/home/ann/.local/state/Orvanta") : Path(state) / "Orvanta";
+        fake.AddFolder(folder);
+        std::string current;
+        for (int n = 1; n <= 7; ++n)
+            current +=
+                "2026-01-01 00:00:0" + std::to_string(n) + " report " + std::to_string(n) + "\n";
+        const std::string older = "2025-12-31 23:59:59 report 0\n";
+        fake.AddFile(folder / "orvanta.log", current);
+        fake.AddFile(folder / "orvanta.log.1", older);
+
+        ASSERT_EQ(Cli({"status"}), 0);
+        std::string recent = "\nRecent reports (" + (folder / "orvanta.log").string() + "):\n";
+        for (int n = 3; n <= 7; ++n)
+            recent +=
+                "  2026-01-01 00:00:0" + std::to_string(n) + " report " + std::to_string(n) + "\n";
+        EXPECT_TRUE(out.str().ends_with(recent)) << state << "\n" << out.str();
+
+        ASSERT_EQ(Cli({"log"}), 0);
+        EXPECT_EQ(out.str(), older + current) << state;
+    }
 }
 
 } // namespace

@@ -1,0 +1,267 @@
+// Desktop notifications against a stub notification server on a private session bus
+// (dbus-run-session): one notification per condition, the actions offered only where the server
+// lists "actions", the user's choice coming back as the condition's key, and the tray program's
+// own notice when no tray host is there at start.
+
+#include "../cli/CliProcess.h"
+#include "support/TempDir.h"
+#include "ui/Notifier.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+inline const char* kStubPath = ORVANTA_NOTIFICATION_STUB_PATH;
+inline const char* kTrayPath = ORVANTA_TRAY_PATH;
+
+std::string FindProgram(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+        const fs::path candidate = fs::path(dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The stub server on its own bus; the bus ends with the stub.
+class StubBus {
+public:
+    explicit StubBus(std::vector<std::string> options) {
+        const std::string runSession = FindProgram("dbus-run-session");
+        if (runSession.empty()) {
+            missing_ = "dbus-run-session is not installed (package dbus)";
+            return;
+        }
+        std::vector<std::string> argv{runSession, "--", kStubPath};
+        argv.insert(argv.end(), options.begin(), options.end());
+        stub_ = std::make_unique<test::BackgroundProcess>(
+            argv, test::Environment{{"PATH", "/usr/bin:/bin"}, {"QT_QPA_PLATFORM", "offscreen"}});
+        const bool late = std::find(options.begin(), options.end(), "--late") != options.end();
+        if (!stub_->WaitFor(late ? "stub: bus " : "stub: ready")) {
+            missing_ = "the stub notification server did not start: " + stub_->err();
+            return;
+        }
+        const std::string& err = stub_->err();
+        const auto from = err.find("stub: bus ") + 10;
+        address_ = err.substr(from, err.find('\n', from) - from);
+        static int serial = 0;
+        name_ = QStringLiteral("stub-bus-%1").arg(++serial);
+        bus_ = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QString::fromStdString(address_), name_));
+    }
+    ~StubBus() {
+        if (bus_ && bus_->isConnected()) {
+            bus_->call(QDBusMessage::createMethodCall(
+                           QStringLiteral("org.freedesktop.Notifications"),
+                           QStringLiteral("/org/freedesktop/Notifications"),
+                           QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Quit")),
+                       QDBus::Block, 2000);
+        }
+        bus_.reset();
+        if (!name_.isEmpty())
+            QDBusConnection::disconnectFromBus(name_);
+        if (stub_)
+            stub_->Wait();
+    }
+
+    // Empty when the stub runs; otherwise why it does not.
+    const std::string& missing() const { return missing_; }
+    const std::string& address() const { return address_; }
+    QDBusConnection& bus() { return *bus_; }
+    // Waits until the stub has reported `times` notifications; then gives everything it said.
+    const std::string& Notifications(int times) {
+        stub_->WaitFor("stub: notify ", times);
+        return stub_->err();
+    }
+    // Everything the stub said before now has been read: it answers in order.
+    const std::string& Sync() {
+        const int before = Count(stub_->err(), "stub: capabilities");
+        bus_->call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                  QStringLiteral("/org/freedesktop/Notifications"),
+                                                  QStringLiteral("org.freedesktop.Notifications"),
+                                                  QStringLiteral("GetCapabilities")),
+                   QDBus::Block, 2000);
+        stub_->WaitFor("stub: capabilities", before + 1);
+        return stub_->err();
+    }
+    const std::string& said() const { return stub_->err(); }
+    bool WaitFor(const std::string& text) { return stub_->WaitFor(text); }
+
+private:
+    std::string missing_;
+    std::string address_;
+    QString name_;
+    std::unique_ptr<test::BackgroundProcess> stub_;
+    std::unique_ptr<QDBusConnection> bus_;
+};
+
+// The lines "notify <id>\t<summary>\t<body>\t<actions>" in what the stub said, without the id.
+std::vector<std::string> NotifyLines(const std::string& said) {
+    std::vector<std::string> lines;
+    const std::string mark = "stub: notify ";
+    for (auto at = said.find(mark); at != std::string::npos; at = said.find(mark, at + 1)) {
+        const auto end = said.find('\n', at);
+        const std::string line = said.substr(at + mark.size(), end - at - mark.size());
+        lines.push_back(line.substr(line.find('\t') + 1));
+    }
+    return lines;
+}
+
+const QStringList kHoldActions{QStringLiteral("confirm"), QStringLiteral("確定"),
+                               QStringLiteral("restore"), QStringLiteral("コピーで戻す"),
+                               QStringLiteral("later"),   QStringLiteral("後で")};
+
+struct ActionsCase {
+    const char* name;
+    bool serverListsActions;
+    const char* offered; // the actions the stub saw, joined by |
+};
+
+void PrintTo(const ActionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NotifierActionsTest : public ::testing::TestWithParam<ActionsCase> {};
+
+TEST_P(NotifierActionsTest, HoldActionsAreOfferedOnlyWhereTheServerListsThem) {
+    const ActionsCase& c = GetParam();
+    StubBus stub(c.serverListsActions ? std::vector<std::string>{"--actions"}
+                                      : std::vector<std::string>{});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    ui::Notifier notifier(stub.bus());
+    EXPECT_EQ(notifier.SupportsActions(), c.serverListsActions);
+    ASSERT_TRUE(notifier.NotifyOnce(QStringLiteral("hold:/m"), QStringLiteral("Orvanta"),
+                                    QStringLiteral("削除を保留しました"), kHoldActions));
+    // A notification without actions stays without them everywhere.
+    ASSERT_TRUE(notifier.NotifyOnce(QStringLiteral("report"), QStringLiteral("Orvanta"),
+                                    QStringLiteral("スキップしました")));
+    stub.Notifications(2);
+    const auto lines = NotifyLines(stub.Sync());
+    ASSERT_EQ(lines.size(), 2u) << stub.said();
+    EXPECT_EQ(lines[0], std::string("Orvanta\t削除を保留しました\t") + c.offered);
+    EXPECT_EQ(lines[1], "Orvanta\tスキップしました\t");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, NotifierActionsTest,
+    ::testing::Values(ActionsCase{"ServerListsActions", true,
+                                  "confirm|確定|restore|コピーで戻す|later|後で"},
+                      ActionsCase{"ServerListsNoActions", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotifierBusTest, OneNotificationPerConditionUntilItChanges) {
+    StubBus stub({});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    ui::Notifier notifier(stub.bus());
+    EXPECT_TRUE(
+        notifier.NotifyOnce(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("a1")));
+    EXPECT_FALSE(
+        notifier.NotifyOnce(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("a2")));
+    EXPECT_TRUE(
+        notifier.NotifyOnce(QStringLiteral("b"), QStringLiteral("S"), QStringLiteral("b1")));
+    EXPECT_FALSE(
+        notifier.NotifyOnce(QStringLiteral("b"), QStringLiteral("S"), QStringLiteral("b2")));
+    notifier.Clear(QStringLiteral("a")); // the condition ended; its return is news again
+    EXPECT_TRUE(
+        notifier.NotifyOnce(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("a3")));
+    notifier.ClearAll();
+    EXPECT_TRUE(
+        notifier.NotifyOnce(QStringLiteral("b"), QStringLiteral("S"), QStringLiteral("b3")));
+    stub.Notifications(4);
+    const auto lines = NotifyLines(stub.Sync());
+    EXPECT_EQ(lines, (std::vector<std::string>{"S\ta1\t", "S\tb1\t", "S\ta3\t", "S\tb3\t"}))
+        << stub.said();
+}
+
+TEST(NotifierBusTest, ChosenActionComesBackAsTheConditionsKey) {
+    StubBus stub({"--actions", "--invoke", "restore"});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    ui::Notifier notifier(stub.bus());
+    QString key;
+    QString action;
+    QObject::connect(&notifier, &ui::Notifier::actionInvoked,
+                     [&](const QString& k, const QString& a) {
+                         key = k;
+                         action = a;
+                     });
+    ASSERT_TRUE(notifier.NotifyOnce(QStringLiteral("hold:/m"), QStringLiteral("Orvanta"),
+                                    QStringLiteral("held"), kHoldActions));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (action.isEmpty() && std::chrono::steady_clock::now() < limit) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(key, QStringLiteral("hold:/m"));
+    EXPECT_EQ(action, QStringLiteral("restore"));
+}
+
+// The tray program on the offscreen platform, which has no tray, over a fixture home and the
+// stub's bus.
+class NoTrayStartTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoTrayStartTest, IsToldOnceOnStderrAndOnceAsANotification) {
+    // Where the notification service starts after the program, as at the start of a session,
+    // the notice waits for it.
+    const bool serverLate = std::string(GetParam()) == "ServerStartsLater";
+    StubBus stub(serverLate ? std::vector<std::string>{"--late", "1500"}
+                            : std::vector<std::string>{});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    test::TempDir home;
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    const test::Environment env{{"HOME", home.path().string()},
+                                {"XDG_CONFIG_HOME", (home / ".config").string()},
+                                {"XDG_DATA_HOME", (home / ".local/share").string()},
+                                {"XDG_STATE_HOME", (home / ".local/state").string()},
+                                {"XDG_RUNTIME_DIR", (home / "run").string()},
+                                {"QT_QPA_PLATFORM", "offscreen"},
+                                {"DBUS_SESSION_BUS_ADDRESS", stub.address()},
+                                {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                                {"TZ", "UTC"},
+                                {"LANG", "C.UTF-8"}};
+    test::BackgroundProcess tray({kTrayPath}, env);
+    ASSERT_TRUE(tray.WaitFor("running (pid")) << tray.err();
+    if (serverLate) {
+        ASSERT_TRUE(stub.WaitFor("stub: ready")) << stub.said();
+    }
+    stub.Notifications(1);
+    // A few ticks more: no second notice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    tray.Signal(SIGTERM);
+    EXPECT_EQ(tray.Wait(), 0) << tray.err();
+    EXPECT_EQ(Count(tray.err(), "no system tray is available"), 1) << tray.err();
+    const auto all = NotifyLines(stub.Sync());
+    ASSERT_EQ(all.size(), 1u) << stub.said();
+    EXPECT_NE(all[0].find("no system tray is available"), std::string::npos) << all[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(NoTray, NoTrayStartTest,
+                         ::testing::Values("ServerRunning", "ServerStartsLater"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace orv
