@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/MessagePresenter.h"
 #include "ui/Notifier.h"
+#include "ui/SettingsCommands.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayIcons.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     tray.SetReportLog(&log);
     tray.SetLogFolder(log.folder());
     tray.SetNotifier(&notifier);
+    orv::ui::DialogCommands dialogs;
+    orv::ui::InstallSettingsCommands(tray, messages, dialogs);
+    tray.SetDialogCommands(std::move(dialogs));
     QObject::connect(&tray, &orv::ui::COrvantaDlg::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&instance, &orv::ui::SingleInstance::handOffReceived, &tray,
