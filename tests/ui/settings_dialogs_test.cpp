@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -675,6 +677,46 @@ TEST(OthersDialogTest, NoTextIsClippedAtTheMinimumSize) {
     GeneralSettings g;
     COthersSetupDlg dialog(g, 7, false);
     ExpectNoTextClipped(dialog);
+}
+
+} // namespace
+} // namespace orv::ui
+
+namespace orv::ui {
+namespace {
+
+// Screenshots of both dialogs, written as PNG into $ORVANTA_SCREENSHOT_DIR
+// (scripts/screenshots.sh, which runs this at QT_SCALE_FACTOR 1 and 2); skipped when unset.
+TEST_F(FakeHome, ScreenshotSettingsDialogs) {
+    const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ORVANTA_SCREENSHOT_DIR is not set (scripts/screenshots.sh sets it)";
+    ASSERT_TRUE(ChooseJapaneseFont()) << "no Japanese font: install fonts-noto-cjk";
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto save = [&](QDialog& dialog, const QString& name) {
+        dialog.resize(dialog.minimumSize());
+        dialog.show();
+        QApplication::processEvents();
+        const QPixmap picture = dialog.grab();
+        EXPECT_TRUE(
+            picture.save(QDir(dir).filePath(QStringLiteral("%1-x%2.png").arg(name, scale)), "PNG"));
+        dialog.hide();
+    };
+    fake.AddFile("/home/ann/forgets/photo.jpg", std::string(123456, 'p'));
+    fake.SetDiskSpace("/", DiskSpace{500ull << 30, 200ull << 30, 180ull << 30});
+    ForgetsSettings f = Sample();
+    f.capacityPercent = 50;
+    CForgetsFolderDlg forgets(fake, job, f);
+    const QDeadlineTimer deadline(10000);
+    while (forgets.sizeTimer()->isActive() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    save(forgets, QStringLiteral("forgets-settings"));
+
+    GeneralSettings g;
+    g.startupLink = true;
+    g.doubleClick = 1;
+    COthersSetupDlg others(g, kMaskForgets | kMaskMirror, false);
+    save(others, QStringLiteral("other-settings"));
 }
 
 } // namespace
