@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
             char buffer[16];
             while (read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
             }
-            QApplication::quit();
+            // exit, not quit: quit does nothing before the main loop runs, and the first
+            // start's settings dialogs run their own loops before it.
+            QCoreApplication::exit(0);
         });
     }
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
