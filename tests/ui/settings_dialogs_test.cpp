@@ -8,6 +8,7 @@
 #include "forgets/ui/ForgetsFolderDlg.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
+#include "ui/DialogUnits.h"
 #include "ui/MenuModel.h"
 #include "ui/SettingsCommands.h"
 #include "ui/TrayWindow.h"
@@ -662,6 +663,40 @@ void ExpectNoTextClipped(QDialog& dialog) {
             << w->objectName().toStdString() << " " << text.toStdString();
     }
     dialog.hide();
+}
+
+// The names of the controls in the order Tab visits them, from the first one given.
+std::vector<std::string> TabOrder(QDialog& dialog, const char* first, std::size_t count) {
+    std::vector<std::string> names;
+    QWidget* w = Find<QWidget>(dialog, first);
+    while (w && names.size() < count) {
+        names.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+        // A spin box's own number field is part of it, not a stop of its own.
+        while (w && ((w->focusPolicy() & Qt::TabFocus) == 0 ||
+                     qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+            w = w->nextInFocusChain();
+    }
+    return names;
+}
+
+TEST_F(ForgetsDialogTest, TabFollowsTheControlTableAndTheSizeIsAtLeastItsDialogUnits) {
+    CForgetsFolderDlg dialog(fake, job, Sample());
+    const std::vector<std::string> order{"c1",    "c2",    "c1001", "c1025", "c1008", "c1017",
+                                         "c1003", "c1028", "c1019", "c1020", "c1021", "c1022",
+                                         "c1023", "c1024", "c1005", "c1002", "c1004", "c1007"};
+    EXPECT_EQ(TabOrder(dialog, "c1", order.size()), order);
+    const QSize units = DialogUnitsToPixels(dialog.font(), 316, 226);
+    EXPECT_GE(dialog.minimumWidth(), units.width());
+    EXPECT_GE(dialog.minimumHeight(), units.height());
+
+    COthersSetupDlg others(GeneralSettings{}, 7, false);
+    const std::vector<std::string> othersOrder{"c1",    "c2",    "c1002", "c1004", "c1003",
+                                               "c1060", "c1019", "c1020", "c1021", "c1001"};
+    EXPECT_EQ(TabOrder(others, "c1", othersOrder.size()), othersOrder);
+    const QSize otherUnits = DialogUnitsToPixels(others.font(), 243, 174);
+    EXPECT_GE(others.minimumWidth(), otherUnits.width());
+    EXPECT_GE(others.minimumHeight(), otherUnits.height());
 }
 
 TEST_F(ForgetsDialogTest, NoTextIsClippedAtTheMinimumSize) {
