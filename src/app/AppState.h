@@ -29,6 +29,9 @@ struct GeneralSettings {
     std::uint32_t doubleClick = 0; // ダブルクリック
     std::uint32_t registry = 0;    // Registry: 0 until the settings were first saved
     std::string executeFile;       // Execute File
+    // 削除確認: the share of a run's entries whose deletion holds the run for the user's
+    // word; 0 turns the guard off, else 10 to 100.
+    std::uint32_t deletionGuardPercent = 50;
 };
 
 struct AppState {

@@ -84,6 +84,7 @@ constexpr std::array kSpecs{
     Num(G, "アニメーション", &GS::animation, 1, C::Flag),
     Num(G, "ボリューム", &GS::volumeCheck, 0, C::Flag),
     Num(G, "ダブルクリック", &GS::doubleClick, 0, C::DoubleClick),
+    Num(G, "削除確認", &GS::deletionGuardPercent, 50, C::DeletionGuard),
     Num(G, "Registry", &GS::registry, 0, C::AnyNumber),
     Text(G, "Execute File", &GS::executeFile, "", C::FilePath),
 };

@@ -33,6 +33,7 @@ inline constexpr std::string_view kValueRegistry = "Registry";
 inline constexpr std::string_view kValueExecuteFile = "Execute File";
 inline constexpr std::string_view kValueRetentionPeriod = "保持期間";
 inline constexpr std::string_view kValuePeriodInDays = "日月設定";
+inline constexpr std::string_view kValueDeletionGuard = "削除確認";
 
 // The marker "Registry" takes when the general settings are saved.
 inline constexpr std::uint32_t kRegistrySaved = 100;
@@ -45,6 +46,7 @@ enum class SettingCheck : std::uint8_t {
     Flag,            // 0 or 1
     Range,           // minimum to maximum
     DoubleClick,     // 0, 1, 2 or 4
+    DeletionGuard,   // 0 (off) or 10 to 100 per cent
     RetentionPeriod, // 3 to 35 in days, 1 to 12 in months (after "日月設定")
     AnyText,         // valid UTF-8 without control characters
     FolderPath,      // absolute folder path fit for record texts

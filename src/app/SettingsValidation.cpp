@@ -105,6 +105,11 @@ SettingInputCheck CheckNumber(const SettingRef& ref, std::string_view input,
                           "\" is 0 (none), 1 (open the Forgets folder), 2 (run the Mirror "
                           "folder) or 4 (run the Twin folders)");
         return accept();
+    case SettingCheck::DeletionGuard:
+        if (*number != 0 && (*number < 10 || *number > 100))
+            return Refuse("\"" + ref.Name() + "\" is 0 (no question before mass deletions) or " +
+                          Range(10, 100) + " per cent");
+        return accept();
     case SettingCheck::RetentionPeriod: {
         const std::uint32_t unit = StoredUnit(current);
         const auto [min, max] = RetentionPeriodRange(unit);

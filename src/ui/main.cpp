@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/MessagePresenter.h"
 #include "ui/Notifier.h"
+#include "ui/SettingsCommands.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayHost.h"
 #include "ui/TrayIcons.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     tray.SetReportLog(&log);
     tray.SetLogFolder(log.folder());
     tray.SetNotifier(&notifier);
+    orv::ui::DialogCommands dialogs;
+    orv::ui::InstallSettingsCommands(tray, messages, dialogs);
+    tray.SetDialogCommands(std::move(dialogs));
     QObject::connect(&tray, &orv::ui::COrvantaDlg::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&instance, &orv::ui::SingleInstance::handOffReceived, &tray,
@@ -130,7 +134,9 @@ int main(int argc, char** argv) {
             char buffer[16];
             while (read(g_signalPipe[1], buffer, sizeof buffer) > 0) {
             }
-            QApplication::quit();
+            // exit, not quit: quit does nothing before the main loop runs, and the first
+            // start's settings dialogs run their own loops before it.
+            QCoreApplication::exit(0);
         });
     }
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {

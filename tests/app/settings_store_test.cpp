@@ -282,6 +282,7 @@ TEST_F(SettingsStoreTest, ClearingPairsRemovesOnlyNumbersBelowTheCountHeld) {
 // Every stored value set away from its default, texts with characters the file must escape.
 void FillNonDefault(AppState& s) {
     s.general = {true, false, true, 4, 0, ""};
+    s.general.deletionGuardPercent = 0;
     s.forgets.enabled = 1;
     s.forgets.capacityPercent = 55;
     s.forgets.retentionPeriod = 7;
@@ -385,6 +386,7 @@ TEST_F(SettingsStoreTest, SaveWritesItsSectionInOrderAndKeepsEverythingElse) {
                         "\"スタートアップ\"=dword:00000001\n"
                         "\"ボリューム\"=dword:00000000\n"
                         "\"ダブルクリック\"=dword:00000000\n"
+                        "\"削除確認\"=dword:00000032\n"
                         "\"Registry\"=dword:00000064\n"),
               std::string::npos)
         << text;
