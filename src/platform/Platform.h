@@ -87,8 +87,9 @@ public:
 };
 
 enum class OutputMode : std::uint8_t {
-    Truncate, // create or empty the file
-    Append,   // the file must exist; writes go to its end
+    Truncate,  // create or empty the file
+    Append,    // the file must exist; writes go to its end
+    CreateNew, // the file must not exist yet (EEXIST otherwise): nothing of anyone's is touched
 };
 
 // Drive type codes shown by the settings dialogs.

@@ -92,8 +92,15 @@ ErrorCode ProbeKeepingRoot(Platform& platform, const Path& folder) {
         return status.error();
     if (!status->IsFolder())
         return ENOTDIR;
-    const Path probe = folder / ".Orvanta probe";
-    auto file = platform.OpenOutput(probe, OutputMode::Truncate, true);
+    // A name of our own, made only where nothing stands, so that a file of the user's that
+    // happens to carry it is never emptied or removed.
+    auto file = Result<std::unique_ptr<OutputFile>>::Error(EEXIST);
+    Path probe;
+    for (int attempt = 1; attempt <= 8 && !file && file.error() == EEXIST; ++attempt) {
+        probe = folder /
+                (".Orvanta probe" + (attempt == 1 ? std::string() : " " + std::to_string(attempt)));
+        file = platform.OpenOutput(probe, OutputMode::CreateNew, false);
+    }
     if (!file)
         return file.error();
     const ErrorCode closed = (*file)->Close();

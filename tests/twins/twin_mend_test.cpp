@@ -190,6 +190,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, YoungerLostMidRunTest,
                          ::testing::Values(Loss::Removed, Loss::Unmounted),
                          [](const auto& info) { return ::testing::PrintToString(info.param); });
 
+TEST_F(TwinFakeTest, TheHistoryFoldersCheckLeavesAUsersFileOfItsNameAlone) {
+    platform.AddFile("/hist/.Orvanta probe", "the user's own", kT0);
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    platform.RemoveTree("/y/a.txt");
+    RunNow();
+
+    EXPECT_EQ(platform.ReadContent("/hist/.Orvanta probe"), "the user's own");
+    EXPECT_EQ(platform.Tree("/e"), Tree{"b.txt"});
+    EXPECT_EQ(platform.Tree("/hist"),
+              (Tree{".Orvanta probe", "弟0101-0001/", "弟0101-0001/e/", "弟0101-0001/e/a.txt"}));
+}
+
 TEST_F(TwinFakeTest, ADriveGoneBetweenTheChecksAndTheSyncRunIsNoDeletion) {
     platform.AddMount("/usb", FakeVolume{});
     platform.AddFile("/e/a.txt", "a", kT0);

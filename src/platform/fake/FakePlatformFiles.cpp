@@ -89,6 +89,9 @@ Result<std::unique_ptr<OutputFile>> FakePlatform::OpenOutput(const Path& path, O
     if (!found.node && mode == OutputMode::Append) {
         return R::Error(ENOENT);
     }
+    if (found.node && mode == OutputMode::CreateNew) {
+        return R::Error(EEXIST);
+    }
     if (found.node && exclusive && found.node->held) {
         return R::Error(EWOULDBLOCK);
     }

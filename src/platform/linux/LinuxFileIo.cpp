@@ -159,7 +159,9 @@ Result<std::unique_ptr<OutputFile>> LinuxPlatform::OpenOutput(const Path& path, 
     if (!IsUsable(path))
         return R::Error(EINVAL);
     // Emptied only once the lock is held, so a refused opener destroys nothing.
-    const int flags = mode == OutputMode::Append ? O_WRONLY | O_APPEND : O_WRONLY | O_CREAT;
+    const int flags = mode == OutputMode::Append      ? O_WRONLY | O_APPEND
+                      : mode == OutputMode::CreateNew ? O_WRONLY | O_CREAT | O_EXCL
+                                                      : O_WRONLY | O_CREAT;
     Result<UniqueFd> opened = OpenRegular(path, flags | O_NOFOLLOW);
     if (!opened)
         return R::Error(opened.error());
