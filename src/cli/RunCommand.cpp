@@ -1,5 +1,6 @@
 #include "cli/RunCommand.h"
 
+#include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
@@ -44,6 +45,7 @@ class WatchedEvents final : public AppEvents {
 public:
     explicit WatchedEvents(AppEvents& inner) : inner_(inner) {}
     void PostAppMessage(AppMessage message) override { inner_.PostAppMessage(message); }
+    void FeatureRunEnded(ReportFeature feature) override { inner_.FeatureRunEnded(feature); }
     void Report(const orv::Report& report) override {
         if (report.code == ReportCode::SourceShadowUnavailable ||
             report.code == ReportCode::PairHistoryUnavailable)
@@ -93,7 +95,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
                     << std::strerror(lock.error()) << "); running without it\n";
 
     CliEvents cliEvents(context.err);
-    WatchedEvents events(cliEvents);
+    AdditionsOnlyRecorder recorder(context.platform, cliEvents);
+    WatchedEvents events(recorder);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
     if (!LoadStartupSettings(store, state)) {

@@ -86,6 +86,7 @@ void FinishRun(const MirrorStep& state) {
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
     PassOnReports(state.events, state.mirrorReports);
+    state.events.FeatureRunEnded(ReportFeature::Mirror);
     mirror.runState = MirrorRunState::Idle;
     mirror.runSources.clear();
     mirror.tickCounter = 0;

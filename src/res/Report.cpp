@@ -10,6 +10,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(ForgetsDeleteFailed)
         ORV_REPORT_NAME(ForgetsTrashFailed)
         ORV_REPORT_NAME(ForgetsFolderRefused)
+        ORV_REPORT_NAME(ForgetsFolderMoved)
         ORV_REPORT_NAME(MirrorLayoutUnusable)
         ORV_REPORT_NAME(SourceNotAbsolute)
         ORV_REPORT_NAME(SourceInsideMirrorFolder)

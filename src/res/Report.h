@@ -23,6 +23,7 @@ enum class ReportCode : std::uint8_t {
     ForgetsDeleteFailed,  // path: the entry that could not be deleted; error
     ForgetsTrashFailed,   // path: the entry that could not be moved to the trash; error
     ForgetsFolderRefused, // path: the folder (the root, the home folder or one holding it)
+    ForgetsFolderMoved,   // path: the folder it now resolves to; detail: the one at arming
 
     // The Mirror folder as a whole: nothing is copied this run. path: the Mirror folder.
     MirrorLayoutUnusable,

@@ -40,6 +40,9 @@ std::string Body(const Report& r) {
     case ReportCode::ForgetsFolderRefused:
         return path + " is the root folder, the home folder or a folder holding it; nothing "
                       "is deleted";
+    case ReportCode::ForgetsFolderMoved:
+        return "the Forgets folder now leads to " + path + " instead of " + r.detail +
+               "; nothing is deleted until its settings are confirmed again";
     case ReportCode::MirrorLayoutUnusable:
         return "the names of the copy and shadow folders of " + path +
                " are not usable; nothing is copied";

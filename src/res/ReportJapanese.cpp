@@ -116,6 +116,9 @@ std::string RenderReportJapanese(const Report& r) {
         return "忘却フォルダがルートフォルダ、ホームフォルダまたはその親フォルダのため、"
                "何も削除しません: " +
                path;
+    case ReportCode::ForgetsFolderMoved:
+        return "忘却フォルダの指す先が " + r.detail + " から " + path +
+               " に変わったため、設定を確かめ直すまで何も削除しません";
     case ReportCode::MirrorLayoutUnusable:
         return Text(kMirrorFolderError) +
                ": 移身と影身のフォルダ名が使えないため、何も複写しません: " + path;

@@ -37,6 +37,8 @@ public:
     virtual ~AppEvents() = default;
     virtual void PostAppMessage(AppMessage message) = 0;
     virtual void Report(const orv::Report& report) = 0;
+    // A Mirror or Twin run has gone through all its sources or pairs (their reports are in).
+    virtual void FeatureRunEnded(ReportFeature) {}
 };
 
 // Reports a worker makes while it runs. The worker only queues them; the feature step hands

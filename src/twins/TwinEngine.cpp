@@ -128,6 +128,7 @@ void FinishRun(const TwinStep& state) {
         if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
     PassOnReports(state.events, state.twinReports);
+    state.events.FeatureRunEnded(ReportFeature::Twin);
     twin.runPairs.clear();
     // Only the Twin bits: a Mirror run that still works keeps its icon and its busy mark.
     state.animationWord &= ~kBusyTwin;

@@ -147,6 +147,21 @@ TEST_F(CliEndToEndTest, RunsThatHeldSomethingBackEndWithStatusFive) {
     EXPECT_TRUE(fs::exists(home / "elder/y.txt"));
     EXPECT_TRUE(fs::exists(home / "younger/e.txt"));
 
+    // status keeps saying so, with since when, until a run finds the folder usable again.
+    r = Cli({"status"});
+    const auto section = r.out.find("Running additions only");
+    ASSERT_NE(section, std::string::npos) << r.out;
+    const std::string shown = r.out.substr(section);
+    for (const std::string& part :
+         {std::string("since "), "shadow folder " + (home / "mirror/影身").string(),
+          std::string("history is on but the history folder (not set)")})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    fs::remove(home / "mirror/影身");
+    EXPECT_EQ(Cli({"run", "mirror"}).status, 0);
+    r = Cli({"status"});
+    EXPECT_NE(r.out.find("Running additions only"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("shadow folder"), std::string::npos) << r.out;
+
     Set("Mirror", "フォルダ", (home / "absent").string());
     EXPECT_EQ(Cli({"run", "mirror"}).status, 3);
 }

@@ -44,6 +44,7 @@ const RenderCase kCases[] = {
     {Make(C::ForgetsDeleteFailed, F, "", "/f/old.txt", "", EACCES), {}},
     {Make(C::ForgetsTrashFailed, F, "", "/f/old.txt", "", EIO), {}},
     {Make(C::ForgetsFolderRefused, F, "", "/home/ann"), {}},
+    {Make(C::ForgetsFolderMoved, F, "", "/disk2/Forgets", "/disk1/Forgets"), {}},
     {Make(C::MirrorLayoutUnusable, M, "", "/m"), {121}},
     {Make(C::SourceNotAbsolute, M, "Docs", "rel/docs"), {104}},
     {Make(C::SourceInsideMirrorFolder, M, "Docs", "/m/移身/docs"), {104}},
