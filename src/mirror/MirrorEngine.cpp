@@ -66,7 +66,7 @@ void NextSource(const MirrorStep& state) {
         return; // gone during the run: the next run reports it
     if (auto plan = PlanMirrorSource(state, *folder, index))
         StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
-                       plan->additionsOnly);
+                       plan->additionsOnly, plan->key);
 }
 
 void WaitForJob(const MirrorStep& state) {

@@ -75,6 +75,7 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
 
     MirrorSourcePlan plan;
     plan.title = entry.name;
+    plan.key = entry.path;
     plan.source = *source;
     plan.copyFolder = mirrorFolder / mirror.copyName / leaf;
     if (mirror.shadowOn) {

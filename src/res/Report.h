@@ -72,6 +72,17 @@ enum class ReportCode : std::uint8_t {
     // is replaced, removed or carried over and the list file stays. path: the history folder
     // (empty when not set); error when known.
     PairHistoryUnavailable,
+    // Too many deletions at once (or one side's top level nearly gone): none is carried over
+    // until the user confirms or restores them; only additions are copied. path: the folder
+    // that lost them; detail: their number.
+    PairDeletionsHeld,
+    // A Mirror source's removal pass would remove too much at once: nothing is removed until the
+    // user confirms; new and changed files still go across. path: the source's mirror copy;
+    // detail: the number of removals.
+    SourceRemovalsHeld,
+    // A hold whose cause is gone (or that the user decided on) is over. path: the folder it
+    // was about (the pair's elder folder, or the source's mirror copy).
+    HoldCleared,
 
     // One entry a Mirror or Twin walk left alone. path: the entry.
     EntryStatusUnknown, // error

@@ -116,6 +116,16 @@ std::string Body(const Report& r) {
         return "history is on but the history folder " + (path.empty() ? "(not set)" : path) +
                " cannot be used" + because +
                "; only new entries are copied, nothing is replaced, removed or carried over";
+    case ReportCode::PairDeletionsHeld:
+        return r.detail + " deletions from " + path +
+               " are held: too many at once; nothing is carried over and only new entries are "
+               "copied until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' decides";
+    case ReportCode::SourceRemovalsHeld:
+        return r.detail + " removals from its mirror copy " + path +
+               " are held: too many at once; new and changed files are still copied, nothing "
+               "is removed until 'orvanta-cli confirm mirror' decides";
+    case ReportCode::HoldCleared:
+        return "the held deletions of " + path + " are no longer held";
     case ReportCode::EntryStatusUnknown:
         return path + ": left alone, its status cannot be read" + because;
     case ReportCode::EntryOtherKind:

@@ -182,6 +182,14 @@ std::string RenderReportJapanese(const Report& r) {
         return PairLead(r) + ": 履歴のフォルダ " + (path.empty() ? "(未設定)" : path) +
                " を使えないため" + because +
                "、新しい項目だけを複写し、置き換えも削除も削除の反映もしません";
+    case ReportCode::PairDeletionsHeld:
+        return PairLead(r) + ": " + path + " から一度に多くの項目 (" + r.detail +
+               " 件) が削除されたため、確認されるまで削除を反映せず、新しい項目だけを複写します";
+    case ReportCode::SourceRemovalsHeld:
+        return SourceLead(r) + ": 移身 " + path + " から一度に多くの項目 (" + r.detail +
+               " 件) を取り除くことになるため、確認されるまで取り除きません";
+    case ReportCode::HoldCleared:
+        return lead + ": 保留していた削除を解除しました: " + path;
     case ReportCode::EntryStatusUnknown:
         return lead + ": 状態を読めないため、そのままにしました: " + path + because;
     case ReportCode::EntryOtherKind:

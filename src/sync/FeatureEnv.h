@@ -93,6 +93,8 @@ struct FeatureEnv {
     std::uint32_t& animationWord;
     bool volumeCheck = false; // check recorded volume names before acting on a folder
     std::function<FolderGuards()> guards;
+    // The mass-deletion guard's share in per cent; 0: off.
+    std::uint32_t deletionGuardPercent = 0;
 
     FolderGuards Guards() const { return guards ? guards() : FolderGuards{}; }
 };

@@ -72,6 +72,9 @@ protected:
 };
 
 TEST_F(TwinEndToEndTest, RunsKeepBothFoldersIdenticalAndCarryDeletionsOver) {
+    // A side losing its only top-level folder is held for the user: that guard has tests of
+    // its own.
+    state.general.deletionGuardPercent = 0;
     Put(elder / "a.txt", "a", kT0);
     Put(elder / "both.txt", "elder's", kT0 + kMinute);
     Put(elder / "dir" / "x.txt", "x", kT0);
@@ -113,6 +116,9 @@ TEST_F(TwinEndToEndTest, RunsKeepBothFoldersIdenticalAndCarryDeletionsOver) {
 }
 
 TEST_F(TwinEndToEndTest, FolderWithANewFileStaysAndIsMadeAgainOnTheOtherSide) {
+    // A side losing its only top-level folder is held for the user: that guard has tests of
+    // its own.
+    state.general.deletionGuardPercent = 0;
     Put(elder / "dir" / "old.txt", "o", kT0);
     Put(elder / "keep.txt", "k", kT0);
     RunNow();

@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
                          });
 
 TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
+    state.general.deletionGuardPercent = 0; // the mass-deletion guard is tested on its own
     platform.AddFile("/e/a.txt", "a", kT0);
     platform.AddFile("/e/b.txt", "b", kT0);
     platform.AddFile("/e/dir/c.txt", "c", kT0);
@@ -497,6 +498,7 @@ TEST_F(TwinFakeTest, CopiesAreSyncedBeforeTheListAndBothBeforeFinishing) {
 // -------------------------------------------------------------------------------
 
 TEST_F(TwinFakeTest, ChangedOffsetCarriesNoFileDeletionButEmptyFoldersGo) {
+    state.general.deletionGuardPercent = 0; // the mass-deletion guard is tested on its own
     platform.AddFile("/e/a.txt", "a", kT0);
     platform.AddFile("/e/keep.txt", "k", kT0);
     platform.AddFolder("/e/empty");
