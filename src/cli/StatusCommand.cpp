@@ -170,7 +170,8 @@ int ShowLog(CliContext& context) {
     return kExitOk;
 }
 
-int ShowStatus(CliContext& context) {
+int ShowStatus(CliContext& context, bool json) {
+    (void)json;
     CliEvents events(context.err);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);

@@ -107,7 +107,7 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     Set("Mirror", "使用", "1");
     r = Cli({"run", "mirror"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("移身フォルダが見つかりません。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: the Mirror folder cannot be found"), std::string::npos) << r.err;
 
     // The pair lists disagree: message 1128, status 3.
     Set("Sync", "データ100", "one;" + (home / "e").string() + ";");
@@ -115,7 +115,7 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     Set("Sync", "使用", "1");
     r = Cli({"run", "twins"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("双子のフォルダリストが不正です。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: the Twin pair lists disagree"), std::string::npos) << r.err;
 }
 
 // History or shadow copies on, their folder unusable: the run copies only what is missing,
@@ -174,7 +174,7 @@ TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {
         {"settings", "set", "Mirror", "フォルダ05", "a;/b"},  // not a name the program writes
         {"settings", "set", "Mirror", "フォルダ100", "a;/b"}, // beyond the hundred entries
         {"settings", "set", "Sync", "データ1100", "p;/a;"},
-        {"settings", "set", "Mirror", "使用", "yes"},        // wrong type
+        {"settings", "set", "Mirror", "使用", "maybe"},      // neither a number nor a word
         {"settings", "set", "Mirror", "フォルダ", "1"},      // number for a relative path
         {"settings", "set", "Mirror", "使用", "2"},          // a flag
         {"settings", "set", "Mirror", "使用", "4294967296"}, // beyond 32 bits
@@ -308,7 +308,7 @@ TEST_F(CliEndToEndTest, DaemonWaitsForSettingsReloadsOnHangupAndEndsOnTerm) {
     daemon.Signal(SIGHUP);
     ASSERT_TRUE(daemon.WaitFor("settings reloaded")) << daemon.err();
     EXPECT_NE(daemon.err().find("Forgets folder on"), std::string::npos) << daemon.err();
-    ASSERT_TRUE(daemon.WaitFor("忘却フォルダが見つかりません。")) << daemon.err();
+    ASSERT_TRUE(daemon.WaitFor("the Forgets folder cannot be found")) << daemon.err();
     ASSERT_TRUE(daemon.WaitFor("scheduler has stopped")) << daemon.err();
 
     // Only a reload arms it again.
@@ -391,7 +391,8 @@ ls -A "$FORGETS" > "$OUT/left"
     ASSERT_EQ(r.status, 0) << r.err;
 
     EXPECT_EQ(ReadFile(out / "run.status"), "0\n") << ReadFile(out / "run.err");
-    EXPECT_EQ(ReadFile(out / "run.out"), "Forgets folder: 3 entries sent to the trash\n");
+    EXPECT_EQ(ReadFile(out / "run.out"),
+              "Forgets folder: the run ended; 3 entries trashed, 0 holds, 0 skips, 0 failures\n");
 
     std::map<std::string, std::string> births;
     {
