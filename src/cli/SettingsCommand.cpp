@@ -284,9 +284,8 @@ int DescribeSettings(CliContext& context, const std::string& key) {
         return kExitOk;
     }
     for (const SettingKeyInfo& info : SettingKeys())
-        context.out << info.key << (info.numbered ? ".N" : "")
-                    << "  (" << info.section << " " << info.name << ")\n    " << info.meaning
-                    << "\n";
+        context.out << info.key << (info.numbered ? ".N" : "") << "  (" << info.section << " "
+                    << info.name << ")\n    " << info.meaning << "\n";
     return kExitOk;
 }
 

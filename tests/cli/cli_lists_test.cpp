@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace orv::cli {
@@ -324,6 +327,139 @@ TEST(ListCommands, AnAddWhileTheFeatureIsOnSetsItUp) {
     ASSERT_EQ(f.Cli({"settings", "set", "general.set-up", "0"}), 0);
     ASSERT_EQ(f.Cli({"mirror", "add", "/home/ann/Music"}), 0);
     EXPECT_EQ(f.Stored("Setting", "Registry"), "100");
+}
+
+// A small strict JSON reader for the test: every scalar under its dotted path ("mirror.sources.0.
+// path"), strings unescaped, others as written. Nothing when the text is not one JSON value.
+class FlatJson {
+public:
+    static std::optional<std::map<std::string, std::string>> Read(std::string_view text) {
+        FlatJson reader(text);
+        if (!reader.Value("") || (reader.Skip(), reader.at_ != text.size()))
+            return std::nullopt;
+        return reader.values_;
+    }
+
+private:
+    explicit FlatJson(std::string_view text) : text_(text) {}
+    void Skip() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])))
+            ++at_;
+    }
+    bool Eat(char c) {
+        Skip();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    std::optional<std::string> String() {
+        if (!Eat('"'))
+            return std::nullopt;
+        std::string out;
+        while (at_ < text_.size() && text_[at_] != '"') {
+            char c = text_[at_++];
+            if (static_cast<unsigned char>(c) < 0x20)
+                return std::nullopt;
+            if (c == '\\') {
+                if (at_ >= text_.size())
+                    return std::nullopt;
+                c = text_[at_++];
+                if (c == 'u') {
+                    if (at_ + 4 > text_.size())
+                        return std::nullopt;
+                    out += static_cast<char>(
+                        std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16));
+                    at_ += 4;
+                    continue;
+                }
+                if (c != '"' && c != '\\' && c != '/')
+                    return std::nullopt;
+            }
+            out += c;
+        }
+        if (!Eat('"'))
+            return std::nullopt;
+        return out;
+    }
+    bool Value(const std::string& path) {
+        Skip();
+        const std::string prefix = path.empty() ? "" : path + ".";
+        if (Eat('{')) {
+            if (Eat('}'))
+                return true;
+            do {
+                auto key = String();
+                if (!key || !Eat(':') || !Value(prefix + *key))
+                    return false;
+            } while (Eat(','));
+            return Eat('}');
+        }
+        if (Eat('[')) {
+            if (Eat(']'))
+                return true;
+            int n = 0;
+            do {
+                if (!Value(prefix + std::to_string(n++)))
+                    return false;
+            } while (Eat(','));
+            values_[prefix + "count"] = std::to_string(n);
+            return Eat(']');
+        }
+        if (at_ < text_.size() && text_[at_] == '"') {
+            auto text = String();
+            if (!text)
+                return false;
+            values_[path] = *text;
+            return true;
+        }
+        const std::size_t start = at_;
+        while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) ||
+                                      text_[at_] == '-' || text_[at_] == '.'))
+            ++at_;
+        const std::string word(text_.substr(start, at_ - start));
+        if (word != "true" && word != "false" && word != "null" &&
+            (word.empty() || word.find_first_not_of("-0123456789") != std::string::npos))
+            return false;
+        values_[path] = word;
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::map<std::string, std::string> values_;
+};
+
+TEST(StatusJson, ParsesAndCarriesTheFoldersListsAndSetUp) {
+    CliFace f;
+    ASSERT_EQ(f.Cli({"status", "--json"}), 0);
+    auto fresh = FlatJson::Read(f.out.str());
+    ASSERT_TRUE(fresh) << f.out.str();
+    EXPECT_EQ((*fresh)["setUp"], "false");
+    EXPECT_EQ((*fresh)["setUpCommand"], "orvanta-cli settings set mirror.enabled on");
+
+    Prepare(f);
+    ASSERT_EQ(f.Cli({"mirror", "add", "/media/stick/\"Quoted\" \\ name"}), 0) << f.err.str();
+    ASSERT_EQ(f.Cli({"status", "--json"}), 0);
+    auto status = FlatJson::Read(f.out.str());
+    ASSERT_TRUE(status) << f.out.str();
+    auto& v = *status;
+    EXPECT_EQ(v["setUp"], "true");
+    EXPECT_EQ(v["setUpCommand"], "null");
+    EXPECT_EQ(v["runningInstance"], "null");
+    EXPECT_EQ(v["mirror.enabled"], "true");
+    EXPECT_EQ(v["mirror.folder"], "/srv/mirror");
+    EXPECT_EQ(v["mirror.folderExists"], "true");
+    EXPECT_EQ(v["mirror.sources.count"], "2");
+    EXPECT_EQ(v["mirror.sources.0.path"], "/media/stick/\"Quoted\" \\ name");
+    EXPECT_EQ(v["mirror.sources.0.exists"], "false");
+    EXPECT_EQ(v["mirror.sources.1.name"], "Docs");
+    EXPECT_EQ(v["twins.pairs.0.name"], "Work");
+    EXPECT_EQ(v["twins.pairs.0.younger"], "/w/b");
+    EXPECT_EQ(v["twins.pairs.0.listsAgree"], "true");
+    EXPECT_EQ(v["forgets.checkInterval"], "1 hour");
+    EXPECT_EQ(v["recentReports.count"], "");
 }
 
 } // namespace
