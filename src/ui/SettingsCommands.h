@@ -4,6 +4,7 @@
 // it, apply and save on OK only, shortcut upkeep, the Forgets folder's hidden mark, the Mirror
 // folder made. The tray sets the command's modal bit and stops the scheduler around them.
 
+#include "app/RegistrationRules.h"
 #include "ui/DialogSeams.h"
 #include "ui/MessagePresenter.h"
 #include "ui/TrayCore.h"
@@ -44,17 +45,20 @@ struct SettingsCommandHooks {
 // folder will do.
 QString ForgetsFolderRefusal(Platform& platform, const ForgetsSettings& values);
 
-// Why a Mirror source or a Twin pair cannot be registered as `candidate` beside the other
-// entries of `current` (`replaced`: the stored-order index of the entry it replaces), with the
-// other features as `state` holds them; empty when it can. One rule for the dialogs and
-// orvanta-cli.
-QString MirrorSourceRefusal(const AppState& state, const MirrorSource& candidate,
-                            const MirrorSettings& current, std::optional<std::size_t> replaced);
-QString TwinPairRefusal(const AppState& state, const TwinPairRecord& candidate,
-                        const TwinSettings& current, std::optional<std::size_t> replaced);
-// Why the Mirror settings as a whole cannot be stored (a source holding the Mirror folder or
-// lying in it), or empty.
-QString MirrorSettingsRefusal(const AppState& state, const MirrorSettings& values);
+// Why a Mirror source or a Twin pair cannot be registered as `candidate` beside the entries
+// and feature folders of `current` (`replaced`: the stored-order index of the entry it
+// replaces), as a message naming the conflict; empty when it can. The rules are the ones
+// orvanta-cli applies; the dialogs pass over what they settle themselves (the list limit, the
+// display names of sources) and show no warnings.
+QString MirrorSourceRefusal(Platform& platform, const RegisteredSettings& current,
+                            const MirrorSource& candidate, std::optional<std::size_t> replaced);
+QString TwinPairRefusal(Platform& platform, const RegisteredSettings& current,
+                        const TwinPairRecord& candidate, std::optional<std::size_t> replaced);
+// Why the Mirror folder of `current` cannot go with its sources (a source holding it or lying
+// in it), or empty.
+QString MirrorFolderRefusal(Platform& platform, const RegisteredSettings& current);
+// The Japanese message of a refusal.
+QString RegistrationText(const RegistrationIssue& issue);
 
 void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
                                const SettingsCommandHooks& hooks);

@@ -485,6 +485,77 @@ TEST_F(MirrorCommandTest, AFolderOnAnotherVolumeThanTheRecordedOneIsMadeOnlyWhen
     EXPECT_TRUE(fake.Exists("/media/stick/mirror"));
 }
 
+// --- refusals of folders the records or the engines cannot take ------------------------------
+
+struct MirrorRefusalCase {
+    const char* name;
+    std::function<void(FolderHome&, CMirrorFolderDlg&)> edit;
+    std::string message; // a part of the one message shown
+    std::string notStored;
+};
+
+class MirrorRefusal : public MirrorCommandTest,
+                      public ::testing::WithParamInterface<MirrorRefusalCase> {};
+
+TEST_P(MirrorRefusal, IsSaidByNameAndNothingIsStored) {
+    const MirrorRefusalCase& c = GetParam();
+    fake.AddFolder("/srv/other/docs");
+    during = [&](CMirrorFolderDlg& d) {
+        c.edit(*this, d);
+        d.accept();
+        if (d.result() != QDialog::Accepted)
+            d.reject();
+    };
+    Run();
+    ASSERT_EQ(messages.shown.size(), 1u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_NE(messages.shown[0].text.toStdString().find(c.message), std::string::npos)
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(SettingsFile().find(c.notStored), std::string::npos) << SettingsFile();
+    MirrorSettings loaded;
+    SettingsStore(fake).LoadMirrorSettings(loaded);
+    EXPECT_EQ(loaded.sources.size(), 3u) << "no source lost either";
+}
+
+void AddFolder(FolderHome& h, CMirrorFolderDlg& d, const char* path) {
+    h.fake.AddFolder(path);
+    h.chosen = QString::fromUtf8(path);
+    Click(d, "c1009");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MirrorRefusal,
+    ::testing::Values(
+        MirrorRefusalCase{
+            "a source path holding a semicolon",
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/home/ann/a;b"); },
+            "「/home/ann/a;b」には「;」「|」または改行", "a;b"},
+        MirrorRefusalCase{
+            "a source path holding a bar",
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/home/ann/a|b"); },
+            "または改行", "a|b"},
+        MirrorRefusalCase{
+            "a source path holding a line break",
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/home/ann/a\nb"); },
+            "または改行", "a\nb"},
+        MirrorRefusalCase{
+            "a source inside the Mirror folder",
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/home/ann/mirror/inner"); },
+            "「/home/ann/mirror/inner」は移身フォルダ「/home/ann/mirror」", "inner"},
+        MirrorRefusalCase{"a source holding the Mirror folder replaces no child",
+                          [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/home/ann"); },
+                          "移身フォルダ「/home/ann/mirror」を含む", "ann;/home/ann"},
+        MirrorRefusalCase{
+            "a source whose copy folder name another source has",
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/srv/other/docs"); },
+            "移身のフォルダ名「docs」は登録されている「Docs（/home/ann/docs）」", "/srv/other"},
+        MirrorRefusalCase{"a Mirror folder moved into a source",
+                          [](FolderHome&, CMirrorFolderDlg& d) {
+                              Find<QLineEdit>(d, "c1025")->setText("/home/ann/docs/mirror");
+                          },
+                          "「/home/ann/docs」は移身フォルダ「/home/ann/docs/mirror」を含む",
+                          "docs/mirror"}),
+    [](const auto& info) { return test::CaseName(info.param.name); });
+
 // --- the Twin dialog -----------------------------------------------------------------------
 
 TwinSettings TwinSample() {
@@ -839,6 +910,87 @@ TEST_F(TwinCommandTest, OkStoresThePairsInStoredOrderWithoutLeftovers) {
     SettingsStore(fake).LoadTwinSettings(again);
     EXPECT_EQ(PairTexts(again), PairTexts(loaded));
 }
+
+struct TwinRefusalCase {
+    const char* name;
+    std::string typed;   // "name|elder|younger" the registration dialog returns
+    bool edit = false;   // by a double-click on the first row instead of "新規登録..."
+    std::string message; // a part of the one message shown, empty: accepted
+};
+
+class TwinRefusal : public TwinCommandTest,
+                    public ::testing::WithParamInterface<TwinRefusalCase> {};
+
+TEST_P(TwinRefusal, IsSaidByNameAndNothingIsStored) {
+    const TwinRefusalCase& c = GetParam();
+    // The Mirror folder is on, the Forgets folder too; a pair lists the younger /srv/docs.
+    SettingsStore store(fake);
+    MirrorSettings m = MirrorSample();
+    EXPECT_EQ(store.SaveMirrorSettings(m), 0);
+    ForgetsSettings f;
+    f.enabled = true;
+    f.folder = "/home/ann/forgets";
+    EXPECT_EQ(store.SaveForgetsSettings(f), 0);
+    const std::string before = SettingsFile();
+    nested = [&](QDialog& d) {
+        const TwinPairRecord typed = FromText(c.typed);
+        Find<QLineEdit>(d, "c1025")->setText(Q(typed.name));
+        Find<QLineEdit>(d, "c1026")->setText(Q(typed.elder.folderText));
+        Find<QLineEdit>(d, "c1027")->setText(Q(typed.younger.folderText));
+        return int(QDialog::Accepted);
+    };
+    during = [&](CSyncFolderDlg& d) {
+        if (c.edit) {
+            Select(d.list(), {0});
+            emit d.list()->itemDoubleClicked(d.list()->topLevelItem(0), 0);
+        } else {
+            Click(d, "c1008");
+        }
+        d.accept();
+    };
+    Run();
+    if (c.message.empty()) {
+        EXPECT_TRUE(messages.shown.empty()) << ::testing::PrintToString(MessageTexts());
+        EXPECT_NE(SettingsFile(), before);
+        return;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_NE(messages.shown[0].text.toStdString().find(c.message), std::string::npos)
+        << messages.shown[0].text.toStdString();
+    TwinSettings loaded;
+    SettingsStore(fake).LoadTwinSettings(loaded);
+    EXPECT_EQ(PairTexts(loaded), (std::vector<std::string>{"Docs|/home/ann/docs|/srv/docs",
+                                                           "No Name|/home/ann/photos|/srv/photos",
+                                                           "Third|/home/ann/work/a|/srv/a"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwinRefusal,
+    ::testing::Values(
+        TwinRefusalCase{"an elder folder holding a semicolon", "P|/srv/a;b|/srv/c", false,
+                        "姉のフォルダ「/srv/a;b」には「;」「|」または改行"},
+        TwinRefusalCase{"a younger folder holding a line break", "P|/srv/a|/srv/b\nc", false,
+                        "妹のフォルダ「/srv/b\nc」には"},
+        TwinRefusalCase{"equal folders", "P|/srv/same|/srv/same/", false,
+                        "同じフォルダ「/srv/same」"},
+        TwinRefusalCase{"nested folders", "P|/srv/outer|/srv/outer/inner", false,
+                        "もう一方のフォルダ「/srv/outer」の中"},
+        TwinRefusalCase{"a pair inside the Mirror folder", "P|/home/ann/mirror/p|/srv/p", false,
+                        "移身フォルダ「/home/ann/mirror」の中"},
+        TwinRefusalCase{"a pair inside the Forgets folder", "P|/srv/p|/home/ann/forgets/p", false,
+                        "忘却フォルダ「/home/ann/forgets」の中"},
+        TwinRefusalCase{"a relative folder", "P|srv/p|/srv/q", false, "「/」で始まる"},
+        TwinRefusalCase{"an edit to the name of another pair", "Docs|/x1|/x2", true,
+                        "名称「Docs」は"},
+        TwinRefusalCase{"an edit to the folders of another pair", "Z|/home/ann/docs|/srv/docs",
+                        true, "同じフォルダの組が「Docs"},
+        TwinRefusalCase{"an edit that empties a folder", "Third|/home/ann/work/a|", true,
+                        "妹のフォルダが指定されていません。"},
+        TwinRefusalCase{"an edit that keeps the row is no conflict with itself",
+                        "Third|/home/ann/work/a|/srv/a2", true, ""},
+        TwinRefusalCase{"a new pair of new folders is accepted", "P|/srv/new1|/srv/new2", false,
+                        ""}),
+    [](const auto& info) { return test::CaseName(info.param.name); });
 
 // --- layout --------------------------------------------------------------------------------
 
