@@ -911,6 +911,29 @@ TEST_F(TwinCommandTest, OkStoresThePairsInStoredOrderWithoutLeftovers) {
     EXPECT_EQ(PairTexts(again), PairTexts(loaded));
 }
 
+TEST_F(TwinCommandTest, AHistoryFolderIsNeededOnlyWhileHistoryIsOn) {
+    during = [](CSyncFolderDlg& d) {
+        Find<QLineEdit>(d, "c1025")->setText("");
+        d.accept(); // refused: the history is on
+        EXPECT_EQ(d.result(), 0);
+        Find<QLineEdit>(d, "c1025")->setText("relative/history");
+        d.accept();
+        EXPECT_EQ(d.result(), 0);
+        Click(d, "c1002");
+        Find<QLineEdit>(d, "c1025")->setText("");
+        d.accept();
+    };
+    Run();
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  "弟のフォルダを指定してください。 / Error",
+                  "弟のフォルダは「/」で始まるフォルダの場所で指定してください。 / Error"}));
+    TwinSettings loaded;
+    SettingsStore(fake).LoadTwinSettings(loaded);
+    EXPECT_FALSE(loaded.historyOn);
+    EXPECT_EQ(loaded.folder, "");
+}
+
 struct TwinRefusalCase {
     const char* name;
     std::string typed;   // "name|elder|younger" the registration dialog returns
