@@ -133,6 +133,7 @@ ReportWeight WeightOf(ReportCode code) {
     case C::SourceRemovalsHeld:
         return ReportWeight::Held;
     case C::HoldCleared:
+    case C::SurvivorChanged:
         return ReportWeight::Note;
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:

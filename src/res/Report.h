@@ -88,6 +88,9 @@ enum class ReportCode : std::uint8_t {
     EntryStatusUnknown, // error
     EntryOtherKind,     // the other side holds another kind of entry under this name
     EntryOtherSpelling, // the destination holds the name in another spelling
+    // Deleted on one side but changed on the other since the last run (its status-change time
+    // moved though its size and last-write second did not): kept and copied back.
+    SurvivorChanged,
 
     // A worker's reports reached their limit; no path.
     FurtherEntriesLeftOut,

@@ -197,6 +197,12 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::EntryOtherSpelling:
         return lead +
                ": 複写先に大文字と小文字の違う同じ名前があるため、そのままにしました: " + path;
+    case ReportCode::SurvivorChanged:
+        return lead +
+               ": "
+               "相手側で削除されましたが、前回の実行後に変更されているため、残して複写し直します:"
+               " " +
+               path;
     case ReportCode::FurtherEntriesLeftOut:
         return lead + ": ほかにもそのままにした項目がありますが、省きます";
     }

@@ -217,8 +217,11 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     // to be overwritten is read again, and only a source still older takes the copy.
     if (twoWay && sourceSecond < destinationSecond) {
         const Result<EntryInfo> now = context.platform.Status(source);
-        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond)
+        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond) {
+            // The source changed: the statuses the walk holds are no longer its own.
             walk::ReplaceWithCopy(context, destination, source, history);
+            return Turn::Handled;
+        }
     }
     if (untouched)
         *untouched = *status;
@@ -307,7 +310,7 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             continue;
         // A destination the turn left as it was is recorded from the status the turn read.
         if (untouched)
-            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched);
+            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched, &entry);
         else
             context.list->Append(target.path / entry.name, entryPath);
     }

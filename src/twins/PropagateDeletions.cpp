@@ -92,15 +92,28 @@ private:
     std::unordered_map<std::string, Listing> listings_;
 };
 
-// True when the survivor is exactly what the list recorded.
-bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record) {
+using KeptChangeTimes = std::unordered_map<std::string, ChangeTimes>;
+
+enum class Match : std::uint8_t { AsRecorded, Differs, ChangedInPlace };
+
+// Whether the survivor is exactly what the list recorded: its size and last-write second, and,
+// where the last run kept it, its status-change time too (an edit that kept the size and the
+// second, a chmod, a new hard link all move it).
+Match Compare(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record,
+              const KeptChangeTimes& kept, bool elderSurvives) {
     if (record.timeStamp == kFolderMark || record.size < 0)
-        return false;
+        return Match::Differs;
     if (static_cast<std::uint64_t>(record.size) != survivor.size)
-        return false;
+        return Match::Differs;
     const std::string stamp =
         FormatLocalTime("%Y%m%d%H%M%S", WholeSeconds(survivor.mtimeNs), context.utcOffset);
-    return !stamp.empty() && stamp == record.timeStamp;
+    if (stamp.empty() || stamp != record.timeStamp)
+        return Match::Differs;
+    const auto times = kept.find(record.elderPath);
+    if (times == kept.end())
+        return Match::AsRecorded; // nothing kept (a list from before they were): as it was judged
+    const std::int64_t keptNs = elderSurvives ? times->second.elderNs : times->second.youngerNs;
+    return keptNs == survivor.ctimeNs ? Match::AsRecorded : Match::ChangedInPlace;
 }
 
 // A deletion the pass would carry over: the record, and which side still holds the entry.
@@ -158,7 +171,8 @@ Presence SidePresence(PresenceByListing& presence, Platform& platform, const Pat
 }
 
 Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
-             const ListRecord& record, const std::string& relative, Survey& survey) {
+             const ListRecord& record, const std::string& relative, const KeptChangeTimes& kept,
+             Survey& survey) {
     Platform& platform = context.platform;
     const bool folderRecord = record.timeStamp == kFolderMark;
     if (!folderRecord)
@@ -179,15 +193,27 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
     if (info->IsFolder()) {
         if (folderRecord && record.size == 0)
             survey.folders.push_back(CarryOver{record, relative, elderSurvives, true});
-    } else if ((info->IsFile() || info->IsSymlink()) && Unchanged(context, *info, record)) {
-        survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
+    } else if (info->IsFile() || info->IsSymlink()) {
+        switch (Compare(context, *info, record, kept, elderSurvives)) {
+        case Match::AsRecorded:
+            survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
+            break;
+        case Match::ChangedInPlace:
+            // The copy run brings it back to the side that lost it.
+            walk::ReportEntry(context, ReportCode::SurvivorChanged,
+                              Path(elderSurvives ? record.elderPath : record.youngerPath));
+            break;
+        case Match::Differs:
+            break;
+        }
     }
     return Pass::GoOn;
 }
 
 // Carries one deletion over, after looking once more: the lost side still lacks the entry,
 // the survivor is still as recorded, and both folders are still the pair's.
-Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const Path& history) {
+Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const Path& history,
+         const KeptChangeTimes& kept) {
     std::uint32_t flags = 0;
     if (!walk::BeginTurn(context, flags))
         return Pass::Stop;
@@ -207,7 +233,8 @@ Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const
             context.wrote = true;
         return Pass::GoOn;
     }
-    if ((info->IsFile() || info->IsSymlink()) && Unchanged(context, *info, c.record)) {
+    if ((info->IsFile() || info->IsSymlink()) &&
+        Compare(context, *info, c.record, kept, c.elderSurvives) == Match::AsRecorded) {
         if ((flags & kJobWatched) != 0)
             SetJobCurrentItem(context.job, survivor.filename().native());
         walk::Displace(context, survivor,
@@ -288,6 +315,9 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     // First every would-be carry-over, without pausing; then the decision; then the deletions,
     // each looked at again just before it is carried over.
     PresenceByListing presence(platform);
+    KeptChangeTimes kept;
+    if (auto text = platform.ReadWholeFile(ChangeTimesFileOf(listFile)))
+        kept = ParseChangeTimes(*text);
     Survey survey;
     ListRecord record;
     for (bool going = true; going;) {
@@ -298,7 +328,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
             break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            going = Collect(context, roots, presence, record, *place, survey) == Pass::GoOn;
+            going = Collect(context, roots, presence, record, *place, kept, survey) == Pass::GoOn;
     }
 
     // The user's word on an earlier hold: confirmed entries go whatever the guard says, restored
@@ -330,7 +360,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         return !a->folder && b->folder;
     });
     for (const CarryOver* c : chosen)
-        if (Act(context, roots, *c, history) == Pass::Stop)
+        if (Act(context, roots, *c, history, kept) == Pass::Stop)
             break;
     // Checked once more at the end, so that a folder that went after the last deletion carried
     // over calls the pair off too.
