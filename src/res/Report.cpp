@@ -50,6 +50,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(EntryOtherKind)
         ORV_REPORT_NAME(EntryOtherSpelling)
         ORV_REPORT_NAME(SurvivorChanged)
+        ORV_REPORT_NAME(EntryDatedAhead)
         ORV_REPORT_NAME(FurtherEntriesLeftOut)
 #undef ORV_REPORT_NAME
     }

@@ -91,6 +91,9 @@ enum class ReportCode : std::uint8_t {
     // Deleted on one side but changed on the other since the last run (its status-change time
     // moved though its size and last-write second did not): kept and copied back.
     SurvivorChanged,
+    // Two versions differ and one is dated more than a day ahead of the clock: both are kept
+    // as they are, neither replaces the other. path: the entry on the elder side.
+    EntryDatedAhead,
 
     // A worker's reports reached their limit; no path.
     FurtherEntriesLeftOut,

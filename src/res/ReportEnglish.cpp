@@ -132,6 +132,9 @@ std::string Body(const Report& r) {
         return path + ": left alone, the other side holds another kind of entry under this name";
     case ReportCode::EntryOtherSpelling:
         return path + ": left alone, the destination holds this name in another spelling";
+    case ReportCode::EntryDatedAhead:
+        return path + ": the two versions differ and one is dated more than a day ahead of the "
+                      "clock; both are left as they are";
     case ReportCode::SurvivorChanged:
         return path + ": changed since the last run while deleted on the other side; kept and "
                       "copied back";

@@ -197,6 +197,11 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::EntryOtherSpelling:
         return lead +
                ": 複写先に大文字と小文字の違う同じ名前があるため、そのままにしました: " + path;
+    case ReportCode::EntryDatedAhead:
+        return lead +
+               ": "
+               "両側の版が異なり、一方の日付が現在より一日以上先のため、どちらも置き換えません: " +
+               path;
     case ReportCode::SurvivorChanged:
         return lead +
                ": "
