@@ -44,12 +44,23 @@ int DecideHold(CliContext& context, RunFeature feature, const std::string& name,
                     << "\" holds no deletions (\"orvanta-cli status\" lists the holds)\n";
         return kExitUsage;
     }
+    if (!found->movedFrom.empty() && decision == HoldDecision::Restore) {
+        context.err << "orvanta-cli: a folder of the pair \"" << name
+                    << "\" moved; only \"orvanta-cli confirm twins\" decides that\n";
+        return kExitUsage;
+    }
     if (ErrorCode error = WriteHoldDecision(context.platform, which, key, decision); error != 0) {
         context.err << "orvanta-cli: the decision could not be written: "
                     << std::system_category().message(error) << "\n";
         return kExitDeclined;
     }
     const std::size_t count = found->entries.size();
+    if (!found->movedFrom.empty()) {
+        context.out << "The next run starts the pair \"" << name
+                    << "\" afresh in its folders as they are now: its list is dropped, both "
+                       "sides are joined and nothing is deleted.\n";
+        return kExitOk;
+    }
     context.out << (decision == HoldDecision::Confirm
                         ? "The next run carries over the " + std::to_string(count) +
                               " held deletions of the " + kind + " \"" + name +
@@ -66,6 +77,13 @@ void ShowHolds(CliContext& context) {
     context.out << "\nHeld deletions (nothing is carried over or removed there until decided):\n";
     for (const Hold& hold : holds) {
         const bool twins = hold.feature == ReportFeature::Twin;
+        if (!hold.movedFrom.empty()) {
+            context.out << "  Twin pair \"" << hold.key << "\": a folder moved (it was "
+                        << hold.movedFrom << "), since " << TimeText(context, hold.sinceNs)
+                        << "; orvanta-cli confirm twins " << hold.key
+                        << " starts it afresh there\n";
+            continue;
+        }
         context.out << "  " << (twins ? "Twin pair \"" : "Mirror source \"") << hold.key
                     << "\": " << hold.entries.size() << " entries, since "
                     << TimeText(context, hold.sinceNs) << "; "

@@ -131,6 +131,8 @@ ReportWeight WeightOf(ReportCode code) {
     case C::PairFolderAbsent:
     case C::PairDeletionsHeld:
     case C::SourceRemovalsHeld:
+    case C::PairSideMoved:
+    case C::PairSideMovedEmpty:
         return ReportWeight::Held;
     case C::HoldCleared:
     case C::SurvivorChanged:

@@ -52,7 +52,8 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
               .first = source.native(),
               .second = destination.native(),
               .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
-              .entries = {}};
+              .entries = {},
+              .movedFrom = {}};
     for (std::string& relative : guard.heldEntries)
         hold.entries.push_back(HeldEntry{HeldSide::MirrorCopy, std::move(relative)});
     StoreHold(platform, ReportFeature::Mirror, key, hold);

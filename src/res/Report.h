@@ -83,6 +83,13 @@ enum class ReportCode : std::uint8_t {
     // A hold whose cause is gone (or that the user decided on) is over. path: the folder it
     // was about (the pair's elder folder, or the source's mirror copy).
     HoldCleared,
+    // A folder of the pair now resolves to another folder or lies on another filesystem than at
+    // its last run: nothing is copied, carried over or removed until the user confirms it.
+    // path: the folder now; detail: the folder it was.
+    PairSideMoved,
+    // A moved folder the user confirmed is an empty folder on its parent's filesystem (a drive
+    // not mounted): the confirmation is refused. path: the folder.
+    PairSideMovedEmpty,
 
     // One entry a Mirror or Twin walk left alone. path: the entry.
     EntryStatusUnknown, // error

@@ -124,6 +124,13 @@ std::string Body(const Report& r) {
         return r.detail + " removals from its mirror copy " + path +
                " are held: too many at once; new and changed files are still copied, nothing "
                "is removed until 'orvanta-cli confirm mirror' decides";
+    case ReportCode::PairSideMoved:
+        return path + " is not the folder of its last run (" + r.detail +
+               "): nothing is copied, carried over or removed until 'orvanta-cli confirm twins' "
+               "starts the pair afresh there";
+    case ReportCode::PairSideMovedEmpty:
+        return path + " is an empty folder on its parent's drive (a drive not mounted?); the "
+                      "confirmation is refused and the pair waits";
     case ReportCode::HoldCleared:
         return "the held deletions of " + path + " are no longer held";
     case ReportCode::EntryStatusUnknown:

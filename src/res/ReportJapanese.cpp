@@ -188,6 +188,12 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::SourceRemovalsHeld:
         return SourceLead(r) + ": 移身 " + path + " から一度に多くの項目 (" + r.detail +
                " 件) を取り除くことになるため、確認されるまで取り除きません";
+    case ReportCode::PairSideMoved:
+        return PairLead(r) + ": " + path + " が前回の実行時のフォルダ (" + r.detail +
+               ") と異なるため、確認されるまで複写も削除もしません";
+    case ReportCode::PairSideMovedEmpty:
+        return PairLead(r) + ": " + path +
+               " は親フォルダと同じドライブの空のフォルダのため、確認を受け付けません";
     case ReportCode::HoldCleared:
         return lead + ": 保留していた削除を解除しました: " + path;
     case ReportCode::EntryStatusUnknown:

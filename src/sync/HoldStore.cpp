@@ -76,7 +76,8 @@ std::string FormatHolds(const std::vector<Hold>& holds) {
     for (const Hold& hold : holds) {
         text += "hold\t" + std::string(FeatureWord(hold.feature)) + '\t' + Escape(hold.key) + '\t' +
                 Escape(hold.first) + '\t' + Escape(hold.second) + '\t' +
-                std::to_string(hold.sinceNs) + '\n';
+                std::to_string(hold.sinceNs) +
+                (hold.movedFrom.empty() ? std::string() : '\t' + Escape(hold.movedFrom)) + '\n';
         for (const HeldEntry& entry : hold.entries)
             text += std::string(1, static_cast<char>(entry.side)) + '\t' + Escape(entry.relative) +
                     '\n';
@@ -101,7 +102,8 @@ std::vector<Hold> ParseHolds(std::string_view text) {
         }
         if (fields[0] == "hold") {
             inHold = false;
-            if (fields.size() != 6 || (fields[1] != "mirror" && fields[1] != "twins"))
+            if ((fields.size() != 6 && fields.size() != 7) ||
+                (fields[1] != "mirror" && fields[1] != "twins"))
                 continue;
             Hold hold;
             hold.feature = fields[1] == "mirror" ? ReportFeature::Mirror : ReportFeature::Twin;
@@ -116,6 +118,12 @@ std::vector<Hold> ParseHolds(std::string_view text) {
             hold.key = std::move(*key);
             hold.first = std::move(*first);
             hold.second = std::move(*second);
+            if (fields.size() == 7) {
+                auto moved = Unescape(fields[6]);
+                if (!moved)
+                    continue;
+                hold.movedFrom = std::move(*moved);
+            }
             holds.push_back(std::move(hold));
             inHold = true;
             continue;

@@ -34,6 +34,9 @@ struct Hold {
     std::string second; // the pair's younger folder, or the source's mirror copy
     std::int64_t sinceNs = 0;
     std::vector<HeldEntry> entries;
+    // For a pair side or source found in another folder than at its last run (entries empty):
+    // where it was. Nothing goes in or out there until the user confirms the new folder.
+    std::string movedFrom{};
 
     friend bool operator==(const Hold&, const Hold&) = default;
 };

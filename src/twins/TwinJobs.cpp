@@ -110,7 +110,8 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
               .first = elder.native(),
               .second = younger.native(),
               .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
-              .entries = guard.heldEntries};
+              .entries = guard.heldEntries,
+              .movedFrom = {}};
     StoreHold(platform, ReportFeature::Twin, pairName, hold);
     // Named by the side that lost the most.
     const auto lostByElder =

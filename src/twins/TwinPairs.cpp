@@ -3,6 +3,8 @@
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
 #include "sync/CopyEngine.h"
+#include "sync/FolderIdentity.h"
+#include "sync/HoldStore.h"
 #include "sync/RunSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
@@ -171,6 +173,85 @@ HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
     return HistoryChoice{*folder / generation / leaf};
 }
 
+// An empty folder on its parent's filesystem: what an unmounted drive leaves behind.
+bool IsEmptyStandIn(Platform& platform, const Path& folder) {
+    auto info = platform.Status(folder);
+    auto parent = platform.Status(folder.parent_path());
+    if (!info || !parent || info->device != parent->device)
+        return false;
+    auto reader = platform.OpenFolder(folder);
+    EntryInfo entry;
+    return reader && !(*reader)->Next(entry) && (*reader)->error() == 0;
+}
+
+// Whether both folders are where the pair's last run found them. A folder found elsewhere
+// holds the pair (nothing goes in or out) until the user confirms it; confirming starts the
+// pair afresh there: its list is dropped, so the next copy run makes a union and deletes
+// nothing. The places are recorded as they are found.
+bool SidesInPlace(const TwinStep& state, const TwinPair& pair) {
+    Platform& platform = state.platform;
+    const Path* sides[2] = {&pair.elder, &pair.younger};
+    const char marks[2] = {'E', 'Y'};
+    std::optional<FolderIdentity> now[2];
+    const Path* moved = nullptr;
+    // Without a list nothing of the old folders can be carried over: only recorded afresh.
+    const bool listed = static_cast<bool>(platform.Status(pair.listFile));
+    FolderIdentity before;
+    for (int i = 0; i < 2; ++i) {
+        now[i] = IdentityOf(platform, *sides[i]);
+        if (!now[i])
+            continue;
+        auto stored = LoadFolderIdentity(platform, ReportFeature::Twin, pair.name, marks[i]);
+        if (listed && stored && HasMoved(*stored, *now[i]) && !moved) {
+            moved = sides[i];
+            before = *stored;
+        }
+    }
+    if (moved) {
+        std::optional<Hold> earlier;
+        for (Hold& hold : LoadHolds(platform))
+            if (hold.feature == ReportFeature::Twin && hold.key == pair.name)
+                earlier = std::move(hold);
+        const bool confirmed =
+            earlier && !earlier->movedFrom.empty() &&
+            ReadHoldDecision(platform, ReportFeature::Twin, pair.name) == HoldDecision::Confirm;
+        if (confirmed)
+            RemoveHoldDecision(platform, ReportFeature::Twin, pair.name);
+        if (confirmed && IsEmptyStandIn(platform, *moved)) {
+            ReportPair(state, pair.name, *Found(ReportCode::PairSideMovedEmpty, *moved));
+            return false;
+        }
+        if (!confirmed) {
+            StoreHold(platform, ReportFeature::Twin, pair.name,
+                      Hold{.feature = ReportFeature::Twin,
+                           .key = pair.name,
+                           .first = pair.elder.native(),
+                           .second = pair.younger.native(),
+                           .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
+                           .entries = {},
+                           .movedFrom = before.path});
+            ReportPair(state, pair.name, *Found(ReportCode::PairSideMoved, *moved, before.path));
+            return false;
+        }
+        platform.RemoveFile(pair.listFile);
+        platform.RemoveFile(ChangeTimesFileOf(pair.listFile));
+        StoreHold(platform, ReportFeature::Twin, pair.name, std::nullopt);
+        ReportPair(state, pair.name, *Found(ReportCode::HoldCleared, *moved));
+    } else {
+        // Back where it was (the drive mounted again): the hold has no cause left.
+        for (const Hold& hold : LoadHolds(platform))
+            if (hold.feature == ReportFeature::Twin && hold.key == pair.name &&
+                !hold.movedFrom.empty()) {
+                StoreHold(platform, ReportFeature::Twin, pair.name, std::nullopt);
+                ReportPair(state, pair.name, *Found(ReportCode::HoldCleared, pair.elder));
+            }
+    }
+    for (int i = 0; i < 2; ++i)
+        if (now[i])
+            StoreFolderIdentity(platform, ReportFeature::Twin, pair.name, marks[i], *now[i]);
+    return true;
+}
+
 } // namespace
 
 TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
@@ -238,6 +319,8 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
     pair.recordedElder = NormalizePath(elderSide.folderText).value_or(*elder);
     pair.recordedYounger = NormalizePath(youngerSide.folderText).value_or(*younger);
     pair.listFile = GetListFilePath(platform, name);
+    if (!SidesInPlace(state, pair))
+        return std::nullopt;
     const TwinListSurvey survey = SurveyTwinList(
         platform, pair.listFile, pair.elder, pair.younger,
         ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger});

@@ -150,6 +150,62 @@ TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
     EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
 }
 
+// A pair folder reached through a link that now points elsewhere is not the folder its list
+// describes: nothing goes in or out until the user confirms, and confirming joins both sides.
+TEST_F(TwinFakeTest, AFolderFoundElsewhereWaitsAndConfirmingStartsItAfresh) {
+    state.twin.historyOn = 0;
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    platform.AddFolder("/y1");
+    platform.AddSymlink("/ly", "y1");
+    AddPair("P", "/e", "/ly");
+    RunNow();
+    ASSERT_TRUE(platform.Exists("/y1/a.txt"));
+
+    platform.RemoveFile("/ly");
+    platform.AddSymlink("/ly", "y2");
+    platform.AddFile("/y2/other.txt", "o", kT0);
+    const Tree elder = platform.Tree("/e");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), elder) << "nothing carried over or copied";
+    EXPECT_EQ(platform.Tree("/y2"), Tree{"other.txt"});
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::PairSideMoved, "P", "/y2")));
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+    EXPECT_EQ(LoadHolds(platform)[0].movedFrom, "/y1");
+
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Confirm), 0);
+    RunNow();
+    EXPECT_EQ(platform.Tree("/e"), (Tree{"a.txt", "b.txt", "other.txt"}));
+    EXPECT_EQ(platform.Tree("/y2"), platform.Tree("/e"));
+    EXPECT_THAT(LoadHolds(platform), IsEmpty());
+
+    // Settled there: an ordinary deletion is carried over again.
+    platform.RemoveTree("/y2/b.txt");
+    RunNow();
+    EXPECT_FALSE(platform.Exists("/e/b.txt"));
+}
+
+TEST_F(TwinFakeTest, ConfirmingAFolderThatIsAnEmptyStandInIsRefused) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddSymlink("/ly", "y1");
+    platform.AddFolder("/y1");
+    AddPair("P", "/e", "/ly");
+    RunNow();
+    platform.RemoveFile("/ly");
+    platform.AddSymlink("/ly", "y3");
+    platform.AddFolder("/y3");
+    RunNow();
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Confirm), 0);
+    events.reports.clear();
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/y3"), Tree{});
+    EXPECT_EQ(platform.Tree("/e"), Tree{"a.txt"});
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::PairSideMovedEmpty, "P", "/y3")));
+    EXPECT_THAT(LoadHolds(platform), SizeIs(1)) << "still held";
+}
+
 TEST(HoldStore, HoldsSurviveTheirTextWithAnyCharacterInTheirNames) {
     const std::vector<Hold> holds = {
         Hold{ReportFeature::Twin,
@@ -157,8 +213,9 @@ TEST(HoldStore, HoldsSurviveTheirTextWithAnyCharacterInTheirNames) {
              "/e",
              "/y\n",
              17,
-             {{HeldSide::Elder, "/a b"}, {HeldSide::Younger, "/%41\r"}}},
-        Hold{ReportFeature::Mirror, "/src", "/src", "/m/移身/src", -3, {}},
+             {{HeldSide::Elder, "/a b"}, {HeldSide::Younger, "/%41\r"}},
+             {}},
+        Hold{ReportFeature::Mirror, "/src", "/src", "/m/移身/src", -3, {}, "/old\tplace"},
     };
     EXPECT_EQ(ParseHolds(FormatHolds(holds)), holds);
 }

@@ -64,10 +64,10 @@ TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
         EXPECT_EQ(platform.Tree("/usb"), Tree{});
     }
     EXPECT_EQ(ListBytes(platform, ListOf("P")), listAfterFirstRun);
-    // The emptied mount point holds none of the two entries the list records at its top.
+    // The emptied mount point is no longer the drive the pair's last run found there.
     EXPECT_THAT(events.reports, ElementsAre(ReportIs(GetParam() == Vanish::Removed
                                                          ? ReportCode::PairFolderMissing
-                                                         : ReportCode::PairFolderLacksListed,
+                                                         : ReportCode::PairSideMoved,
                                                      "P", Younger().native())));
 
     PutYoungerBack();

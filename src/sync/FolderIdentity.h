@@ -1,0 +1,38 @@
+#pragma once
+
+// Where each pair side and Mirror source was found by its last run: the folder its path
+// resolved to and the filesystem it lay on (label or UUID, else the mount point), kept in the
+// data folder (folders.txt). A side found elsewhere since (a link pointed at another folder, a
+// drive replaced) is "moved": a list or a copy made of the old folder says nothing about the
+// new one. Device and inode numbers are never kept: they change from one boot to the next.
+
+#include "platform/Platform.h"
+#include "res/Report.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+struct FolderIdentity {
+    std::string path;       // the resolved folder
+    std::string filesystem; // "label:<label or UUID=...>", "mount:<mount point>", or empty
+
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// The identity of an existing folder; nothing when its filesystem cannot be read.
+std::optional<FolderIdentity> IdentityOf(Platform& platform, const Path& folder);
+
+// Compares like with like: a filesystem part unknown at either time, or of another kind
+// (a label against a mount point), is not a difference.
+bool HasMoved(const FolderIdentity& before, const FolderIdentity& now);
+
+// `side` is 'E' or 'Y' for a pair's folders, 'S' for a Mirror source.
+std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
+                                                 std::string_view key, char side);
+ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::string_view key,
+                              char side, const FolderIdentity& identity);
+
+} // namespace orv
