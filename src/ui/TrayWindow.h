@@ -56,7 +56,8 @@ public:
     ~COrvantaDlg() override;
 
     void SetDialogCommands(DialogCommands commands) { dialogs_ = std::move(commands); }
-    void SetNotifier(Notifier* notifier) { notifier_ = notifier; }
+    // The notifier of the reports; a hold's notification answered there is recorded here.
+    void SetNotifier(Notifier* notifier);
     void SetReportLog(ReportLog* log) { log_ = log; }
     // Whether the tray host delivers no double-click (a StatusNotifierItem host): a left click
     // then opens the menu.
@@ -106,9 +107,12 @@ signals:
     void iconChanged(int id);
     // Bringing the program to the front happened (for the hand-off and the messages).
     void broughtToFront();
+    // A step's report, as it arrives (the progress dialog looks for holds among them).
+    void reported(const orv::Report& report);
 
 private:
     void HandleAppMessage(AppMessage message);
+    void OnNotificationAction(const QString& key, const QString& action);
     void BringToFront();
     void ShowIcon(int id);
     void BuildMenu();
