@@ -431,6 +431,8 @@ void COrvantaDlg::OnNotificationAction(const QString& key, const QString& action
     const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
     if (!hold)
         return; // decided and acted on meanwhile
+    if (decision == HoldDecision::Restore && !MayRestore(*hold))
+        return; // never offered for a Mirror source
     if (DecideHold(platform_, *hold, decision) != 0)
         messages_.ShowMessage(HoldDecisionFailedText(*hold), TableText(135), MessageIcon::Error);
 }

@@ -14,12 +14,15 @@
 #include "ui/HeldDeletionsDlg.h"
 #include "ui/RunCommands.h"
 #include "ui/TrayWindow.h"
+#include "ui/UiFont.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -453,6 +456,7 @@ TEST_P(HeldDeletionsDialogTest, AnswersGoOutAndTheLastAnswerClosesIt) {
     for (const Hold& hold : c.holds)
         choices.push_back(Choice(hold));
     CHeldDeletionsDlg dialog(choices);
+    ExpectNoTextClipped(dialog);
     dialog.show();
     auto* list = Find<QTreeWidget>(dialog, "holdList");
     ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(c.holds.size()));
@@ -587,6 +591,51 @@ TEST(HoldChoicesTest, RestoreIsRefusedForAMirrorSourceAndReportsFindTheirHold) {
               (QStringList{"confirm", "確認", "later", "後で"}));
     EXPECT_EQ(HoldNotificationActions(ReportFeature::Twin),
               (QStringList{"confirm", "確認", "restore", "復元", "later", "後で"}));
+}
+
+TEST(RunDialogs, ScreenshotRunDialogs) {
+    const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ORVANTA_SCREENSHOT_DIR is not set (scripts/screenshots.sh sets it)";
+    ASSERT_TRUE(ChooseJapaneseFont()) << "no Japanese font: install fonts-noto-cjk";
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    auto save = [&](QDialog& dialog, const QString& name) {
+        dialog.resize(dialog.minimumSize());
+        dialog.show();
+        QApplication::processEvents();
+        ExpectNoTextClipped(dialog);
+        dialog.show();
+        QApplication::processEvents();
+        const QPixmap picture = dialog.grab();
+        EXPECT_TRUE(
+            picture.save(QDir(dir).filePath(QStringLiteral("%1-x%2.png").arg(name, scale)), "PNG"));
+        dialog.hide();
+    };
+    WorkerJob job;
+    job.title = "ドキュメント";
+    SetJobCurrentItem(job, "/home/ann/ドキュメント/2026/報告書/第3四半期の売上と今後の見通し.docx");
+    AddJobFlags(job, kBusy | kJobOneWay);
+    CMirrorExecDlg progress(ProgressMode::Mirror, job);
+    progress.resize(progress.minimumSize());
+    progress.show();
+    ASSERT_TRUE(WaitUntil([&] { return !Full(progress, "c1013").empty(); }));
+    save(progress, QStringLiteral("progress"));
+
+    WorkerJob twinJob;
+    CMirrorExecDlg held(ProgressMode::Twin, twinJob);
+    FakePlatform fake;
+    fake.SetUtcOffset(9 * 3600);
+    const Hold work = TwinHold("仕事", 14);
+    held.SetHoldsAtClose([&] { return std::vector<HeldChoice>{DescribeHold(fake, work)}; });
+    held.show();
+    held.RequestClose();
+    ASSERT_TRUE(WaitUntil([&] { return held.showingHolds(); }));
+    save(held, QStringLiteral("progress-held"));
+    held.show();
+    Click(held, "holdLater");
+
+    CHeldDeletionsDlg list(DescribeHolds(fake, {work, MirrorHold("/home/ann/写真", 120)}));
+    save(list, QStringLiteral("held-deletions"));
 }
 
 } // namespace
