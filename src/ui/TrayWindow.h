@@ -39,8 +39,7 @@ struct DialogCommands {
     std::function<void()> otherSettings;
     // The run-now progress dialog, shown after the run was armed; returns when it closes.
     std::function<void(ProgressMode)> progress;
-    // The held deletions and their choices. Nothing is held until the engines report holds;
-    // `anyHeld` then tells whether the menu shows the item.
+    // The held deletions and their choices; `anyHeld` tells whether the menu shows the item.
     std::function<bool()> anyHeld;
     std::function<void()> heldDeletions;
     // The About box; the program's own CAboutDlg when empty.
