@@ -28,10 +28,9 @@ void RunProgressCommand(COrvantaDlg& tray, MessagePresenter& messages, ProgressM
                         const RunCommandHooks& hooks) {
     TrayCore& core = tray.core();
     Platform& platform = core.platform();
-    CMirrorExecDlg dialog(mode, core.JobOf(mode));
-
     // The holds this run reports while the dialog watches it, each once, in the order met.
     std::vector<orv::Report> held;
+    CMirrorExecDlg dialog(mode, core.JobOf(mode));
     QObject::connect(&tray, &COrvantaDlg::reported, &dialog, [&held, mode](const Report& r) {
         if (IsHeldReport(r) && r.feature == FeatureOf(mode) &&
             std::none_of(held.begin(), held.end(), [&](const Report& seen) {
