@@ -1,6 +1,8 @@
 #include "ui/TrayCore.h"
 
 #include "desktop/Shortcuts.h"
+#include "mirror/MirrorEngine.h"
+#include "twins/TwinEngine.h"
 
 namespace orv::ui {
 
@@ -51,6 +53,22 @@ void TrayCore::RecordExecutablePath() {
 
 FeatureFlags TrayCore::Features() const {
     return {state_.forgets.enabled != 0, state_.mirror.enabled != 0, state_.twin.enabled != 0};
+}
+
+void TrayCore::WatchJob(ProgressMode mode) {
+    if (mode == ProgressMode::Mirror)
+        GetMirrorJobCurrentItem(state_.mirrorJob);
+    else
+        GetTwinJobCurrentItem(state_.twinJob);
+}
+
+void TrayCore::EndWatch(ProgressMode mode) {
+    if (mode == ProgressMode::Mirror) {
+        if (PollMirrorJob(state_.mirrorJob) == 0)
+            ResetMirrorJob(state_.mirrorJob);
+    } else if (PollTwinJob(state_.twinJob) == 0) {
+        ResetTwinJob(state_.twinJob);
+    }
 }
 
 void TrayCore::ChooseDoubleClickAction() {

@@ -65,6 +65,16 @@ public:
                state_.twin.runState == TwinRunState::ByHandOnly;
     }
 
+    // The job a run-now command watches.
+    WorkerJob& JobOf(ProgressMode mode) {
+        return mode == ProgressMode::Mirror ? state_.mirrorJob : state_.twinJob;
+    }
+    // Marks the feature's job as watched from the start of a run-now command.
+    void WatchJob(ProgressMode mode);
+    // After the progress dialog: a job that no longer runs is reset; a running one is left to
+    // its step, still marked as watched.
+    void EndWatch(ProgressMode mode);
+
     void Arm(bool mirrorNow, bool twinNow) { ArmScheduler(state_, mirrorNow, twinNow); }
     void Stop() { StopScheduler(state_); }
     bool TimerRunning() const { return state_.timerRunning; }

@@ -5,6 +5,7 @@
 #include "res/Report.h"
 #include "res/Strings.h"
 #include "ui/AboutDialog.h"
+#include "ui/HoldChoices.h"
 #include "ui/Notifier.h"
 #include "ui/TrayIcons.h"
 
@@ -252,6 +253,7 @@ void COrvantaDlg::RunSettingsCommand(std::uint32_t bit, const std::function<void
 
 void COrvantaDlg::RunNowCommand(std::uint32_t bit, ProgressMode mode) {
     modalFlags_ |= bit;
+    core_->WatchJob(mode);
     const bool idle =
         mode == ProgressMode::Mirror ? core_->MirrorIdle() : core_->TwinIdleOrByHand();
     if (idle) {
@@ -260,6 +262,7 @@ void COrvantaDlg::RunNowCommand(std::uint32_t bit, ProgressMode mode) {
     }
     if (dialogs_.progress)
         dialogs_.progress(mode);
+    core_->EndWatch(mode);
     modalFlags_ &= ~bit;
 }
 
@@ -393,10 +396,45 @@ void COrvantaDlg::Report(const orv::Report& report) {
     // notification speaks the tray's Japanese.
     if (log_)
         log_->Append(RenderReportEnglish(report));
-    if (notifier_) {
-        const QString body = QString::fromStdString(RenderReportJapanese(report));
-        notifier_->NotifyOnce(body, TableText(102), body);
+    emit reported(report);
+    if (!notifier_)
+        return;
+    const QString body = QString::fromStdString(RenderReportJapanese(report));
+    if (IsHeldReport(report)) {
+        // Once per hold, however often later runs find it still held; with the choices where
+        // the server takes actions (else the menu item has them).
+        notifier_->NotifyOnce(HoldNotificationKey(report), TableText(102), body,
+                              HoldNotificationActions(report.feature));
+        return;
     }
+    if (report.code == ReportCode::HoldCleared)
+        notifier_->Clear(HoldNotificationKey(report));
+    notifier_->NotifyOnce(body, TableText(102), body);
+}
+
+void COrvantaDlg::SetNotifier(Notifier* notifier) {
+    if (notifier_)
+        disconnect(notifier_, nullptr, this, nullptr);
+    notifier_ = notifier;
+    if (notifier_)
+        connect(notifier_, &Notifier::actionInvoked, this, &COrvantaDlg::OnNotificationAction);
+}
+
+void COrvantaDlg::OnNotificationAction(const QString& key, const QString& action) {
+    HoldDecision decision = HoldDecision::None;
+    if (action == QLatin1String(kHoldActionConfirm))
+        decision = HoldDecision::Confirm;
+    else if (action == QLatin1String(kHoldActionRestore))
+        decision = HoldDecision::Restore;
+    if (decision == HoldDecision::None)
+        return; // later, or not a hold's notification
+    const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
+    if (!hold)
+        return; // decided and acted on meanwhile
+    if (decision == HoldDecision::Restore && !MayRestore(*hold))
+        return; // never offered for a Mirror source
+    if (DecideHold(platform_, *hold, decision) != 0)
+        messages_.ShowMessage(HoldDecisionFailedText(*hold), TableText(135), MessageIcon::Error);
 }
 
 void COrvantaDlg::HandleAppMessage(AppMessage message) {

@@ -39,8 +39,7 @@ struct DialogCommands {
     std::function<void()> otherSettings;
     // The run-now progress dialog, shown after the run was armed; returns when it closes.
     std::function<void(ProgressMode)> progress;
-    // The held deletions and their choices. Nothing is held until the engines report holds;
-    // `anyHeld` then tells whether the menu shows the item.
+    // The held deletions and their choices; `anyHeld` tells whether the menu shows the item.
     std::function<bool()> anyHeld;
     std::function<void()> heldDeletions;
     // The About box; the program's own CAboutDlg when empty.
@@ -56,7 +55,8 @@ public:
     ~COrvantaDlg() override;
 
     void SetDialogCommands(DialogCommands commands) { dialogs_ = std::move(commands); }
-    void SetNotifier(Notifier* notifier) { notifier_ = notifier; }
+    // The notifier of the reports; a hold's notification answered there is recorded here.
+    void SetNotifier(Notifier* notifier);
     void SetReportLog(ReportLog* log) { log_ = log; }
     // Whether the tray host delivers no double-click (a StatusNotifierItem host): a left click
     // then opens the menu.
@@ -106,9 +106,12 @@ signals:
     void iconChanged(int id);
     // Bringing the program to the front happened (for the hand-off and the messages).
     void broughtToFront();
+    // A step's report, as it arrives (the progress dialog looks for holds among them).
+    void reported(const orv::Report& report);
 
 private:
     void HandleAppMessage(AppMessage message);
+    void OnNotificationAction(const QString& key, const QString& action);
     void BringToFront();
     void ShowIcon(int id);
     void BuildMenu();

@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "ui/MessagePresenter.h"
 #include "ui/Notifier.h"
+#include "ui/RunCommands.h"
 #include "ui/SettingsCommands.h"
 #include "ui/SingleInstance.h"
 #include "ui/TrayHost.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     tray.SetNotifier(&notifier);
     orv::ui::DialogCommands dialogs;
     orv::ui::InstallSettingsCommands(tray, messages, dialogs);
+    orv::ui::InstallRunCommands(tray, messages, dialogs);
     tray.SetDialogCommands(std::move(dialogs));
     QObject::connect(&tray, &orv::ui::COrvantaDlg::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);

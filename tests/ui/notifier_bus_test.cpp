@@ -4,8 +4,11 @@
 // own notice when no tray host is there at start.
 
 #include "../cli/CliProcess.h"
+#include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
+#include "sync/HoldStore.h"
 #include "ui/Notifier.h"
+#include "ui/TrayWindow.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -217,6 +220,99 @@ TEST(NotifierBusTest, ChosenActionComesBackAsTheConditionsKey) {
     EXPECT_EQ(key, QStringLiteral("hold:/m"));
     EXPECT_EQ(action, QStringLiteral("restore"));
 }
+
+class NullPresenter final : public ui::MessagePresenter {
+public:
+    void ShowMessage(const QString& text, const QString&, ui::MessageIcon) override {
+        shown << text;
+    }
+    QStringList shown;
+};
+
+struct HoldNoticeCase {
+    const char* name;
+    ReportFeature feature;
+    const char* invoke;
+    const char* offered;
+    HoldDecision recorded;
+};
+
+void PrintTo(const HoldNoticeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoldNoticeTest : public ::testing::TestWithParam<HoldNoticeCase> {};
+
+// A run's held report reaches the tray: one notification per hold with its choices, and the
+// choice made on it recorded for the next run; once the hold is over, a new one is news again.
+TEST_P(HoldNoticeTest, TheChoiceOnAHoldsNotificationIsRecorded) {
+    const HoldNoticeCase& c = GetParam();
+    StubBus stub({"--actions", "--invoke", c.invoke});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    FakePlatform fake;
+    fake.SetSpecialFolder(SpecialFolder::Home, "/home/ann");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/home/ann/.config");
+    fake.SetSpecialFolder(SpecialFolder::DataHome, "/home/ann/.local/share");
+    fake.SetLogonName("ann");
+    const bool twin = c.feature == ReportFeature::Twin;
+    const Hold hold{.feature = c.feature,
+                    .key = twin ? "仕事" : "/home/ann/docs",
+                    .first = twin ? "/home/ann/work" : "/home/ann/docs",
+                    .second = twin ? "/media/stick/work" : "/srv/mirror/移身/docs",
+                    .sinceNs = 1,
+                    .entries = {{twin ? HeldSide::Elder : HeldSide::MirrorCopy, "/a"}}};
+    ASSERT_EQ(StoreHold(fake, c.feature, hold.key, hold), 0);
+
+    NullPresenter messages;
+    ui::Notifier notifier(stub.bus());
+    ui::COrvantaDlg tray(fake, messages);
+    tray.SetNotifier(&notifier);
+    const orv::Report held{.code = twin ? ReportCode::PairDeletionsHeld
+                                        : ReportCode::SourceRemovalsHeld,
+                           .feature = c.feature,
+                           .subject = twin ? "仕事" : "文書",
+                           .path = hold.second,
+                           .detail = "1"};
+    tray.Report(held);
+    tray.Report(held); // the next run finds it still held: no second notification
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ReadHoldDecision(fake, c.feature, hold.key) != c.recorded &&
+           std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Where nothing is to be recorded, time for the answer to arrive all the same.
+    stub.Notifications(1);
+    for (int i = 0; i < 15; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadHoldDecision(fake, c.feature, hold.key), c.recorded);
+    auto lines = NotifyLines(stub.Sync());
+    ASSERT_EQ(lines.size(), 1u) << stub.said();
+    EXPECT_TRUE(lines[0].ends_with(c.offered)) << lines[0];
+
+    orv::Report cleared = held;
+    cleared.code = ReportCode::HoldCleared;
+    cleared.path = twin ? hold.first : hold.second; // as the runs name a hold that is over
+    tray.Report(cleared);
+    tray.Report(held);
+    stub.Notifications(3);
+    lines = NotifyLines(stub.Sync());
+    EXPECT_EQ(lines.size(), 3u) << stub.said();
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, HoldNoticeTest,
+    ::testing::Values(HoldNoticeCase{"TwinRestore", ReportFeature::Twin, "restore",
+                                     "confirm|確認|restore|復元|later|後で", HoldDecision::Restore},
+                      HoldNoticeCase{"MirrorConfirm", ReportFeature::Mirror, "confirm",
+                                     "confirm|確認|later|後で", HoldDecision::Confirm},
+                      HoldNoticeCase{"MirrorOffersNoRestore", ReportFeature::Mirror, "restore",
+                                     "confirm|確認|later|後で", HoldDecision::None},
+                      HoldNoticeCase{"Later", ReportFeature::Twin, "later",
+                                     "confirm|確認|restore|復元|later|後で", HoldDecision::None}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The tray program on the offscreen platform, which has no tray, over a fixture home and the
 // stub's bus.

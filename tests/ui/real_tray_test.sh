@@ -52,6 +52,10 @@ xembed() {
   xdotool mousemove --window "$icon" 8 8 click --repeat 2 --delay 80 1
   until_ok test -f "$home/mirror/移身/src/a.txt" || fail "the double-click ran no Mirror run"
   echo "ok: double-click on the XEmbed icon ran the Mirror folder"
+  # Its progress window closes at the run's end; the menu is grey while it is open.
+  until_ok sh -c "! xdotool search --onlyvisible --name '実行中'" ||
+    fail "the progress window stayed open after the run"
+  echo "ok: the progress window closed at the run's end"
   # The context menu opens; its last item is Exit.
   xdotool mousemove --window "$icon" 8 8 click 3
   sleep 0.5
