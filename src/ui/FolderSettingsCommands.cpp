@@ -27,12 +27,6 @@ DialogSeams SeamsFor(MessagePresenter& messages, const SettingsCommandHooks& hoo
     return seams;
 }
 
-bool Ask(const SettingsCommandHooks& hooks, const QString& text, const QString& caption) {
-    if (hooks.ask)
-        return hooks.ask(text, caption);
-    return QMessageBox::question(nullptr, caption, text) == QMessageBox::Yes;
-}
-
 // The feature's own folder: empty only while the feature is off, and an absolute path.
 QString OwnFolderRefusal(const std::string& folder, bool needed, const QString& what) {
     if (folder.empty())
@@ -74,21 +68,7 @@ void RunMirrorSettingsCommand(TrayCore& core, MessagePresenter& messages,
         if (values.folder.empty())
             return true;
         values.folder = NormalizePath(values.folder)->string();
-        const Path folder(values.folder);
-        // An unplugged stick leaves its empty mount folder behind: the folder made there
-        // would land on the wrong drive.
-        if (!recordedVolume.empty() && !platform.Status(folder)) {
-            std::string volume;
-            GetDriveTypeAndVolumeName(platform, folder, volume);
-            if (volume != recordedVolume &&
-                !Ask(hooks,
-                     QStringLiteral("「%1」はまだありません。記録されたボリューム「%2」では"
-                                    "なく、ボリューム「%3」の上に作ります。よろしいですか?")
-                         .arg(Q(values.folder), Q(recordedVolume), Q(volume)),
-                     TableText(136)))
-                return false;
-        }
-        return true;
+        return MayMakeFolderOnRecordedVolume(platform, hooks, values.folder, recordedVolume);
     });
     const int result = hooks.runMirror ? hooks.runMirror(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
@@ -267,8 +247,8 @@ QString MirrorSourceRefusal(Platform& platform, const RegisteredSettings& curren
             break;
         }
         // What is wrong with the folder comes before what is wrong with the name made of it.
-        if (!shown || (shown->side == RegistrationSide::None &&
-                       issue.side == RegistrationSide::Source))
+        if (!shown ||
+            (shown->side == RegistrationSide::None && issue.side == RegistrationSide::Source))
             shown = &issue;
     }
     return shown ? RegistrationText(*shown) : QString();

@@ -56,6 +56,27 @@ bool Ask(const SettingsCommandHooks& hooks, const QString& text, const QString& 
     return QMessageBox::question(nullptr, caption, text) == QMessageBox::Yes;
 }
 
+} // namespace
+
+bool MayMakeFolderOnRecordedVolume(Platform& platform, const SettingsCommandHooks& hooks,
+                                   const std::string& folder, const std::string& recordedVolume) {
+    // An unplugged stick leaves its empty mount folder behind: the folder made there would
+    // land on the wrong drive.
+    if (recordedVolume.empty() || platform.Status(Path(folder)))
+        return true;
+    std::string volume;
+    GetDriveTypeAndVolumeName(platform, Path(folder), volume);
+    return volume == recordedVolume ||
+           Ask(hooks,
+               QStringLiteral("「%1」はまだありません。記録されたボリューム「%2」では"
+                              "なく、ボリューム「%3」の上に作ります。よろしいですか?")
+                   .arg(QString::fromStdString(folder), QString::fromStdString(recordedVolume),
+                        QString::fromStdString(volume)),
+               TableText(136));
+}
+
+namespace {
+
 // The stored values of the Forgets section, leaving the run state alone.
 void CopyStoredValues(const ForgetsSettings& from, ForgetsSettings& to) {
     to.enabled = from.enabled;
@@ -127,21 +148,7 @@ void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
         if (values.folder.empty())
             return true;
         values.folder = NormalizePath(values.folder)->string();
-        const Path folder(values.folder);
-        // An unplugged stick leaves its empty mount folder behind: the folder made there
-        // would land on the wrong drive.
-        if (!recordedVolume.empty() && !platform.Status(folder)) {
-            std::string volume;
-            GetDriveTypeAndVolumeName(platform, folder, volume);
-            if (volume != recordedVolume &&
-                !Ask(hooks,
-                     QStringLiteral("「%1」はまだありません。記録されたボリューム「%2」では"
-                                    "なく、ボリューム「%3」の上に作ります。よろしいですか?")
-                         .arg(FromUtf8(values.folder), FromUtf8(recordedVolume), FromUtf8(volume)),
-                     TableText(136)))
-                return false;
-        }
-        return true;
+        return MayMakeFolderOnRecordedVolume(platform, hooks, values.folder, recordedVolume);
     });
     const int result = hooks.runForgets ? hooks.runForgets(dialog) : dialog.exec();
 

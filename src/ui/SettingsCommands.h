@@ -40,6 +40,11 @@ struct SettingsCommandHooks {
     std::function<void()> requestExit;
 };
 
+// Whether a missing feature folder may be made where its path leads: yes when no volume name
+// is recorded or its nearest existing parent carries it; otherwise the user is asked first.
+bool MayMakeFolderOnRecordedVolume(Platform& platform, const SettingsCommandHooks& hooks,
+                                   const std::string& folder, const std::string& recordedVolume);
+
 // Why a folder cannot be the Forgets folder, or empty when it can. Its top-level entries are
 // deleted oldest first, so neither the root, the home folder nor a folder holding the home
 // folder will do.
