@@ -20,8 +20,8 @@ Commands:
   settings unset SECTION NAME
   help [COMMAND]              this text, or that of one command
 
-Every command takes --help. HOME and the XDG variables are honoured: the settings live in
-$XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
+Every command takes --help (or -h); --version alone prints the version. HOME and the XDG
+variables are honoured: the settings live in $XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
 
 Exit status: 0 done; 1 declined (feature off, volume name not matching) or failed;
 2 usage or a refused setting; 3 a run stopped on a missing folder or invalid pair lists;
