@@ -10,7 +10,6 @@ set(CPACK_PACKAGE_NAME ${ORVANTA_DEB_TRAY_PACKAGE})
 set(CPACK_PACKAGE_VENDOR "Orvanta developers")
 set(CPACK_PACKAGE_CONTACT "${ORVANTA_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps a Forgets folder, a Mirror folder and Twin folders")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
@@ -66,4 +65,6 @@ This package holds the tray program orvanta (Qt 6) with its desktop entry,
 icons and AppStream data. The icon shows in XEmbed trays and with
 StatusNotifierItem hosts; on GNOME it needs the AppIndicator extension.")
 
+# Each package's synopsis is the first line of its description above: CPack would put a
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY before it, so none is set.
 include(CPack)
