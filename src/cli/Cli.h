@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::cli {
@@ -18,6 +19,8 @@ enum ExitStatus : int {
     kExitUsage = 2,    // bad arguments or a refused setting
     kExitStopped = 3,  // the run stopped on message 1126, 1127 or 1128
     kExitLocked = 4,   // another instance holds the instance lock
+    kExitHeld = 5,     // the run ended, but a source or pair held work back (additions only)
+    kExitSkipped = 6,  // the run ended, but skipped a source, a pair or a file
 };
 
 // What the process tells the commands from outside: stop and reload requests (signals).
@@ -37,8 +40,12 @@ struct CliContext {
     std::chrono::milliseconds daemonTick{100}; // the scheduler's period
     std::chrono::milliseconds runTick{10};     // ticks of "run": no timer to keep in step with
     bool progressTerminal = false;             // stderr is a terminal: show a progress line
+    bool stdoutTerminal = false;               // stdout is a terminal
     std::string stateHome{}; // $XDG_STATE_HOME as given (may be empty): where the report log is
 };
+
+// The program's version.
+std::string_view VersionText();
 
 // Runs one command line (without the program name) and gives the exit status.
 int RunCli(const std::vector<std::string>& args, CliContext& context);

@@ -12,6 +12,7 @@ namespace orv::cli {
 
 enum class Command : std::uint8_t {
     Help,
+    Version,
     Status,
     Log,
     Run,
@@ -20,15 +21,31 @@ enum class Command : std::uint8_t {
     SettingsGet,
     SettingsSet,
     SettingsUnset,
+    SettingsDescribe,
+    MirrorAdd,
+    MirrorRemove,
+    MirrorList,
+    TwinsAdd,
+    TwinsRemove,
+    TwinsList,
 };
 
 struct Request {
     Command command = Command::Help;
-    std::string helpTopic; // with Help: "", "status", "log", "run", "daemon" or "settings"
+    // With Help: "", "status", "log", "run", "daemon", "settings", "mirror" or "twins".
+    std::string helpTopic;
     RunFeature feature = RunFeature::Mirror;
+    // Settings: a SECTION NAME pair, or only `name` holding an English key ("mirror.shadows").
     std::optional<std::string> section;
     std::string name;
     std::string value;
+    // mirror add PATH [--name NAME]; mirror remove NAME|PATH; twins add NAME ELDER YOUNGER;
+    // twins remove NAME: the words after the action.
+    std::vector<std::string> operands;
+    std::optional<std::string> entryName; // --name
+    bool json = false;                    // status --json
+    bool quiet = false;                   // run --quiet
+    bool verbose = false;                 // run --verbose
 };
 
 struct ParsedArgs {
@@ -38,7 +55,9 @@ struct ParsedArgs {
 };
 
 // "--help" or "-h" anywhere asks for the help of the command it follows; "--" ends the
-// options, so that a value may begin with "-".
+// options, so that a value may begin with "-". The value of "settings set" is taken as it is
+// even when it begins with "-" ("settings set forgets.expire-after -3" is refused as a value,
+// not as an unknown option).
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
 
 } // namespace orv::cli

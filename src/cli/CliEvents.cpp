@@ -1,18 +1,20 @@
 #include "cli/CliEvents.h"
 
 #include "res/Report.h"
-#include "res/Strings.h"
 
 namespace orv::cli {
 
 std::string_view MessageText(AppMessage message) {
     switch (message) {
     case kMsgForgetsFolderMissing:
-        return LoadString(109);
+        return "the Forgets folder cannot be found; its work stops until it is there again and "
+               "the settings are reloaded";
     case kMsgMirrorFolderMissing:
-        return LoadString(110);
+        return "the Mirror folder cannot be found (a drive not plugged in?); its work stops "
+               "until it is there again and the settings are reloaded";
     case kMsgTwinListsInvalid:
-        return LoadString(137);
+        return "the Twin pair lists disagree (an elder and a younger record of different "
+               "names); check the pairs with \"orvanta-cli twins list\"";
     }
     return {};
 }
@@ -20,7 +22,7 @@ std::string_view MessageText(AppMessage message) {
 void CliEvents::PostAppMessage(AppMessage message) {
     std::lock_guard lock(mutex_);
     lastMessage_ = message;
-    err_ << "orvanta-cli: " << LoadString(135) << ": " << MessageText(message) << " ("
+    err_ << "orvanta-cli: error: " << MessageText(message) << " (message "
          << static_cast<int>(message) << ")" << std::endl;
 }
 

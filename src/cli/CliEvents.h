@@ -1,7 +1,7 @@
 #pragma once
 
-// The engines' words for the user, written to stderr: messages 1126 to 1128 with their
-// string-table texts, and reports of failures in English.
+// The engines' words for the user, written to stderr in English: the messages 1126 to 1128
+// that stop the work (the tray shows the string table's Japanese texts), and reports.
 
 #include "app/AppState.h"
 
@@ -13,7 +13,7 @@
 
 namespace orv::cli {
 
-// The string-table text of a message.
+// The English text of a message.
 std::string_view MessageText(AppMessage message);
 
 class CliEvents final : public AppEvents {

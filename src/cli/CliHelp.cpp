@@ -5,34 +5,75 @@ namespace orv::cli {
 namespace {
 
 constexpr std::string_view kGeneral = R"(Usage: orvanta-cli COMMAND [ARGUMENTS]
+       orvanta-cli --version
 
 Orvanta without the tray: the Forgets folder, the Mirror folder and the Twin folders, driven
 from the command line with the same settings as the tray program.
 
 Commands:
-  status                      what is on, folders, sources, pairs, and whether Orvanta runs
+  status [--json]             what is on, folders (missing ones marked), sources, pairs,
+                              whether set-up was done, whether Orvanta runs, recent reports
   log                         the whole report log of the tray program and the daemon
-  run mirror|twins|forgets    one run of one feature now, to its end
+  run mirror|twins|forgets [--quiet|--verbose]
+                              one run of one feature now, to its end
   daemon                      the scheduler without a tray, until SIGTERM or SIGINT
-  settings list [SECTION]     the stored settings (sections Forgets, Mirror, Sync, Setting)
-  settings get SECTION NAME   one stored value
-  settings set SECTION NAME VALUE
-  settings unset SECTION NAME
+  mirror add PATH [--name NAME]
+  mirror remove NAME|PATH
+  mirror list                 the Mirror folder's sources
+  twins add NAME ELDER YOUNGER
+  twins remove NAME
+  twins list                  the Twin folders' pairs
+  settings list [SECTION]     every setting: English key, stored name, value, meaning
+  settings describe [KEY]     the keys, or one setting's unit, range, default and codes
+  settings get KEY            one value (also: settings get SECTION NAME)
+  settings set KEY VALUE      (also: settings set SECTION NAME VALUE)
+  settings unset KEY          back to the default (also: settings unset SECTION NAME)
+  version                     the version (also --version)
   help [COMMAND]              this text, or that of one command
 
-Every command takes --help (or -h); --version alone prints the version. HOME and the XDG
-variables are honoured: the settings live in $XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
+Every command takes --help (or -h). HOME and the XDG variables are honoured: the settings
+live in $XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
 
-Exit status: 0 done; 1 declined (feature off, volume name not matching) or failed;
-2 usage or a refused setting; 3 a run stopped on a missing folder or invalid pair lists;
-4 another instance of Orvanta is running; 5 held/partial: something was held back.
+Setting up: turn a feature on ("orvanta-cli settings set mirror.enabled on") and register
+its folders ("orvanta-cli mirror add ~/Documents"); turning a feature on marks the settings
+as set up, so the tray program and the daemon run it.
+
+What the defaults mean: with shadow copies (mirror.shadows) and history (twins.history) off,
+as they are at first, a file a run replaces, removes or carries a deletion over to is deleted
+for good. Turn them on to keep what runs displace:
+  orvanta-cli settings set mirror.shadows on
+  orvanta-cli settings set twins.history-folder /srv/history
+  orvanta-cli settings set twins.history on
+The Forgets folder's entries expire by their creation time (forgets.expire-after, with
+forgets.expire on), not by when they were last changed.
+
+Exit status: 0 done; 1 declined (feature off, set-up not done, volume name not matching) or
+failed; 2 usage, a refused setting or a refused source or pair; 3 a run stopped on a missing
+folder or invalid pair lists; 4 another instance of Orvanta is running; 5 held/partial:
+something was held back; 6 the run ended but skipped a source, a pair or a file.
 )";
 
-constexpr std::string_view kStatus = R"(Usage: orvanta-cli status
+constexpr std::string_view kStatus = R"(Usage: orvanta-cli status [--json]
 
-Shows whether the settings have been saved, which features are on, their folders with the
-recorded volume names, the Mirror sources, the Twin pairs, and whether another instance of
-Orvanta (the tray program or orvanta-cli run/daemon) is running. Takes no lock.
+Shows whether set-up was done (and the command that does it when not), which features are
+on, their folders (missing ones marked) with the recorded volume names, the Mirror sources,
+the Twin pairs, whether another instance of Orvanta (the tray program or orvanta-cli
+run/daemon) is running, and the last lines of the report log. Takes no lock.
+
+With --json the same as one JSON object:
+  {"settingsFile": str, "setUp": bool, "setUpCommand": str|null,
+   "runningInstance": str|null, "volumeCheck": bool,
+   "forgets": {"enabled": bool, "folder": str, "folderExists": bool, "capacityPercent": int,
+               "checkInterval": str, "expire": bool, "expireAfter": int, "expireUnit": str,
+               "deleteDirectly": bool},
+   "mirror": {"enabled": bool, "folder": str, "folderExists": bool, "intervalHours": int,
+              "shadows": bool, "shadowCount": int,
+              "sources": [{"name": str, "path": str, "exists": bool}]},
+   "twins": {"enabled": bool, "intervalHours": int, "history": bool, "historyFolder": str,
+             "historyCount": int,
+             "pairs": [{"name": str, "elder": str, "elderExists": bool, "younger": str,
+                        "youngerExists": bool, "listsAgree": bool}]},
+   "recentReports": [str]}
 )";
 
 constexpr std::string_view kLog = R"(Usage: orvanta-cli log
@@ -44,21 +85,34 @@ deletions), one stamped line each. The log is $XDG_STATE_HOME/Orvanta/orvanta.lo
 "status" shows its last lines. Prints nothing when nothing has been logged. Takes no lock.
 )";
 
-constexpr std::string_view kRun = R"(Usage: orvanta-cli run mirror|twins|forgets
+constexpr std::string_view kRun = R"(Usage: orvanta-cli run mirror|twins|forgets [--quiet|--verbose]
 
 Runs one feature once, now, to its end: the Mirror folder copies every source, the Twin
 folders make every pair identical, the Forgets folder deletes its oldest entries while it is
-over its share of the drive (and those past the retention period). Only that feature works;
-on a terminal a progress line shows on stderr. SIGINT or SIGTERM cancels the run.
+over its share of the drive (and those past the retention period). Only that feature works.
+On a terminal one progress line shows on stderr (phase, source or pair, bytes done, current
+item); nothing of it when stderr is not a terminal. At the end a line on stdout counts the
+holds, skips and failures (and for the Forgets folder the entries trashed or deleted).
+SIGINT or SIGTERM cancels the run (status 1).
 
-Takes the instance lock: while the tray program or the daemon runs, this refuses (status 4).
+  --quiet, -q     no progress line, no reports, no closing counts: only errors
+  --verbose, -v   also each source or pair as the run takes it
 
-Exit status: 0 the run ended; 1 the feature is off, the settings were never saved, the drive
-does not carry the recorded volume name, or a deletion failed; 3 the run stopped because the
-Forgets or Mirror folder is missing or the Twin pair lists disagree; 4 another instance runs;
-5 held/partial: something was held back (history or shadow copies are on but their folder
-cannot be used, so a pair or source copied only new entries and replaced, removed or carried
-over nothing); 2 usage. Where several apply: 3 before 5 before 1.
+With shadow copies or history off (the defaults) what the run replaces or removes is deleted
+for good; see "orvanta-cli --help".
+
+Takes the instance lock: while the tray program or the daemon runs, this refuses (status 4)
+and says which instance holds it.
+
+Exit status: 0 the run ended with nothing left out; 1 the feature is off, set-up was never
+done, the drive does not carry the recorded volume name, or the run was interrupted; 3 the
+run stopped because the Forgets or Mirror folder is missing or the Twin pair lists disagree;
+4 another instance runs; 5 held/partial: something was held back (history or shadow copies
+are on but their folder cannot be used, so a pair or source copied only new entries and
+replaced, removed or carried over nothing); 6 the run ended but skipped a source (a missing
+folder, one inside the Mirror folder, a copy folder name another source has), a pair (equal
+or nested folders, a missing folder) or a file, or something failed; each is named on
+stderr; 2 usage. Where several apply: 3 before 6 before 5 before 1.
 )";
 
 constexpr std::string_view kDaemon = R"(Usage: orvanta-cli daemon
@@ -69,34 +123,87 @@ schedule, as closing a settings dialog of the tray program does. Reports and mes
 stderr. Makes no shortcut and records no program path.
 
 Takes the instance lock: while the tray program or another daemon runs, this refuses
-(status 4). With no settings saved yet every feature stays off.
+(status 4). With set-up never done every feature stays off.
+)";
+
+constexpr std::string_view kMirror = R"(Usage: orvanta-cli mirror add PATH [--name NAME]
+       orvanta-cli mirror remove NAME|PATH
+       orvanta-cli mirror list
+
+The Mirror folder's sources. "add" registers a folder under NAME (its last folder name when
+not given) and stores it first in the list, as the settings dialog stores a new source;
+"remove" takes one out by its name or its folder; "list" shows them in stored order, missing
+folders marked.
+
+"add" refuses (status 2, nothing stored, the conflict named): a path holding ";", "|" or a
+line break, a path that is not absolute, a file, a source that is the Mirror folder, lies in
+it or holds it, a folder registered already or lying inside a registered one (or holding
+one), a source whose copy folder name (its last folder name) another source has, a name
+another source has, and a 101st source. A folder that does not exist now (a drive not
+plugged in) is stored with a warning. While the Mirror folder is on, an add also marks the
+settings as set up.
+)";
+
+constexpr std::string_view kTwins = R"(Usage: orvanta-cli twins add NAME ELDER YOUNGER
+       orvanta-cli twins remove NAME
+       orvanta-cli twins list
+
+The Twin folders' pairs. "add" registers the pair NAME of the folders ELDER and YOUNGER,
+with the volume names of their drives, and stores it first in the list, as the settings
+dialog stores a new pair; "remove" takes the pair of that name out; "list" shows the pairs
+in stored order, missing folders marked.
+
+"add" refuses (status 2, nothing stored, the conflict named): a path holding ";", "|" or a
+line break, a path that is not absolute, a name holding \ / : , ; * ? " < > |, one folder
+twice or one folder inside the other, a folder in the Mirror folder or in the Forgets folder
+while that feature is on, a pair with the same two folders, a name another pair has (the two
+would share one list file), and a 101st pair. A folder that does not exist now is stored with
+a warning. While the Twin folders are on, an add also marks the settings as set up.
 )";
 
 constexpr std::string_view kSettings = R"(Usage: orvanta-cli settings list [SECTION]
-       orvanta-cli settings get SECTION NAME
-       orvanta-cli settings set SECTION NAME VALUE
-       orvanta-cli settings unset SECTION NAME
+       orvanta-cli settings describe [KEY]
+       orvanta-cli settings get KEY | SECTION NAME
+       orvanta-cli settings set KEY VALUE | SECTION NAME VALUE
+       orvanta-cli settings unset KEY | SECTION NAME
 
-Reads and edits the stored settings by their section and value names, as the tray program
-stores them. SECTION is Forgets, Mirror, Sync (the Twin folders) or Setting. Numbered values
-are reached by their names: the Mirror sources "フォルダ0" to "フォルダ99" ("display
-name;folder path"), the Twin pairs "データ100" to "データ199" (elder side) and "データ200" to
-"データ299" (younger side), each "pair name;folder path;volume name" (the volume name may be
-empty). Setting a numbered value past "リスト数" raises the count to include it.
+Reads and edits the stored settings. Every setting has an English KEY, "section.name"
+(sections forgets, mirror, twins, general; for example mirror.shadows, mirror.shadow-count,
+twins.history-folder, forgets.expire-after), beside the Japanese name it is stored under;
+"settings list" shows both with the value's unit and meaning, "settings describe KEY" its
+unit, range, default and what each code means. A setting is also reached by a SECTION
+(forgets, mirror, twins or general, or the stored Forgets, Mirror, Sync, Setting) and its
+stored name or the last part of its key: "settings set Mirror 影身設定 on",
+"settings set mirror shadows on".
+
+Values that are codes take words: on/off values on, off, yes, no, true, false, 1, 0;
+forgets.check-interval 10s, 1min, 10min, 1h; forgets.expire-unit days, months;
+general.double-click none, open-forgets, run-mirror, run-twins; general.deletion-question
+off or 10 to 100. A value that begins with "-" is taken as a value ("-3" is refused as a
+number, not as an option).
+
+Numbered values: the Mirror sources mirror.source.0 to .99 ("display name;folder path"), the
+Twin pairs twins.elder.0 to .99 and twins.younger.0 to .99 ("pair name;folder path;volume
+name"); "orvanta-cli mirror" and "orvanta-cli twins" edit them with their checks. Setting a
+numbered value past the count raises the count to include it.
 
 "set" refuses (status 2) a name the schema does not have, a value of the wrong type, a number
 outside the range the settings dialog allows, a folder path that is not absolute, not UTF-8 or
 holds ";", "|", CR or LF, and a source or pair with the wrong number of fields. "unset"
-removes a value, so that its default applies. A value set in section Setting also marks the
-settings saved ("Registry" 100), as the tray program's general settings do.
+removes a value, so that its default applies. Both keep the values that depend on the one
+changed in range: changing forgets.expire-unit carries forgets.expire-after over (a month
+counts 30 days), and a period that does not fit its unit is brought into range. Turning a
+feature on (forgets/mirror/twins.enabled on) marks the settings as set up
+(general.set-up 100, with the general values), as does any value set in section general.
 
 A running daemon takes changes in at SIGHUP; the tray program when a dialog is next opened.
 
 Examples:
-  orvanta-cli settings set Mirror フォルダ /srv/mirror
-  orvanta-cli settings set Mirror フォルダ0 "Documents;/home/ann/Documents"
-  orvanta-cli settings set Mirror 使用 1
-  orvanta-cli settings set Setting Registry 100
+  orvanta-cli settings set mirror.folder /srv/mirror
+  orvanta-cli settings set mirror.shadows on
+  orvanta-cli settings set mirror.enabled on
+  orvanta-cli settings set forgets.check-interval 10min
+  orvanta-cli settings describe forgets.expire-after
 )";
 
 } // namespace
@@ -112,14 +219,18 @@ std::string HelpText(std::string_view topic) {
         return std::string(kDaemon);
     if (topic == "settings")
         return std::string(kSettings);
+    if (topic == "mirror")
+        return std::string(kMirror);
+    if (topic == "twins")
+        return std::string(kTwins);
     return std::string(kGeneral);
 }
 
 std::string FirstRunAdvice() {
-    return "No settings have been saved yet, so every feature stays off. Set them up in the "
-           "tray program, or with \"orvanta-cli settings set SECTION NAME VALUE\" (see "
-           "\"orvanta-cli settings --help\") and then mark them saved with \"orvanta-cli "
-           "settings set Setting Registry 100\".";
+    return "Set-up was never done, so every feature stays off. Set the features up in the "
+           "tray program, or turn one on from here, which counts as set-up: \"orvanta-cli "
+           "settings set mirror.enabled on\" (or forgets.enabled, twins.enabled); see "
+           "\"orvanta-cli settings --help\".";
 }
 
 } // namespace orv::cli

@@ -1,6 +1,6 @@
 #include "cli/ProgressLine.h"
 
-#include "res/Strings.h"
+#include "filesvc/DriveInfo.h"
 
 namespace orv::cli {
 
@@ -12,22 +12,42 @@ bool StderrIsTerminal(Platform& platform) {
     return t.starts_with("/dev/pts/") || t.starts_with("/dev/tty") || t == "/dev/console";
 }
 
-std::string ProgressText(AppState& state, RunFeature feature) {
+namespace {
+
+WorkerJob* BusyJob(AppState& state, RunFeature feature, std::uint32_t& flags,
+                   std::uint64_t* bytes) {
     if (feature == RunFeature::Forgets)
-        return {};
+        return nullptr;
     WorkerJob& job = feature == RunFeature::Mirror ? state.mirrorJob : state.twinJob;
-    const std::uint32_t flags = GetJobState(job);
-    if (!IsJobBusy(flags))
+    flags = GetJobState(job, bytes);
+    return IsJobBusy(flags) ? &job : nullptr;
+}
+
+// The phase in English: the tray shows the string table's Japanese names of the same phases.
+const char* PhaseOf(RunFeature feature, std::uint32_t flags) {
+    if (feature == RunFeature::Mirror)
+        return (flags & kJobRemoval) != 0 ? "removing" : "copying";
+    return (flags & kJobTwinSync) != 0 ? "carrying deletions over" : "copying both ways";
+}
+
+} // namespace
+
+std::string ProgressTitle(AppState& state, RunFeature feature) {
+    std::uint32_t flags = 0;
+    WorkerJob* job = BusyJob(state, feature, flags, nullptr);
+    return job ? GetJobTitle(*job) : std::string();
+}
+
+std::string ProgressText(AppState& state, RunFeature feature) {
+    std::uint32_t flags = 0;
+    std::uint64_t bytes = 0;
+    WorkerJob* job = BusyJob(state, feature, flags, &bytes);
+    if (!job)
         return {};
     if ((flags & kJobWatched) == 0)
-        AddJobFlags(job, kJobWatched);
-    int phase = 122;
-    if (feature == RunFeature::Mirror)
-        phase = (flags & kJobRemoval) != 0 ? 123 : 122;
-    else
-        phase = (flags & kJobTwinSync) != 0 ? 138 : 139;
-    return std::string(LoadString(phase)) + " | " + GetJobTitle(job) + " | " +
-           GetJobCurrentItem(job);
+        AddJobFlags(*job, kJobWatched);
+    return std::string(PhaseOf(feature, flags)) + " | " + GetJobTitle(*job) + " | " +
+           FormatSize(bytes) + " done | " + GetJobCurrentItem(*job);
 }
 
 std::string FitToWidth(const std::string& text, std::size_t width) {

@@ -6,8 +6,10 @@
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
 #include "cli/StartupSettings.h"
+#include "sync/RunSupport.h"
 
 #include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -27,43 +29,112 @@ const char* FeatureName(RunFeature feature) {
     return "";
 }
 
-const char* SectionOf(RunFeature feature) {
+const char* KeyOf(RunFeature feature) {
     switch (feature) {
     case RunFeature::Forgets:
-        return "Forgets";
+        return "forgets";
     case RunFeature::Mirror:
-        return "Mirror";
+        return "mirror";
     case RunFeature::Twin:
-        return "Sync";
+        return "twins";
     }
     return "";
 }
 
-// Passes the engines' words on and notes whether a source or pair ran additions only.
+std::string Plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// Passes the engines' words on (unless quiet) and counts what they say about the run.
 class WatchedEvents final : public AppEvents {
 public:
-    explicit WatchedEvents(AppEvents& inner) : inner_(inner) {}
+    WatchedEvents(AppEvents& inner, bool quiet) : inner_(inner), quiet_(quiet) {}
     void PostAppMessage(AppMessage message) override { inner_.PostAppMessage(message); }
     void Report(const orv::Report& report) override {
-        if (report.code == ReportCode::SourceShadowUnavailable ||
-            report.code == ReportCode::PairHistoryUnavailable)
-            heldBack_ = true;
-        inner_.Report(report);
+        {
+            std::lock_guard lock(mutex_);
+            switch (WeightOf(report.code)) {
+            case ReportWeight::Held:
+                ++held_;
+                break;
+            case ReportWeight::Skipped:
+                ++skipped_;
+                break;
+            case ReportWeight::Failed:
+                ++failed_;
+                break;
+            case ReportWeight::Note:
+                break;
+            }
+        }
+        if (!quiet_)
+            inner_.Report(report);
     }
-    bool heldBack() const { return heldBack_; }
+    void AddSkipped() {
+        std::lock_guard lock(mutex_);
+        ++skipped_;
+    }
+    std::size_t held() const {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    std::size_t skipped() const {
+        std::lock_guard lock(mutex_);
+        return skipped_;
+    }
+    std::size_t failed() const {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
 
 private:
     AppEvents& inner_;
-    bool heldBack_ = false;
+    bool quiet_;
+    mutable std::mutex mutex_;
+    std::size_t held_ = 0;
+    std::size_t skipped_ = 0;
+    std::size_t failed_ = 0;
 };
+
+// A Mirror source whose folder is not there is copied from nothing: the engine passes over it
+// without a word, so the run says it here and counts it skipped.
+void NoteMissingSources(CliContext& context, AppState& state, WatchedEvents& events, bool quiet) {
+    for (const MirrorSource& source : state.mirror.sources) {
+        if (source.path.empty())
+            continue;
+        auto folder = ResolveConfiguredFolder(context.platform, source.path);
+        if (!folder)
+            continue; // the engine reports a path that is not absolute itself
+        auto status = context.platform.Status(*folder);
+        if (status && status->IsFolder())
+            continue;
+        events.AddSkipped();
+        if (!quiet)
+            context.err << "orvanta-cli: Mirror source \""
+                        << (source.name.empty() ? source.path : source.name)
+                        << "\" skipped: its folder " << source.path
+                        << (status ? " is not a folder" : " does not exist") << "\n";
+    }
+}
 
 } // namespace
 
-int ExitStatusOf(RunEnding ending, bool heldBack) {
-    const int status = ExitStatusOf(ending);
-    if (heldBack && (status == kExitOk || status == kExitDeclined))
-        return kExitHeld;
-    return status;
+ReportWeight WeightOf(ReportCode code) {
+    using C = ReportCode;
+    switch (code) {
+    case C::SourceShadowUnavailable:
+    case C::PairHistoryUnavailable:
+    case C::SourceEmptyCopyKept:
+    case C::PairListOtherFolders:
+    case C::PairFolderAbsent:
+        return ReportWeight::Held;
+    case C::ForgetsDeleteFailed:
+    case C::ForgetsTrashFailed:
+    case C::PairListNotWritten:
+        return ReportWeight::Failed;
+    default:
+        return ReportWeight::Skipped;
+    }
 }
 
 int ExitStatusOf(RunEnding ending) {
@@ -77,14 +148,32 @@ int ExitStatusOf(RunEnding ending) {
     }
 }
 
+int ExitStatusOf(RunEnding ending, bool heldBack) {
+    return ExitStatusOf(ending, heldBack, false);
+}
+
+int ExitStatusOf(RunEnding ending, bool heldBack, bool skipped) {
+    const int status = ExitStatusOf(ending);
+    if (status != kExitOk && status != kExitDeclined)
+        return status;
+    if (skipped)
+        return kExitSkipped;
+    if (heldBack)
+        return kExitHeld;
+    return status;
+}
+
 // Held for the whole run, so that no other instance works on the same folders meanwhile.
-int RunFeatureNow(CliContext& context, RunFeature feature) {
+int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosity) {
+    const bool quiet = verbosity == RunVerbosity::Quiet;
     auto lock = TakeInstanceLock(context.platform, InstanceKind::Run, getpid());
     if (!lock && lock.error() == EWOULDBLOCK) {
         context.err << "orvanta-cli: another instance of Orvanta is running over the same "
-                       "settings: "
+                       "settings ("
                     << DescribeInstanceHolder(ReadInstanceHolder(context.platform))
-                    << "; it does this work itself\n";
+                    << "), so this run did not start; that instance runs the "
+                    << FeatureName(feature)
+                    << " on its own schedule (end it first to run from here)\n";
         return kExitLocked;
     }
     if (!lock)
@@ -93,22 +182,35 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
                     << std::strerror(lock.error()) << "); running without it\n";
 
     CliEvents cliEvents(context.err);
-    WatchedEvents events(cliEvents);
+    WatchedEvents events(cliEvents, quiet);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
     if (!LoadStartupSettings(store, state)) {
         context.err << "orvanta-cli: " << FirstRunAdvice() << "\n";
         return kExitDeclined;
     }
+    if (feature == RunFeature::Mirror && state.mirror.enabled)
+        NoteMissingSources(context, state, events, quiet);
 
     RunOptions options;
     options.tickPeriod = context.runTick;
     bool lineShown = false;
     std::uint64_t lastShown = 0;
+    std::string lastTitle;
     options.onTick = [&](AppState& s, std::uint64_t tick) {
         if (context.control.StopRequested())
             return false;
-        if (context.progressTerminal && tick - lastShown >= 10) {
+        if (verbosity == RunVerbosity::Verbose && feature != RunFeature::Forgets) {
+            const std::string title = ProgressTitle(s, feature);
+            if (!title.empty() && title != lastTitle) {
+                if (lineShown)
+                    context.err << "\r\033[K";
+                context.err << "orvanta-cli: working on " << title << "\n" << std::flush;
+                lastTitle = title;
+                lineShown = false;
+            }
+        }
+        if (!quiet && context.progressTerminal && tick - lastShown >= 10) {
             lastShown = tick;
             const std::string text = ProgressText(s, feature);
             if (!text.empty() || lineShown) {
@@ -124,13 +226,6 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
 
     switch (outcome.ending) {
     case RunEnding::Completed:
-        if (feature == RunFeature::Forgets)
-            context.out << "Forgets folder: " << outcome.deletions
-                        << (state.forgets.deleteDirect ? " entries deleted"
-                                                       : " entries sent to the trash")
-                        << "\n";
-        else
-            context.out << FeatureName(feature) << ": the run ended\n";
         break;
     case RunEnding::StoppedByMessage:
         // The message itself went to stderr as it was posted.
@@ -138,8 +233,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
         break;
     case RunEnding::DeclinedFeatureOff:
         context.err << "orvanta-cli: the " << FeatureName(feature)
-                    << " is off (orvanta-cli settings set " << SectionOf(feature)
-                    << " 使用 1 turns it on)\n";
+                    << " is off (orvanta-cli settings set " << KeyOf(feature)
+                    << ".enabled on turns it on)\n";
         break;
     case RunEnding::DeclinedVolumeMismatch:
         context.err << "orvanta-cli: the drive of the " << FeatureName(feature)
@@ -156,10 +251,27 @@ int RunFeatureNow(CliContext& context, RunFeature feature) {
     case RunEnding::TickLimitReached:
         break;
     }
-    if (events.heldBack())
+    const bool ended =
+        outcome.ending == RunEnding::Completed || outcome.ending == RunEnding::DeletionFailed;
+    if (ended && !quiet) {
+        std::string counts = std::string(FeatureName(feature)) + ": the run ended; ";
+        if (feature == RunFeature::Forgets)
+            counts += Plural(outcome.deletions, "entry", "entries") +
+                      (state.forgets.deleteDirect ? " deleted, " : " trashed, ");
+        counts += Plural(events.held(), "hold", "holds") + ", " +
+                  Plural(events.skipped(), "skip", "skips") + ", " +
+                  Plural(events.failed(), "failure", "failures");
+        context.out << counts << "\n";
+    }
+    if (events.skipped() > 0)
+        context.err << "orvanta-cli: work was skipped (each named above): the run is not "
+                       "complete\n";
+    else if (events.held() > 0)
         context.err << "orvanta-cli: something was held back: only new entries were copied "
-                       "where the history or shadow folder could not be used\n";
-    return ExitStatusOf(outcome.ending, events.heldBack());
+                       "where the history or shadow folder could not be used, or a removal "
+                       "was kept back (named above)\n";
+    return ExitStatusOf(outcome.ending, events.held() > 0,
+                        events.skipped() > 0 || events.failed() > 0);
 }
 
 } // namespace orv::cli

@@ -2,15 +2,27 @@
 
 #include "app/RunDriver.h"
 #include "cli/Cli.h"
+#include "res/Report.h"
 
 namespace orv::cli {
 
-// "orvanta-cli run FEATURE": one run of one feature now, under the instance lock.
-int RunFeatureNow(CliContext& context, RunFeature feature);
+// How much "run" says: Quiet only refusals and the stopping messages, Normal adds the progress
+// line on a terminal, each report and the closing counts, Verbose also each source or pair as
+// it is taken.
+enum class RunVerbosity : std::uint8_t { Quiet, Normal, Verbose };
 
-// A Mirror source or Twin pair ran additions only because its shadow or history folder could
-// not be used: the run ended, but something was held back.
-inline constexpr int kExitHeld = 5;
+// "orvanta-cli run FEATURE": one run of one feature now, under the instance lock.
+int RunFeatureNow(CliContext& context, RunFeature feature,
+                  RunVerbosity verbosity = RunVerbosity::Normal);
+
+// What a report means for the run's result.
+enum class ReportWeight : std::uint8_t {
+    Note,    // nothing was left undone
+    Held,    // work held back on purpose (additions only, a copy kept, no deletion carried)
+    Skipped, // a source, a pair or an entry was left out of the run
+    Failed,  // something the run tried did not happen
+};
+ReportWeight WeightOf(ReportCode code);
 
 // The exit status of a run's ending.
 int ExitStatusOf(RunEnding ending);
@@ -18,5 +30,8 @@ int ExitStatusOf(RunEnding ending);
 // The same, for a run during which something was held back: a stopped run still says so
 // first, a held one comes before a declined one.
 int ExitStatusOf(RunEnding ending, bool heldBack);
+
+// And with skipped work: stopped (3) before skipped (6) before held (5) before declined (1).
+int ExitStatusOf(RunEnding ending, bool heldBack, bool skipped);
 
 } // namespace orv::cli

@@ -9,6 +9,7 @@
 #include "filesvc/PathUtil.h"
 #include "forgets/ForgetsEngine.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace orv::cli {
@@ -170,7 +171,89 @@ int ShowLog(CliContext& context) {
     return kExitOk;
 }
 
-int ShowStatus(CliContext& context) {
+namespace {
+
+std::string Json(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+const char* Bool(bool value) {
+    return value ? "true" : "false";
+}
+
+bool IsFolder(Platform& platform, const std::string& folder) {
+    if (folder.empty())
+        return false;
+    auto info = platform.Status(Path(folder));
+    return info && info->IsFolder();
+}
+
+constexpr std::string_view kSetUpCommand = "orvanta-cli settings set mirror.enabled on";
+
+void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool saved) {
+    std::ostream& o = c.out;
+    const bool running = IsAnotherInstanceRunning(c.platform);
+    o << "{\"settingsFile\": " << Json(store.file().string()) << ", \"setUp\": " << Bool(saved)
+      << ", \"setUpCommand\": " << (saved ? std::string("null") : Json(kSetUpCommand))
+      << ", \"runningInstance\": "
+      << (running ? Json(DescribeInstanceHolder(ReadInstanceHolder(c.platform))) : "null")
+      << ", \"volumeCheck\": " << Bool(state.general.volumeCheck) << ",\n";
+    const ForgetsSettings& f = state.forgets;
+    o << " \"forgets\": {\"enabled\": " << Bool(f.enabled) << ", \"folder\": " << Json(f.folder)
+      << ", \"folderExists\": " << Bool(IsFolder(c.platform, f.folder))
+      << ", \"capacityPercent\": " << f.capacityPercent
+      << ", \"checkInterval\": " << Json(IntervalText(f.intervalChoice))
+      << ", \"expire\": " << Bool(f.retentionOn) << ", \"expireAfter\": " << f.retentionPeriod
+      << ", \"expireUnit\": " << Json(f.periodInDays ? "days" : "months")
+      << ", \"deleteDirectly\": " << Bool(f.deleteDirect) << "},\n";
+    const MirrorSettings& m = state.mirror;
+    o << " \"mirror\": {\"enabled\": " << Bool(m.enabled) << ", \"folder\": " << Json(m.folder)
+      << ", \"folderExists\": " << Bool(IsFolder(c.platform, m.folder))
+      << ", \"intervalHours\": " << m.intervalHours << ", \"shadows\": " << Bool(m.shadowOn)
+      << ", \"shadowCount\": " << m.keepCount << ", \"sources\": [";
+    for (std::size_t i = 0; i < m.sources.size(); ++i)
+        o << (i ? ", " : "") << "{\"name\": " << Json(m.sources[i].name)
+          << ", \"path\": " << Json(m.sources[i].path)
+          << ", \"exists\": " << Bool(IsFolder(c.platform, m.sources[i].path)) << "}";
+    o << "]},\n";
+    const TwinSettings& t = state.twin;
+    o << " \"twins\": {\"enabled\": " << Bool(t.enabled)
+      << ", \"intervalHours\": " << t.intervalHours << ", \"history\": " << Bool(t.historyOn)
+      << ", \"historyFolder\": " << Json(t.folder) << ", \"historyCount\": " << t.keepCount
+      << ", \"pairs\": [";
+    for (std::size_t i = 0; i < t.pairs.size(); ++i) {
+        const TwinPairRecord& p = t.pairs[i];
+        o << (i ? ", " : "") << "{\"name\": " << Json(p.name)
+          << ", \"elder\": " << Json(p.elder.folderText)
+          << ", \"elderExists\": " << Bool(IsFolder(c.platform, p.elder.folderText))
+          << ", \"younger\": " << Json(p.younger.folderText)
+          << ", \"youngerExists\": " << Bool(IsFolder(c.platform, p.younger.folderText))
+          << ", \"listsAgree\": " << Bool(p.youngerName == p.name) << "}";
+    }
+    o << "]},\n \"recentReports\": [";
+    const std::vector<std::string> lines = LastLogLines(c, 5);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        o << (i ? ", " : "") << Json(lines[i]);
+    o << "]}\n";
+}
+
+} // namespace
+
+int ShowStatus(CliContext& context, bool json) {
     CliEvents events(context.err);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
@@ -180,9 +263,17 @@ int ShowStatus(CliContext& context) {
     store.LoadMirrorSettings(state.mirror);
     store.LoadTwinSettings(state.twin);
 
+    if (json) {
+        ShowJson(context, state, store, saved);
+        return kExitOk;
+    }
     context.out << "Settings file: " << store.file().string() << "\n";
     context.out << "Settings saved: "
-                << (saved ? "yes" : "no (\"Registry\" is 0: every feature stays off)") << "\n";
+                << (saved ? std::string("yes")
+                          : "no: set-up was never done, so nothing runs; \"" +
+                                std::string(kSetUpCommand) +
+                                "\" (or forgets.enabled, twins.enabled) sets it up")
+                << "\n";
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)

@@ -28,10 +28,6 @@ std::chrono::milliseconds DaemonTick() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "orvanta-cli " ORVANTA_VERSION "\n";
-        return 0;
-    }
     orv::LinuxPlatform platform;
     orv::cli::SignalControl control;
     orv::cli::CliContext context{platform, std::cout, std::cerr, control};

@@ -47,6 +47,24 @@ TEST(CliArgs, TakesEveryCommandApart) {
          "Forgets|名前|--help"},
         {{"settings", "unset", "Setting", "Registry"}, Command::SettingsUnset, "Setting|Registry|"},
         {{"settings", "unset", "Setting", "Registry", "--help"}, Command::Help, "settings"},
+        {{"settings", "get", "mirror.shadows"}, Command::SettingsGet, "-|mirror.shadows|"},
+        {{"settings", "set", "mirror.shadows", "on"}, Command::SettingsSet, "-|mirror.shadows|on"},
+        {{"settings", "set", "forgets.expire-after", "-3"},
+         Command::SettingsSet,
+         "-|forgets.expire-after|-3"},
+        {{"settings", "set", "Forgets", "保持期間", "-3"},
+         Command::SettingsSet,
+         "Forgets|保持期間|-3"},
+        {{"settings", "unset", "forgets.expire-unit"},
+         Command::SettingsUnset,
+         "-|forgets.expire-unit|"},
+        {{"settings", "describe"}, Command::SettingsDescribe, "-||"},
+        {{"settings", "describe", "twins.history"}, Command::SettingsDescribe, "-|twins.history|"},
+        {{"status", "--json"}, Command::Status, "-||"},
+        {{"--version"}, Command::Version, "-||"},
+        {{"version"}, Command::Version, "-||"},
+        {{"mirror", "list"}, Command::MirrorList, "-||"},
+        {{"twins", "list"}, Command::TwinsList, "-||"},
     };
     for (const ArgsCase& c : cases) {
         const ParsedArgs parsed = ParseArgs(c.args);
@@ -59,7 +77,16 @@ TEST(CliArgs, TakesEveryCommandApart) {
 TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{}, ""},
-        {{"mirror"}, ""},
+        {{"mirror"}, "mirror"},
+        {{"mirror", "add"}, "mirror"},
+        {{"mirror", "add", "/a", "/b"}, "mirror"},
+        {{"twins", "add", "n", "/a"}, "twins"},
+        {{"twins", "remove", "n", "--name", "x"}, "twins"},
+        {{"twins", "move"}, "twins"},
+        {{"log", "--json"}, "log"},
+        {{"status", "--quiet"}, "status"},
+        {{"run", "mirror", "--quiet", "--verbose"}, "run"},
+        {{"mirror", "add", "/a", "--name"}, "mirror"},
         {{"run"}, "run"},
         {{"run", "all"}, "run"},
         {{"status", "now"}, "status"},
@@ -67,7 +94,8 @@ TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
         {{"daemon", "--foreground"}, "daemon"},
         {{"settings"}, "settings"},
         {{"settings", "remove", "A", "B"}, "settings"},
-        {{"settings", "set", "Mirror", "使用"}, "settings"},
+        {{"settings", "set", "mirror.shadows"}, "settings"},
+        {{"settings", "set", "Mirror", "使用", "1", "2"}, "settings"},
         {{"settings", "get", "Mirror", "使用", "extra"}, "settings"},
         {{"settings", "list", "Mirror", "extra"}, "settings"},
     };
@@ -77,6 +105,41 @@ TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
         EXPECT_FALSE(parsed.error.empty());
         EXPECT_EQ(parsed.helpTopic, topic) << parsed.error;
     }
+}
+
+TEST(CliArgs, ListCommandsTakeTheirOperandsAndTheNameOption) {
+    auto add = ParseArgs({"mirror", "add", "/home/ann/Docs", "--name", "-Docs-"});
+    ASSERT_TRUE(add.request) << add.error;
+    EXPECT_EQ(add.request->command, Command::MirrorAdd);
+    EXPECT_EQ(add.request->operands, std::vector<std::string>{"/home/ann/Docs"});
+    EXPECT_EQ(add.request->entryName, "-Docs-");
+    auto pair = ParseArgs({"twins", "add", "Work", "/a", "/b"});
+    ASSERT_TRUE(pair.request) << pair.error;
+    EXPECT_EQ(pair.request->command, Command::TwinsAdd);
+    EXPECT_EQ(pair.request->operands, (std::vector<std::string>{"Work", "/a", "/b"}));
+    auto run = ParseArgs({"run", "--quiet", "twins"});
+    ASSERT_TRUE(run.request) << run.error;
+    EXPECT_TRUE(run.request->quiet);
+}
+
+// Stopped before skipped before held before declined.
+TEST(RunExitStatus, SkippedWorkRanksBetweenStoppedAndHeld) {
+    const struct {
+        RunEnding ending;
+        bool heldBack;
+        bool skipped;
+        int status;
+    } cases[] = {
+        {RunEnding::Completed, false, true, 6},
+        {RunEnding::Completed, true, true, 6},
+        {RunEnding::StoppedByMessage, true, true, 3},
+        {RunEnding::DeletionFailed, false, true, 6},
+        {RunEnding::DeclinedFeatureOff, false, false, 1},
+        {RunEnding::Completed, false, false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExitStatusOf(c.ending, c.heldBack, c.skipped), c.status)
+            << static_cast<int>(c.ending) << " held " << c.heldBack << " skipped " << c.skipped;
 }
 
 // A run that held something back says so, below a stopped run and above a declined one.

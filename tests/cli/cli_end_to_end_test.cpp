@@ -97,7 +97,7 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     // Nothing saved yet: declined, with advice.
     auto r = Cli({"run", "mirror"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Registry 100"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("settings set mirror.enabled on"), std::string::npos) << r.err;
 
     Set("Setting", "Registry", "100");
     EXPECT_EQ(Cli({"run", "twins"}).status, 1); // off
@@ -107,7 +107,7 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     Set("Mirror", "使用", "1");
     r = Cli({"run", "mirror"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("移身フォルダが見つかりません。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: the Mirror folder cannot be found"), std::string::npos) << r.err;
 
     // The pair lists disagree: message 1128, status 3.
     Set("Sync", "データ100", "one;" + (home / "e").string() + ";");
@@ -115,7 +115,7 @@ TEST_F(CliEndToEndTest, RunsDeclineAndStopWithTheirOwnStatus) {
     Set("Sync", "使用", "1");
     r = Cli({"run", "twins"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("双子のフォルダリストが不正です。"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error: the Twin pair lists disagree"), std::string::npos) << r.err;
 }
 
 // History or shadow copies on, their folder unusable: the run copies only what is missing,
@@ -174,7 +174,7 @@ TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {
         {"settings", "set", "Mirror", "フォルダ05", "a;/b"},  // not a name the program writes
         {"settings", "set", "Mirror", "フォルダ100", "a;/b"}, // beyond the hundred entries
         {"settings", "set", "Sync", "データ1100", "p;/a;"},
-        {"settings", "set", "Mirror", "使用", "yes"},        // wrong type
+        {"settings", "set", "Mirror", "使用", "maybe"},      // neither a number nor a word
         {"settings", "set", "Mirror", "フォルダ", "1"},      // number for a relative path
         {"settings", "set", "Mirror", "使用", "2"},          // a flag
         {"settings", "set", "Mirror", "使用", "4294967296"}, // beyond 32 bits
@@ -297,7 +297,7 @@ TEST_F(CliEndToEndTest, DaemonWaitsForSettingsReloadsOnHangupAndEndsOnTerm) {
     env["ORVANTA_TICK_MS"] = "1";
     test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
     ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
-    EXPECT_NE(daemon.err().find("No settings have been saved yet"), std::string::npos);
+    EXPECT_NE(daemon.err().find("Set-up was never done"), std::string::npos);
 
     // A Forgets folder checked every 10 seconds (100 ticks here) that is missing: the step
     // reports it and the scheduler stops until the next reload.
@@ -308,12 +308,12 @@ TEST_F(CliEndToEndTest, DaemonWaitsForSettingsReloadsOnHangupAndEndsOnTerm) {
     daemon.Signal(SIGHUP);
     ASSERT_TRUE(daemon.WaitFor("settings reloaded")) << daemon.err();
     EXPECT_NE(daemon.err().find("Forgets folder on"), std::string::npos) << daemon.err();
-    ASSERT_TRUE(daemon.WaitFor("忘却フォルダが見つかりません。")) << daemon.err();
+    ASSERT_TRUE(daemon.WaitFor("the Forgets folder cannot be found")) << daemon.err();
     ASSERT_TRUE(daemon.WaitFor("scheduler has stopped")) << daemon.err();
 
     // Only a reload arms it again.
     daemon.Signal(SIGHUP);
-    ASSERT_TRUE(daemon.WaitFor("忘却フォルダが見つかりません。", 2)) << daemon.err();
+    ASSERT_TRUE(daemon.WaitFor("the Forgets folder cannot be found", 2)) << daemon.err();
 
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0) << daemon.err();
@@ -391,7 +391,8 @@ ls -A "$FORGETS" > "$OUT/left"
     ASSERT_EQ(r.status, 0) << r.err;
 
     EXPECT_EQ(ReadFile(out / "run.status"), "0\n") << ReadFile(out / "run.err");
-    EXPECT_EQ(ReadFile(out / "run.out"), "Forgets folder: 3 entries sent to the trash\n");
+    EXPECT_EQ(ReadFile(out / "run.out"),
+              "Forgets folder: the run ended; 3 entries trashed, 0 holds, 0 skips, 0 failures\n");
 
     std::map<std::string, std::string> births;
     {
@@ -426,6 +427,66 @@ ls -A "$FORGETS" > "$OUT/left"
         for (const std::string& stayed : left)
             EXPECT_LE(births.at(gone), births.at(stayed)) << gone << " vs " << stayed;
 }
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// Work a run skipped is not success: each skip is named and the run ends with status 6, and
+// the counts at its end say how many. The values are stored directly, as a hand-edited file
+// or an older version may hold them, since the list commands refuse them.
+struct SkipCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values; // "フォルダ0" ...; "$H" is home
+    const char* feature;
+    const char* named; // what stderr names
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliSkipTest : public CliEndToEndTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(CliSkipTest, EndsWithStatusSixNamingTheSkip) {
+    const SkipCase& c = GetParam();
+    WriteFile(home / "src/Docs/a.txt", "alpha");
+    WriteFile(home / "other/Docs/b.txt", "beta");
+    WriteFile(home / "p/x.txt", "x");
+    fs::create_directories(home / "mirror");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    auto expand = [&](std::string text) {
+        for (std::size_t at; (at = text.find("$H")) != std::string::npos;)
+            text.replace(at, 2, home.path().string());
+        return text;
+    };
+    for (const auto& [name, value] : c.values)
+        Set(name.starts_with("データ") ? "Sync" : "Mirror", name, expand(value));
+    Set(c.feature == std::string("mirror") ? "Mirror" : "Sync", "使用", "1");
+    const auto r = Cli({"run", c.feature});
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_NE(r.err.find(expand(c.named)), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 skip,"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliSkipTest,
+    ::testing::Values(SkipCase{"MissingSource",
+                               {{"フォルダ0", "Gone;$H/gone/Gone"},
+                                {"フォルダ1", "Docs;$H/src/Docs"}},
+                               "mirror",
+                               "$H/gone/Gone does not exist"},
+                      SkipCase{"SecondSourceWithTheSameCopyFolderName",
+                               {{"フォルダ0", "A;$H/src/Docs"}, {"フォルダ1", "B;$H/other/Docs"}},
+                               "mirror",
+                               "B"},
+                      SkipCase{"PairOfOneFolder",
+                               {{"データ100", "same;$H/p;"}, {"データ200", "same;$H/p;"}},
+                               "twins",
+                               "same"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orv

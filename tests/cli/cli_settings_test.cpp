@@ -125,11 +125,12 @@ TEST_F(CliSettingsTest, ChangingTheUnitResetsAPeriodThatNoLongerFits) {
     ASSERT_EQ(Cli({"settings", "set", "Forgets", "保持期間", "35"}), 0);
     ASSERT_EQ(Cli({"settings", "set", "Forgets", "日月設定", "0"}), 0);
     EXPECT_EQ(Stored("Forgets", "保持期間"), "1");
-    EXPECT_NE(err.str().find("保持期間 is now 1"), std::string::npos);
+    EXPECT_NE(err.str().find("forgets.expire-after (保持期間) is now 1 months"), std::string::npos)
+        << err.str();
 }
 
 TEST_F(CliSettingsTest, AGeneralValueMarksTheSettingsSaved) {
-    ASSERT_EQ(Cli({"settings", "set", "Mirror", "使用", "1"}), 0);
+    ASSERT_EQ(Cli({"settings", "set", "Mirror", "使用", "0"}), 0);
     EXPECT_EQ(Stored("Setting", "Registry"), "<none>");
     ASSERT_EQ(Cli({"settings", "set", "Setting", "ボリューム", "1"}), 0);
     EXPECT_EQ(Stored("Setting", "Registry"), "100");
@@ -148,21 +149,32 @@ TEST_F(CliSettingsTest, ListShowsDefaultsNumberedAndForeignValues) {
                  "\"保持回数\"=\"3\"\n"
                  "\"hand-made\"=dword:00000001\n");
     ASSERT_EQ(Cli({"settings", "list", "Sync"}), 0);
-    EXPECT_EQ(out.str(), "[Sync]\n"
-                         "使用=0  (default)\n"
-                         "処理間隔=6  (default)\n"
-                         "弟設定=0  (default)\n"
-                         "保持回数=10  (default: the stored value has the wrong type)\n"
-                         "フォルダ=  (default)\n"
-                         "ボリューム名=  (default)\n"
-                         "名前=弟  (default)\n"
-                         "リスト数=0  (default)\n"
-                         "データ100=p;/e0;\n"
-                         "データ101=q;/e1;\n"
-                         "データ201=q;/y1;\n"
-                         "hand-made=1  (not used by Orvanta)\n");
+    EXPECT_EQ(out.str(),
+              "[twins]  (stored as section Sync)\n"
+              "twins.enabled = off  (使用, default)\n"
+              "    the Twin folders are looked after\n"
+              "twins.interval = 6 hours  (処理間隔, default)\n"
+              "    time between runs (0 to 24; 0: by hand only)\n"
+              "twins.history = off  (弟設定, default)\n"
+              "    what a run replaces or carries over is kept in the history folder (off: "
+              "deleted for good)\n"
+              "twins.history-count = 10 generations  (保持回数, default: the stored value has "
+              "the wrong type)\n"
+              "    history generations kept, one per run (1 to 30)\n"
+              "twins.history-folder =   (フォルダ, default)\n"
+              "    the history folder\n"
+              "twins.history-volume-name =   (ボリューム名, default)\n"
+              "    volume name of the history folder's drive\n"
+              "twins.history-prefix = 弟  (名前, default)\n"
+              "    prefix of each history generation\n"
+              "twins.pair-count = 0 pairs  (リスト数, default)\n"
+              "    number of pairs (use \"orvanta-cli twins\")\n"
+              "twins.elder.0 = p;/e0;  (データ100)\n"
+              "twins.elder.1 = q;/e1;  (データ101)\n"
+              "twins.younger.1 = q;/y1;  (データ201)\n"
+              "hand-made = 1  (not used by Orvanta)\n");
     ASSERT_EQ(Cli({"settings", "list"}), 0);
-    for (const char* section : {"[Forgets]", "[Mirror]", "[Sync]", "[Setting]"})
+    for (const char* section : {"[forgets]", "[mirror]", "[twins]", "[general]"})
         EXPECT_NE(out.str().find(section), std::string::npos) << section;
 }
 
