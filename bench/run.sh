@@ -93,17 +93,19 @@ row() { # row TITLE CLI ENGINE OTHER
 fresh() { rm -rf "$@"; }
 # The filesystem may still be freeing (and discarding) the blocks of a removed tree after the
 # sync; whatever is measured next would pay for it. Waits until the disk's counters of reads,
-# writes and discards stand still for a second (at most 60 s), or 2 s where they cannot be read.
+# writes and discards stand still for a second, or 2 s where they cannot be read. Where other
+# work keeps the disk busy they never stand still: the wait ends after 20 s all the same.
 disk_stat=/sys/class/block/$(basename "$(df -P "$work" | awk 'NR==2 {print $1}')")/stat
 settle() {
   sync
-  if [ ! -r "$disk_stat" ]; then sleep 2; return; fi
+  if [ ! -r "$disk_stat" ]; then sleep 2; return 0; fi
   local before after i
-  for i in $(seq 60); do
+  for i in $(seq 20); do
     before=$(awk '{print $1, $5, $12}' "$disk_stat"); sleep 1
     after=$(awk '{print $1, $5, $12}' "$disk_stat")
-    [ "$before" = "$after" ] && return
+    [ "$before" = "$after" ] && return 0
   done
+  return 0
 }
 # rotate N R: the indexes 0..N-1 starting at R mod N, so that no kind always runs first.
 rotate() { local i; for ((i = 0; i < $1; i++)); do echo $(((i + $2) % $1)); done; }
