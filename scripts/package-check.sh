@@ -45,7 +45,7 @@ if [ -f "$tray_deb" ]; then
   appstreamcli validate --no-net "$tmp/root/usr/share/metainfo/org.orvanta.Orvanta.metainfo.xml"
 fi
 # Errors fail the check; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "${debs[@]}"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}"
 echo "lintian: no errors"
 
 say "install"
