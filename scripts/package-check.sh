@@ -73,11 +73,16 @@ got=$(run_cli --version)
 echo "$got"
 [ "$got" = "orvanta-cli $version" ] || die "--version printed \"$got\", not \"orvanta-cli $version\""
 run_cli status
-test -f /usr/share/man/man1/orvanta-cli.1.gz || die "no manual page for orvanta-cli"
+# Slim images tell dpkg to leave manual pages out; there the packages' listing stands for them.
+man_check=1
+grep -qs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/* && man_check=0
+[ $man_check -eq 0 ] || test -f /usr/share/man/man1/orvanta-cli.1.gz || die "no manual page for orvanta-cli"
+grep -qx /usr/share/man/man1/orvanta-cli.1.gz "$tmp/files" || die "no manual page in orvanta-cli"
 test -f /usr/share/bash-completion/completions/orvanta-cli || die "no bash completion"
 if [ -f "$tray_deb" ]; then
   test -x /usr/bin/orvanta || die "no /usr/bin/orvanta"
-  test -f /usr/share/man/man1/orvanta.1.gz || die "no manual page for orvanta"
+  [ $man_check -eq 0 ] || test -f /usr/share/man/man1/orvanta.1.gz || die "no manual page for orvanta"
+  grep -qx /usr/share/man/man1/orvanta.1.gz "$tmp/files" || die "no manual page in orvanta"
   test -f /usr/share/icons/hicolor/scalable/apps/orvanta.svg || die "no scalable icon"
   test -f /usr/share/icons/hicolor/48x48/apps/orvanta.png || die "no 48 px icon"
 fi
