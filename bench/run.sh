@@ -76,18 +76,18 @@ stats() {
     END {med = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
          print med, t[1], t[NR], m}'
 }
-cell() { # "0.17 s (0.16-0.19)" for LABEL, or "-" without one
+cell() { # cell LABEL [DECIMALS]: "0.17 s (0.16-0.19)" for LABEL, or "-" without one
   [ -n "$1" ] && [ -f "$work/$1.times" ] || { printf '%s' '-'; return; }
-  stats "$1" | awk '{printf "%.2f s (%.2f-%.2f)", $1, $2, $3}'
+  stats "$1" | awk -v d="${2:-2}" '{printf "%.*f s (%.*f-%.*f)", d, $1, d, $2, d, $3}'
 }
 ratio() {
   [ -n "$1" ] && [ -f "$work/$1.times" ] || { printf '%s' '-'; return; }
   awk -v a="$(stats "$1" | cut -d' ' -f1)" -v b="$(stats "$2" | cut -d' ' -f1)" \
-    'BEGIN {printf "%.2f", b > 0 ? a / b : 0}'
+    'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'
 }
 peak() { [ -n "$1" ] && [ -f "$work/$1.times" ] && stats "$1" | awk '{print $4 " KB"}' || echo -; }
 row() { # row TITLE CLI ENGINE OTHER
-  printf '%-42s %-20s %-20s %-20s %9s %9s %11s %11s\n' "$1" "$(cell "$2")" "$(cell "$3")" \
+  printf '%-46s %-20s %-20s %-20s %9s %9s %11s %11s\n' "$1" "$(cell "$2")" "$(cell "$3")" \
     "$(cell "$4")" "$(ratio "$2" "$4")" "$(ratio "$3" "$4")" "$(peak "$2")" "$(peak "$4")"
 }
 fresh() { rm -rf "$@"; }
@@ -129,7 +129,7 @@ configure() {
 }
 
 printf '%s, %s cores, %s\n' "$(uname -sr)" "$(nproc)" "$(df -T "$work" | awk 'NR==2 {print $2}')"
-printf '%-42s %-20s %-20s %-20s %9s %9s %11s %11s\n' \
+printf '%-46s %-20s %-20s %-20s %9s %9s %11s %11s\n' \
   "median of $reps (min-max)" orvanta-cli engine other cli/other eng/other "cli peak" \
   "other peak"
 
@@ -233,8 +233,8 @@ for r in $(seq $((reps * 5))); do
   time_cmd status "$cli" status
   time_cmd version "$cli" --version
 done
-printf '%-42s %-20s %-20s %-20s\n' "orvanta-cli status start-up" "$(cell status)" "" \
-  "$(cell version)  (--version)"
+printf '%-46s %-20s %-20s %-20s\n' "orvanta-cli status start-up" "$(cell status 3)" "" \
+  "$(cell version 3)  (--version)"
 
 # The tray program's idle CPU share with every feature on (the last set's settings), over
 # IDLE seconds after 10 s to settle, on a virtual display with an XEmbed tray.
@@ -259,8 +259,8 @@ awk -v a="\$a" -v b="\$b" -v s="\$start" -v e="\$end" -v hz="$(getconf CLK_TCK)"
 EOF
   chmod +x "$work/idle.sh"
   idle=$(xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$work/idle.sh")
-  printf '%-42s %s\n' "tray program idle, every feature on" "$idle"
+  printf '%-46s %s\n' "tray program idle, every feature on" "$idle"
 else
-  printf '%-42s %s\n' "tray program idle, every feature on" "not measured (no Qt build or no xvfb/trayer)"
+  printf '%-46s %s\n' "tray program idle, every feature on" "not measured (no Qt build or no xvfb/trayer)"
 fi
 fresh "$work/mc" "$work/me" "$work/cp" "$work/rs" "$work/y" "$work/uy" "$work/forgets"
