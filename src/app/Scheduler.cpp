@@ -3,6 +3,7 @@
 #include "app/StepBindings.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "sync/RunSupport.h"
 
 #include <limits>
 #include <optional>
@@ -56,6 +57,7 @@ void ArmForgets(AppState& state) {
     forgets.nextAgeCheckNs = state.platform.NowNs();
     forgets.reportedFailure.clear();
     forgets.scanning = false;
+    forgets.armedFolder = ResolveConfiguredFolder(state.platform, forgets.folder);
 }
 
 void ArmMirror(AppState& state, bool runNow) {

@@ -49,7 +49,8 @@ FeatureEnv EnvOf(AppState& state) {
                       state.busyWord,
                       state.animationWord,
                       state.general.volumeCheck,
-                      [&state] { return ComputeGuards(state); }};
+                      [&state] { return ComputeGuards(state); },
+                      state.general.deletionGuardPercent};
 }
 
 ForgetsStep ForgetsStepOf(AppState& state) {

@@ -3,6 +3,7 @@
 #include "cli/CliArgs.h"
 #include "cli/CliHelp.h"
 #include "cli/DaemonCommand.h"
+#include "cli/HoldCommands.h"
 #include "cli/ListCommands.h"
 #include "cli/RunCommand.h"
 #include "cli/SettingsCommand.h"
@@ -65,6 +66,11 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
         return RemoveTwinPair(context, r.operands[0]);
     case Command::TwinsList:
         return ListTwinPairs(context);
+    case Command::HoldConfirm:
+    case Command::HoldRestore:
+        return DecideHold(context, r.feature, r.operands[0],
+                          r.command == Command::HoldConfirm ? HoldDecision::Confirm
+                                                            : HoldDecision::Restore);
     }
     return kExitUsage;
 }

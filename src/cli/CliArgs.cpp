@@ -30,8 +30,8 @@ std::string TooMany(const std::vector<std::string>& words, std::size_t from) {
     return "unexpected argument \"" + words[from] + "\"";
 }
 
-constexpr const char* kCommands[] = {"status",   "log",    "run",   "daemon",
-                                     "settings", "mirror", "twins", "version"};
+constexpr const char* kCommands[] = {"status", "log",   "run",     "daemon",  "settings",
+                                     "mirror", "twins", "version", "confirm", "restore"};
 
 bool IsCommand(const std::string& word) {
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
@@ -225,6 +225,23 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         else
             return Error("run: unknown feature \"" + words[1] + "\" (mirror, twins, forgets)",
                          "run");
+        return Ok(r);
+    }
+    if (command == "confirm" || command == "restore") {
+        const bool confirm = command == "confirm";
+        const char* shape = confirm ? "twins|mirror NAME" : "twins NAME";
+        if (words.size() < 3)
+            return Error(command + ": expected " + shape, command);
+        if (words.size() > 3)
+            return Error(TooMany(words, 3), command);
+        if (words[1] == "twins")
+            r.feature = RunFeature::Twin;
+        else if (words[1] == "mirror" && confirm)
+            r.feature = RunFeature::Mirror;
+        else
+            return Error(command + ": expected " + shape, command);
+        r.command = confirm ? Command::HoldConfirm : Command::HoldRestore;
+        r.operands = {words[2]};
         return Ok(r);
     }
     if (command == "mirror" || command == "twins") {

@@ -28,6 +28,8 @@ enum class Command : std::uint8_t {
     TwinsAdd,
     TwinsRemove,
     TwinsList,
+    HoldConfirm, // confirm twins|mirror NAME
+    HoldRestore, // restore twins NAME
 };
 
 struct Request {

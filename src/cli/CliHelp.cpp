@@ -23,6 +23,8 @@ Commands:
   twins add NAME ELDER YOUNGER
   twins remove NAME
   twins list                  the Twin folders' pairs
+  confirm twins|mirror NAME   let the held deletions of a pair or source go through
+  restore twins NAME          bring the held deletions of a pair back instead
   settings list [SECTION]     every setting: English key, stored name, value, meaning
   settings describe [KEY]     the keys, or one setting's unit, range, default and codes
   settings get KEY            one value (also: settings get SECTION NAME)
@@ -113,6 +115,30 @@ replaced, removed or carried over nothing); 6 the run ended but skipped a source
 folder, one inside the Mirror folder, a copy folder name another source has), a pair (equal
 or nested folders, a missing folder) or a file, or something failed; each is named on
 stderr; 2 usage. Where several apply: 3 before 6 before 5 before 1.
+)";
+
+constexpr std::string_view kHolds = R"(Usage: orvanta-cli confirm twins|mirror NAME
+       orvanta-cli restore twins NAME
+
+A run that would carry over (Twin folders) or remove (Mirror folder) many entries at once -- at
+least 10 and at least the share general.deletion-question of the pair's or the source's entries
+--, or one that would empty a side of a pair but for a stray file or two, holds them: nothing
+is carried over or removed there, new entries still go across, the run ends with status 5 and
+"status" lists the hold. NAME is the pair's name, or the Mirror source's name or path.
+
+  confirm   the next run carries over (or removes) exactly the held entries that are still as
+            they were recorded, into history or shadow copies when those are on; any other
+            deletion is judged on its own
+  restore   the next run leaves the held entries alone and copies them back to the side that
+            lost them (Twin folders only)
+
+The decision is written beside the holds and only a run uses it up, so it works while the tray
+program or the daemon runs. A hold whose cause is gone clears itself.
+
+What the guard does not catch: losses below its share, losses spread over several runs, and
+files whose contents were replaced rather than deleted.
+
+Exit status: 0 the decision is recorded; 2 usage, or no such hold.
 )";
 
 constexpr std::string_view kDaemon = R"(Usage: orvanta-cli daemon
@@ -215,6 +241,8 @@ std::string HelpText(std::string_view topic) {
         return std::string(kLog);
     if (topic == "run")
         return std::string(kRun);
+    if (topic == "confirm" || topic == "restore")
+        return std::string(kHolds);
     if (topic == "daemon")
         return std::string(kDaemon);
     if (topic == "settings")

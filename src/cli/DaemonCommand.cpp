@@ -1,5 +1,6 @@
 #include "cli/DaemonCommand.h"
 
+#include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
 #include "app/Scheduler.h"
 #include "app/SettingsStore.h"
@@ -41,7 +42,8 @@ int RunDaemon(CliContext& context) {
                     << InstanceLockPath(context.platform).string() << " could not be taken ("
                     << std::strerror(lock.error()) << "); running without it\n";
 
-    CliEvents events(context.err);
+    CliEvents cliEvents(context.err);
+    AdditionsOnlyRecorder events(context.platform, cliEvents);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
     Load(context, store, state);

@@ -1,5 +1,6 @@
 #include "cli/RunCommand.h"
 
+#include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
@@ -50,6 +51,7 @@ class WatchedEvents final : public AppEvents {
 public:
     WatchedEvents(AppEvents& inner, bool quiet) : inner_(inner), quiet_(quiet) {}
     void PostAppMessage(AppMessage message) override { inner_.PostAppMessage(message); }
+    void FeatureRunEnded(ReportFeature feature) override { inner_.FeatureRunEnded(feature); }
     void Report(const orv::Report& report) override {
         {
             std::lock_guard lock(mutex_);
@@ -127,7 +129,12 @@ ReportWeight WeightOf(ReportCode code) {
     case C::SourceEmptyCopyKept:
     case C::PairListOtherFolders:
     case C::PairFolderAbsent:
+    case C::PairDeletionsHeld:
+    case C::SourceRemovalsHeld:
         return ReportWeight::Held;
+    case C::HoldCleared:
+    case C::SurvivorChanged:
+        return ReportWeight::Note;
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:
     case C::PairListNotWritten:
@@ -182,7 +189,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
                     << std::strerror(lock.error()) << "); running without it\n";
 
     CliEvents cliEvents(context.err);
-    WatchedEvents events(cliEvents, quiet);
+    WatchedEvents watched(cliEvents, quiet);
+    AdditionsOnlyRecorder events(context.platform, watched);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
     if (!LoadStartupSettings(store, state)) {
@@ -190,7 +198,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         return kExitDeclined;
     }
     if (feature == RunFeature::Mirror && state.mirror.enabled)
-        NoteMissingSources(context, state, events, quiet);
+        NoteMissingSources(context, state, watched, quiet);
 
     RunOptions options;
     options.tickPeriod = context.runTick;
@@ -258,20 +266,20 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         if (feature == RunFeature::Forgets)
             counts += Plural(outcome.deletions, "entry", "entries") +
                       (state.forgets.deleteDirect ? " deleted, " : " trashed, ");
-        counts += Plural(events.held(), "hold", "holds") + ", " +
-                  Plural(events.skipped(), "skip", "skips") + ", " +
-                  Plural(events.failed(), "failure", "failures");
+        counts += Plural(watched.held(), "hold", "holds") + ", " +
+                  Plural(watched.skipped(), "skip", "skips") + ", " +
+                  Plural(watched.failed(), "failure", "failures");
         context.out << counts << "\n";
     }
-    if (events.skipped() > 0)
+    if (watched.skipped() > 0)
         context.err << "orvanta-cli: work was skipped (each named above): the run is not "
                        "complete\n";
-    else if (events.held() > 0)
+    else if (watched.held() > 0)
         context.err << "orvanta-cli: something was held back: only new entries were copied "
                        "where the history or shadow folder could not be used, or a removal "
                        "was kept back (named above)\n";
-    return ExitStatusOf(outcome.ending, events.held() > 0,
-                        events.skipped() > 0 || events.failed() > 0);
+    return ExitStatusOf(outcome.ending, watched.held() > 0,
+                        watched.skipped() > 0 || watched.failed() > 0);
 }
 
 } // namespace orv::cli

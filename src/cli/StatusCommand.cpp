@@ -1,9 +1,11 @@
 #include "cli/StatusCommand.h"
 
+#include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
+#include "cli/HoldCommands.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
@@ -148,6 +150,23 @@ void ShowRecentReports(CliContext& c) {
         c.out << "  " << line << "\n";
 }
 
+// Sources and pairs whose last run copied only new entries: nothing was replaced, removed or
+// carried over there, and it goes on that way until the shadow or history folder is usable.
+void ShowAdditionsOnly(CliContext& c) {
+    const std::vector<AdditionsOnlyEntry> entries = LoadAdditionsOnly(c.platform);
+    if (entries.empty())
+        return;
+    c.out << "\nRunning additions only (nothing replaced, removed or carried over):\n";
+    for (const AdditionsOnlyEntry& e : entries) {
+        const std::int64_t seconds = e.sinceNs / 1'000'000'000;
+        c.out << "  since "
+              << FormatLocalTime("%Y-%m-%d %H:%M", seconds, c.platform.UtcOffsetAt(seconds)) << ": "
+              << RenderReportEnglish(Report{
+                     .code = e.reason, .feature = e.feature, .subject = e.subject, .path = e.path})
+              << "\n";
+    }
+}
+
 } // namespace
 
 int ShowLog(CliContext& context) {
@@ -286,6 +305,8 @@ int ShowStatus(CliContext& context, bool json) {
     ShowMirror(context, state.mirror);
     context.out << "\n";
     ShowTwins(context, state.twin);
+    ShowAdditionsOnly(context);
+    ShowHolds(context);
     ShowRecentReports(context);
     return kExitOk;
 }

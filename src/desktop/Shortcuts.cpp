@@ -5,14 +5,23 @@
 #include "desktop/KdePlaces.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/UserFolders.h"
+#include "sync/RunSupport.h"
 
 namespace orv {
 
 namespace {
 
+// The folder a special-folder path names through links (a desktop or autostart folder kept in a
+// dotfiles repository); as written where it does not exist yet.
+Path FollowedFolder(Platform& platform, const Path& folder) {
+    if (folder.empty() || !folder.is_absolute())
+        return {};
+    return ResolveConfiguredFolder(platform, folder.native()).value_or(folder);
+}
+
 void UpdateDesktopLink(Platform& platform, bool create, const Path& target) {
-    const Path desktop = GetDesktopFolder(platform);
-    if (desktop.empty() || !desktop.is_absolute())
+    const Path desktop = FollowedFolder(platform, GetDesktopFolder(platform));
+    if (desktop.empty())
         return;
     const Path link = desktop / std::string(kForgetsShortcutName);
     auto info = platform.Status(link);
@@ -35,8 +44,8 @@ void UpdateDesktopLink(Platform& platform, bool create, const Path& target) {
 } // namespace
 
 void UpdateStartupShortcut(Platform& platform, bool create) {
-    const Path folder = GetStartupFolder(platform);
-    if (folder.empty() || !folder.is_absolute())
+    const Path folder = FollowedFolder(platform, GetStartupFolder(platform));
+    if (folder.empty())
         return;
     const Path entry = folder / std::string(kAutostartFileName);
     auto info = platform.Status(entry);

@@ -26,6 +26,7 @@ inline constexpr std::uint32_t kJobListRecording = 0x040;
 inline constexpr std::uint32_t kJobOneWay = 0x080;
 inline constexpr std::uint32_t kJobRemoval = 0x100;
 inline constexpr std::uint32_t kJobWatched = 0x200;
+inline constexpr std::uint32_t kJobHeld = 0x400; // the pass held its deletions or removals
 
 struct WorkerJob {
     WorkerJob() = default;

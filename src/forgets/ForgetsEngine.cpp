@@ -114,6 +114,18 @@ ForgetsStepResult RefuseProtectedFolder(const ForgetsStep& state, const Path& fo
     return EndWithoutDeleting(state);
 }
 
+ForgetsStepResult RefuseMovedFolder(const ForgetsStep& state, const Path& folder) {
+    ForgetsSettings& forgets = state.forgets;
+    if (folder != forgets.reportedFailure) {
+        state.events.Report(Report{.code = ReportCode::ForgetsFolderMoved,
+                                   .feature = ReportFeature::Forgets,
+                                   .path = folder.native(),
+                                   .detail = forgets.armedFolder->native()});
+        forgets.reportedFailure = folder;
+    }
+    return EndWithoutDeleting(state);
+}
+
 ForgetsStepResult ReportFolderMissing(const ForgetsStep& state) {
     state.events.PostAppMessage(kMsgForgetsFolderMissing);
     return ForgetsStepResult::FolderMissing;
@@ -166,6 +178,10 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
         return ReportFolderMissing(state);
     if (IsProtectedFolder(platform, *written) || IsProtectedFolder(platform, *folder))
         return RefuseProtectedFolder(state, *written);
+    if (!forgets.armedFolder)
+        forgets.armedFolder = folder; // absent at arming: the drive arrived since
+    else if (*forgets.armedFolder != *folder)
+        return RefuseMovedFolder(state, *folder);
     if (state.volumeCheck && !CheckVolumeName(platform, forgets.volumeName, *folder))
         return ForgetsStepResult::VolumeMismatch;
     const auto status = platform.Status(*folder);

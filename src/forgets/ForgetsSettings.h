@@ -40,7 +40,11 @@ struct ForgetsSettings {
     std::uint64_t retentionSpan = 0; // 100-ns units
     std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
     Path reportedFailure;            // entry whose failed deletion was last reported
-    bool scanning = false;           // a size scan runs on the job; each tick polls it
+    // The folder the path named through its links when the feature was armed (or when a step
+    // first found it): a link retargeted since then must not point the deletions at another
+    // folder until the user has looked at the settings again.
+    std::optional<Path> armedFolder;
+    bool scanning = false; // a size scan runs on the job; each tick polls it
 };
 
 // One Forgets step's reach: the environment, its settings and its job record.

@@ -66,7 +66,7 @@ void NextSource(const MirrorStep& state) {
         return; // gone during the run: the next run reports it
     if (auto plan = PlanMirrorSource(state, *folder, index))
         StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
-                       plan->additionsOnly);
+                       plan->additionsOnly, plan->key);
 }
 
 void WaitForJob(const MirrorStep& state) {
@@ -86,6 +86,7 @@ void FinishRun(const MirrorStep& state) {
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
     PassOnReports(state.events, state.mirrorReports);
+    state.events.FeatureRunEnded(ReportFeature::Mirror);
     mirror.runState = MirrorRunState::Idle;
     mirror.runSources.clear();
     mirror.tickCounter = 0;

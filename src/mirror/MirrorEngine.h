@@ -26,6 +26,8 @@ struct MirrorWorkerSetup {
     // Shadow copies are on but the shadow folder cannot be used: only what the copy lacks is
     // copied, nothing in it is replaced or removed.
     bool additionsOnly = false;
+    std::string holdKey; // the source's path as configured; empty: no removal guard
+    std::uint32_t guardPercent = 0;
 };
 
 // One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror
@@ -39,7 +41,8 @@ int PollMirrorJob(WorkerJob& job);
 // it is not empty). False, with the job untouched, when the source is not a folder or a path is
 // not absolute; false as well when no thread could be made.
 bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Path& source,
-                    const Path& destination, const Path& history, bool additionsOnly = false);
+                    const Path& destination, const Path& history, bool additionsOnly = false,
+                    const std::string& holdKey = {});
 
 // The progress dialog's readers; each marks the job as watched first.
 std::string GetMirrorJobTitle(WorkerJob& job);

@@ -1,5 +1,6 @@
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
+#include "sync/HoldStore.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
 
@@ -15,10 +16,57 @@ bool HasEntries(Platform& platform, const Path& folder) {
     return reader && (*reader)->Next(entry);
 }
 
+// The removal pass under the mass-removal guard: the user's decision on an earlier hold is
+// used up, a new hold is stored, a hold whose cause is gone dropped.
+void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Path& source,
+                  const Path& destination, const Path& history) {
+    if (setup.holdKey.empty()) {
+        PruneTree(context, source, destination, history);
+        return;
+    }
+    Platform& platform = context.platform;
+    const std::string& key = setup.holdKey;
+    RemovalGuard guard;
+    guard.percent = setup.guardPercent;
+    const std::optional<Hold> earlier =
+        FindHold(platform, ReportFeature::Mirror, key, source.native(), destination.native());
+    const bool confirmed =
+        earlier && ReadHoldDecision(platform, ReportFeature::Mirror, key) == HoldDecision::Confirm;
+    if (confirmed)
+        for (const HeldEntry& entry : earlier->entries)
+            guard.confirmed.push_back(entry.relative);
+    PruneTree(context, source, destination, history, &guard);
+    if (context.cancelled)
+        return;
+    if (confirmed)
+        RemoveHoldDecision(platform, ReportFeature::Mirror, key);
+    if (!guard.held) {
+        if (earlier) {
+            StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
+            walk::ReportEntry(context, ReportCode::HoldCleared, destination);
+        }
+        return;
+    }
+    Hold hold{.feature = ReportFeature::Mirror,
+              .key = key,
+              .first = source.native(),
+              .second = destination.native(),
+              .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
+              .entries = {}};
+    for (std::string& relative : guard.heldEntries)
+        hold.entries.push_back(HeldEntry{HeldSide::MirrorCopy, std::move(relative)});
+    StoreHold(platform, ReportFeature::Mirror, key, hold);
+    if (context.report)
+        context.report(Report{.code = ReportCode::SourceRemovalsHeld,
+                              .path = destination.native(),
+                              .detail = std::to_string(hold.entries.size())});
+}
+
 } // namespace
 
 bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Path& source,
-                    const Path& destination, const Path& history, bool additionsOnly) {
+                    const Path& destination, const Path& history, bool additionsOnly,
+                    const std::string& holdKey) {
     auto from = NormalizePath(source.native());
     auto to = NormalizePath(destination.native());
     std::optional<Path> keep =
@@ -34,6 +82,8 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
     setup.utcOffset = state.mirror.runUtcOffset;
     setup.fences = state.Guards().fences;
     setup.additionsOnly = additionsOnly;
+    setup.holdKey = holdKey;
+    setup.guardPercent = state.deletionGuardPercent;
     if (auto mirrorFolder = ResolveConfiguredFolder(state.platform, state.mirror.folder))
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
@@ -93,7 +143,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         if (setup.additionsOnly) {
             // Nothing removed: what the copy holds beyond its source has nowhere to go.
         } else if (!IsFolderEmpty(platform, source)) {
-            PruneTree(context, source, destination, history);
+            PruneGuarded(context, setup, source, destination, history);
         } else if (HasEntries(platform, destination)) {
             walk::ReportEntry(context, ReportCode::SourceEmptyCopyKept, source);
         }

@@ -55,7 +55,7 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
     auto source = ResolveConfiguredFolder(state.platform, entry.path);
     if (!source)
         return skip(ReportCode::SourceNotAbsolute);
-    if (IsSameOrInside(*source, mirrorFolder) || SameFolder(state.platform, *source, mirrorFolder))
+    if (IsSameOrInsideFolder(state.platform, *source, mirrorFolder))
         return skip(ReportCode::SourceInsideMirrorFolder);
     const std::string leaf = UsableLeaf(state.platform, entry.path, mirrorFolder);
     if (leaf.empty())
@@ -75,6 +75,7 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
 
     MirrorSourcePlan plan;
     plan.title = entry.name;
+    plan.key = entry.path;
     plan.source = *source;
     plan.copyFolder = mirrorFolder / mirror.copyName / leaf;
     if (mirror.shadowOn) {

@@ -12,6 +12,7 @@ namespace orv {
 
 struct MirrorSourcePlan {
     std::string title;
+    std::string key; // the source's path as configured: its holds are filed under it
     Path source;
     Path copyFolder;   // M/<名前>/<leaf>
     Path shadowFolder; // M/<名前2>/<名前3><stamp>/<leaf>, or empty with shadow copies off

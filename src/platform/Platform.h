@@ -29,6 +29,7 @@ struct EntryInfo {
     std::uint64_t size = 0;   // bytes for files; 0 for folders
     std::int64_t birthNs = 0; // creation time (ns since 1970 UTC); status-change time if unknown
     std::int64_t mtimeNs = 0; // last-write time (ns since 1970 UTC)
+    std::int64_t ctimeNs = 0; // status-change time (ns since 1970 UTC)
     std::uint32_t mode = 0;   // permission bits (07777)
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

@@ -10,6 +10,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(ForgetsDeleteFailed)
         ORV_REPORT_NAME(ForgetsTrashFailed)
         ORV_REPORT_NAME(ForgetsFolderRefused)
+        ORV_REPORT_NAME(ForgetsFolderMoved)
         ORV_REPORT_NAME(MirrorLayoutUnusable)
         ORV_REPORT_NAME(SourceNotAbsolute)
         ORV_REPORT_NAME(SourceInsideMirrorFolder)
@@ -42,9 +43,14 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(PairFolderGoneDuringCopy)
         ORV_REPORT_NAME(PairListNotWritten)
         ORV_REPORT_NAME(PairHistoryUnavailable)
+        ORV_REPORT_NAME(PairDeletionsHeld)
+        ORV_REPORT_NAME(SourceRemovalsHeld)
+        ORV_REPORT_NAME(HoldCleared)
         ORV_REPORT_NAME(EntryStatusUnknown)
         ORV_REPORT_NAME(EntryOtherKind)
         ORV_REPORT_NAME(EntryOtherSpelling)
+        ORV_REPORT_NAME(SurvivorChanged)
+        ORV_REPORT_NAME(EntryDatedAhead)
         ORV_REPORT_NAME(FurtherEntriesLeftOut)
 #undef ORV_REPORT_NAME
     }

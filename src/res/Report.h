@@ -23,6 +23,7 @@ enum class ReportCode : std::uint8_t {
     ForgetsDeleteFailed,  // path: the entry that could not be deleted; error
     ForgetsTrashFailed,   // path: the entry that could not be moved to the trash; error
     ForgetsFolderRefused, // path: the folder (the root, the home folder or one holding it)
+    ForgetsFolderMoved,   // path: the folder it now resolves to; detail: the one at arming
 
     // The Mirror folder as a whole: nothing is copied this run. path: the Mirror folder.
     MirrorLayoutUnusable,
@@ -71,11 +72,28 @@ enum class ReportCode : std::uint8_t {
     // is replaced, removed or carried over and the list file stays. path: the history folder
     // (empty when not set); error when known.
     PairHistoryUnavailable,
+    // Too many deletions at once (or one side's top level nearly gone): none is carried over
+    // until the user confirms or restores them; only additions are copied. path: the folder
+    // that lost them; detail: their number.
+    PairDeletionsHeld,
+    // A Mirror source's removal pass would remove too much at once: nothing is removed until the
+    // user confirms; new and changed files still go across. path: the source's mirror copy;
+    // detail: the number of removals.
+    SourceRemovalsHeld,
+    // A hold whose cause is gone (or that the user decided on) is over. path: the folder it
+    // was about (the pair's elder folder, or the source's mirror copy).
+    HoldCleared,
 
     // One entry a Mirror or Twin walk left alone. path: the entry.
     EntryStatusUnknown, // error
     EntryOtherKind,     // the other side holds another kind of entry under this name
     EntryOtherSpelling, // the destination holds the name in another spelling
+    // Deleted on one side but changed on the other since the last run (its status-change time
+    // moved though its size and last-write second did not): kept and copied back.
+    SurvivorChanged,
+    // Two versions differ and one is dated more than a day ahead of the clock: both are kept
+    // as they are, neither replaces the other. path: the entry on the elder side.
+    EntryDatedAhead,
 
     // A worker's reports reached their limit; no path.
     FurtherEntriesLeftOut,

@@ -40,6 +40,9 @@ std::string Body(const Report& r) {
     case ReportCode::ForgetsFolderRefused:
         return path + " is the root folder, the home folder or a folder holding it; nothing "
                       "is deleted";
+    case ReportCode::ForgetsFolderMoved:
+        return "the Forgets folder now leads to " + path + " instead of " + r.detail +
+               "; nothing is deleted until its settings are confirmed again";
     case ReportCode::MirrorLayoutUnusable:
         return "the names of the copy and shadow folders of " + path +
                " are not usable; nothing is copied";
@@ -113,12 +116,28 @@ std::string Body(const Report& r) {
         return "history is on but the history folder " + (path.empty() ? "(not set)" : path) +
                " cannot be used" + because +
                "; only new entries are copied, nothing is replaced, removed or carried over";
+    case ReportCode::PairDeletionsHeld:
+        return r.detail + " deletions from " + path +
+               " are held: too many at once; nothing is carried over and only new entries are "
+               "copied until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' decides";
+    case ReportCode::SourceRemovalsHeld:
+        return r.detail + " removals from its mirror copy " + path +
+               " are held: too many at once; new and changed files are still copied, nothing "
+               "is removed until 'orvanta-cli confirm mirror' decides";
+    case ReportCode::HoldCleared:
+        return "the held deletions of " + path + " are no longer held";
     case ReportCode::EntryStatusUnknown:
         return path + ": left alone, its status cannot be read" + because;
     case ReportCode::EntryOtherKind:
         return path + ": left alone, the other side holds another kind of entry under this name";
     case ReportCode::EntryOtherSpelling:
         return path + ": left alone, the destination holds this name in another spelling";
+    case ReportCode::EntryDatedAhead:
+        return path + ": the two versions differ and one is dated more than a day ahead of the "
+                      "clock; both are left as they are";
+    case ReportCode::SurvivorChanged:
+        return path + ": changed since the last run while deleted on the other side; kept and "
+                      "copied back";
     case ReportCode::FurtherEntriesLeftOut:
         return "further entries were left alone";
     }

@@ -116,6 +116,9 @@ std::string RenderReportJapanese(const Report& r) {
         return "忘却フォルダがルートフォルダ、ホームフォルダまたはその親フォルダのため、"
                "何も削除しません: " +
                path;
+    case ReportCode::ForgetsFolderMoved:
+        return "忘却フォルダの指す先が " + r.detail + " から " + path +
+               " に変わったため、設定を確かめ直すまで何も削除しません";
     case ReportCode::MirrorLayoutUnusable:
         return Text(kMirrorFolderError) +
                ": 移身と影身のフォルダ名が使えないため、何も複写しません: " + path;
@@ -179,6 +182,14 @@ std::string RenderReportJapanese(const Report& r) {
         return PairLead(r) + ": 履歴のフォルダ " + (path.empty() ? "(未設定)" : path) +
                " を使えないため" + because +
                "、新しい項目だけを複写し、置き換えも削除も削除の反映もしません";
+    case ReportCode::PairDeletionsHeld:
+        return PairLead(r) + ": " + path + " から一度に多くの項目 (" + r.detail +
+               " 件) が削除されたため、確認されるまで削除を反映せず、新しい項目だけを複写します";
+    case ReportCode::SourceRemovalsHeld:
+        return SourceLead(r) + ": 移身 " + path + " から一度に多くの項目 (" + r.detail +
+               " 件) を取り除くことになるため、確認されるまで取り除きません";
+    case ReportCode::HoldCleared:
+        return lead + ": 保留していた削除を解除しました: " + path;
     case ReportCode::EntryStatusUnknown:
         return lead + ": 状態を読めないため、そのままにしました: " + path + because;
     case ReportCode::EntryOtherKind:
@@ -186,6 +197,17 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::EntryOtherSpelling:
         return lead +
                ": 複写先に大文字と小文字の違う同じ名前があるため、そのままにしました: " + path;
+    case ReportCode::EntryDatedAhead:
+        return lead +
+               ": "
+               "両側の版が異なり、一方の日付が現在より一日以上先のため、どちらも置き換えません: " +
+               path;
+    case ReportCode::SurvivorChanged:
+        return lead +
+               ": "
+               "相手側で削除されましたが、前回の実行後に変更されているため、残して複写し直します:"
+               " " +
+               path;
     case ReportCode::FurtherEntriesLeftOut:
         return lead + ": ほかにもそのままにした項目がありますが、省きます";
     }

@@ -87,11 +87,22 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
 void CopyFileEntry(CopyContext& context, const Path& source, const Path& destination,
                    const Path& history, bool twoWay);
 
+// The mass-removal guard of one removal pass: its share, the removals the user confirmed (by
+// their place below the copy, "/a/b.txt"), and what the pass held.
+struct RemovalGuard {
+    std::uint32_t percent = 0; // 0: off
+    std::vector<std::string> confirmed;
+    bool held = false;
+    std::vector<std::string> heldEntries;
+};
+
 // Removes from the tree `destination` every entry whose name is no longer present at the same
 // place under `source` (moved under `history` when given, else deleted); folders that became
-// empty go too. Never reads time stamps and never writes to the source.
+// empty go too. Never reads time stamps and never writes to the source. The removals are
+// collected first; with a guard, when they number at least max(10, its share of the copy's
+// files and links), only the confirmed ones are made and the guard says which were held.
 void PruneTree(CopyContext& context, const Path& source, const Path& destination,
-               const Path& history);
+               const Path& history, RemovalGuard* guard = nullptr);
 
 // True when the folder holds no entry at all; false when it holds one or cannot be read.
 bool IsFolderEmpty(Platform& platform, const Path& folder);

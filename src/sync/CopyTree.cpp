@@ -5,6 +5,7 @@
 #include "sync/SourceFeed.h"
 #include "sync/WalkSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -179,6 +180,8 @@ bool HeldBackDeletion(const CopyContext& context, const Path& destination) {
            context.listed->contains(destination.native());
 }
 
+constexpr std::int64_t kAheadOfTheClock = 24 * 60 * 60; // seconds
+
 // `untouched` receives the destination's status when the turn found it and left it as it was.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
@@ -209,6 +212,16 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         return Turn::Handled;
     const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
     const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
+    // Two versions of which one is dated far ahead of the clock (a camera with a wrong clock):
+    // its date proves nothing, so neither replaces the other. Left out of the list, so that a
+    // deletion of either is not carried over but copied back.
+    if (twoWay && sourceSecond != destinationSecond &&
+        std::max(sourceSecond, destinationSecond) >
+            WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
+        if (untouched) // reported once a run, from the pass that records the list
+            walk::ReportEntry(context, ReportCode::EntryDatedAhead, destination);
+        return Turn::LeftAlone;
+    }
     if (sourceSecond > destinationSecond) {
         walk::ReplaceWithCopy(context, source, destination, history);
         return Turn::Handled;
@@ -217,8 +230,11 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     // to be overwritten is read again, and only a source still older takes the copy.
     if (twoWay && sourceSecond < destinationSecond) {
         const Result<EntryInfo> now = context.platform.Status(source);
-        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond)
+        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond) {
+            // The source changed: the statuses the walk holds are no longer its own.
             walk::ReplaceWithCopy(context, destination, source, history);
+            return Turn::Handled;
+        }
     }
     if (untouched)
         *untouched = *status;
@@ -307,7 +323,7 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             continue;
         // A destination the turn left as it was is recorded from the status the turn read.
         if (untouched)
-            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched);
+            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched, &entry);
         else
             context.list->Append(target.path / entry.name, entryPath);
     }

@@ -37,6 +37,8 @@ public:
     virtual ~AppEvents() = default;
     virtual void PostAppMessage(AppMessage message) = 0;
     virtual void Report(const orv::Report& report) = 0;
+    // A Mirror or Twin run has gone through all its sources or pairs (their reports are in).
+    virtual void FeatureRunEnded(ReportFeature) {}
 };
 
 // Reports a worker makes while it runs. The worker only queues them; the feature step hands
@@ -91,6 +93,8 @@ struct FeatureEnv {
     std::uint32_t& animationWord;
     bool volumeCheck = false; // check recorded volume names before acting on a folder
     std::function<FolderGuards()> guards;
+    // The mass-deletion guard's share in per cent; 0: off.
+    std::uint32_t deletionGuardPercent = 0;
 
     FolderGuards Guards() const { return guards ? guards() : FolderGuards{}; }
 };

@@ -10,12 +10,14 @@ namespace orv {
 class ListRecorder {
 public:
     virtual ~ListRecorder() = default;
-    // Records the entry from the status of its elder-side path. An entry that cannot be
+    // Records the entry from the status of its elder-side path (and, for the status-change
+    // times kept beside the record, of its younger-side path). An entry that cannot be
     // recorded safely (status unreadable, path not representable) is left out; false then.
     virtual bool Append(const Path& elderPath, const Path& youngerPath) = 0;
-    // As Append, from the elder-side status the caller read itself after the entry's turn.
+    // As Append, from the statuses the caller read itself after the entry's turn; a missing
+    // younger status is read here.
     virtual bool AppendKnown(const Path& elderPath, const Path& youngerPath,
-                             const EntryInfo& elderStatus) = 0;
+                             const EntryInfo& elderStatus, const EntryInfo* youngerStatus) = 0;
 };
 
 } // namespace orv

@@ -1,7 +1,9 @@
 #include "filesvc/PathUtil.h"
 #include "sync/CopyEngine.h"
+#include "sync/HoldStore.h"
 #include "sync/WalkSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -90,10 +92,26 @@ private:
     bool lost_ = false;
 };
 
-// One level of the removal walk. `sourceGone` says that the source folder of this level is
-// known to be absent, so nothing below it needs a look.
-void PruneLevel(CopyContext& context, SourceRoot& root, const Path& source, bool sourceGone,
-                const Path& destination, std::uint64_t device, const Path& history) {
+// A removal the pass would make: the entry in the copy, its counterpart's place in the source,
+// where it would go, and its place below the copy's root.
+struct Removal {
+    Path here;
+    Path there;
+    Path history;
+    std::string relative;
+    bool folder = false;
+};
+
+struct Collected {
+    std::vector<Removal> removals; // files and links in walk order, each folder after its contents
+    std::size_t entries = 0;       // files and links of the copy the walk saw
+};
+
+// One level of the removal walk, collecting what it would remove. `sourceGone` says that the
+// source folder of this level is known to be absent, so nothing below it needs a look.
+void CollectLevel(CopyContext& context, SourceRoot& root, const Path& source, bool sourceGone,
+                  const Path& destination, std::uint64_t device, const Path& history,
+                  const std::string& relative, Collected& collected) {
     Platform& platform = context.platform;
     auto reader = platform.OpenFolderKinds(destination);
     if (!reader)
@@ -110,10 +128,13 @@ void PruneLevel(CopyContext& context, SourceRoot& root, const Path& source, bool
             continue;
         if (entry.IsFolder() && !StepsInto(context.fences, entry, device))
             continue;
+        if (!entry.IsFolder())
+            ++collected.entries;
 
         const Path here = destination / entry.name;
         const Path there = source / entry.name;
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
+        const std::string place = relative + "/" + entry.name;
         bool counterpartIsFolder = false;
         switch (counterparts.Find(entry.name, counterpartIsFolder)) {
         case Presence::Unknown:
@@ -122,33 +143,44 @@ void PruneLevel(CopyContext& context, SourceRoot& root, const Path& source, bool
             // A name present on both sides stays, whatever its kind; only two folders are
             // compared further down.
             if (entry.IsFolder() && counterpartIsFolder)
-                PruneLevel(context, root, there, false, here, entry.device, entryHistory);
+                CollectLevel(context, root, there, false, here, entry.device, entryHistory, place,
+                             collected);
             continue;
         case Presence::Absent:
             break;
         }
-
-        if (entry.IsFolder()) {
-            PruneLevel(context, root, there, true, here, entry.device, entryHistory);
-            if (context.cancelled || root.lost())
-                return;
-            // Succeeds only when the folder has become empty.
-            if (root.StillThere() && platform.RemoveFolder(here) == 0)
-                context.wrote = true;
-            continue;
-        }
-        if (!root.StillThere())
-            return;
-        if ((flags & kJobWatched) != 0)
-            SetJobCurrentItem(context.job, entry.name);
-        walk::Displace(context, here, entryHistory);
+        if (entry.IsFolder())
+            CollectLevel(context, root, there, true, here, entry.device, entryHistory, place,
+                         collected);
+        collected.removals.push_back(Removal{here, there, entryHistory, place, entry.IsFolder()});
     }
+}
+
+// Makes one removal, after looking once more: the source is still the folder the walk began
+// with and still lacks the entry.
+bool Remove(CopyContext& context, SourceRoot& root, const Removal& removal) {
+    std::uint32_t flags = 0;
+    if (!walk::BeginTurn(context, flags) || !root.StillThere())
+        return false;
+    Platform& platform = context.platform;
+    if (walk::PresenceOf(platform.Status(removal.there)) != Presence::Absent)
+        return true;
+    if (removal.folder) {
+        // Succeeds only when the folder has become empty.
+        if (platform.RemoveFolder(removal.here) == 0)
+            context.wrote = true;
+        return true;
+    }
+    if ((flags & kJobWatched) != 0)
+        SetJobCurrentItem(context.job, removal.here.filename().native());
+    walk::Displace(context, removal.here, removal.history);
+    return true;
 }
 
 } // namespace
 
 void PruneTree(CopyContext& context, const Path& source, const Path& destination,
-               const Path& history) {
+               const Path& history, RemovalGuard* guard) {
     auto from = NormalizePath(source.native());
     auto to = NormalizePath(destination.native());
     std::optional<Path> keep =
@@ -162,7 +194,38 @@ void PruneTree(CopyContext& context, const Path& source, const Path& destination
     if (!sourceInfo || !sourceInfo->IsFolder() || !destinationInfo || !destinationInfo->IsFolder())
         return;
     SourceRoot root(context, *from, *sourceInfo);
-    PruneLevel(context, root, *from, false, *to, destinationInfo->device, *keep);
+    Collected collected;
+    CollectLevel(context, root, *from, false, *to, destinationInfo->device, *keep, std::string(),
+                 collected);
+    if (context.cancelled || root.lost())
+        return;
+
+    // The user's word on an earlier hold lets exactly those removals through; the others are
+    // weighed without them.
+    std::vector<const Removal*> chosen;
+    std::vector<const Removal*> confirmed;
+    for (const Removal& removal : collected.removals) {
+        const bool decided = guard && std::find(guard->confirmed.begin(), guard->confirmed.end(),
+                                                removal.relative) != guard->confirmed.end();
+        (decided ? confirmed : chosen).push_back(&removal);
+    }
+    if (guard) {
+        const auto files = static_cast<std::size_t>(std::count_if(
+            chosen.begin(), chosen.end(), [](const Removal* r) { return !r->folder; }));
+        guard->held = ExceedsDeletionGuard(files, collected.entries, guard->percent);
+        if (guard->held) {
+            for (const Removal* removal : chosen)
+                guard->heldEntries.push_back(removal->relative);
+            chosen.clear();
+        }
+    }
+    // In walk order, so that a folder comes after its contents.
+    chosen.insert(chosen.end(), confirmed.begin(), confirmed.end());
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [](const Removal* a, const Removal* b) { return a < b; });
+    for (const Removal* removal : chosen)
+        if (!Remove(context, root, *removal))
+            return;
 }
 
 } // namespace orv

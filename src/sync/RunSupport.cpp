@@ -138,4 +138,20 @@ bool IsSameOrInside(const Path& inner, const Path& outer) {
     return GetRootLength(inner.native(), outer.native()) != 0;
 }
 
+bool IsSameOrInsideFolder(Platform& platform, const Path& inner, const Path& outer) {
+    if (IsSameOrInside(inner, outer))
+        return true;
+    const auto target = platform.Status(outer);
+    if (!target || !target->IsFolder())
+        return false;
+    for (Path level = inner;; level = level.parent_path()) {
+        const auto here = platform.Status(level);
+        if (here && here->IsFolder() && here->device == target->device &&
+            here->inode == target->inode)
+            return true;
+        if (!level.has_relative_path())
+            return false;
+    }
+}
+
 } // namespace orv

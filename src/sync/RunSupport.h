@@ -49,5 +49,8 @@ bool IsSingleFolderName(std::string_view name);
 
 // True when `inner` is `outer` or lies below it (both normalised).
 bool IsSameOrInside(const Path& inner, const Path& outer);
+// The same by path or by identity: also when `inner` or one of the folders holding it is the
+// existing folder `outer` reached another way (a bind mount, a second mount of one filesystem).
+bool IsSameOrInsideFolder(Platform& platform, const Path& inner, const Path& outer);
 
 } // namespace orv

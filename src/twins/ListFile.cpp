@@ -3,6 +3,7 @@
 #include "filesvc/PathUtil.h"
 #include "sync/RunSupport.h"
 
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -67,11 +68,11 @@ public:
         auto info = platform_.Status(elderPath);
         if (!info)
             return false;
-        return AppendKnown(elderPath, youngerPath, *info);
+        return AppendKnown(elderPath, youngerPath, *info, nullptr);
     }
 
-    bool AppendKnown(const Path& elderPath, const Path& youngerPath,
-                     const EntryInfo& elderStatus) override {
+    bool AppendKnown(const Path& elderPath, const Path& youngerPath, const EntryInfo& elderStatus,
+                     const EntryInfo* youngerStatus) override {
         if (!file_ || failed_)
             return false;
         const EntryInfo* info = &elderStatus;
@@ -93,6 +94,13 @@ public:
             failed_ = true;
             return false;
         }
+        if (!info->IsFolder()) {
+            Result<EntryInfo> younger =
+                youngerStatus ? Result<EntryInfo>(*youngerStatus) : platform_.Status(youngerPath);
+            if (younger && younger->kind == info->kind)
+                changeTimes_.push_back(
+                    ChangeTimes{elderPath.native(), info->ctimeNs, younger->ctimeNs});
+        }
         return true;
     }
 
@@ -102,8 +110,16 @@ public:
         const bool synced = file_->Sync() == 0;
         const bool closed = file_->Close() == 0;
         file_.reset();
-        return synced && closed && !failed_;
+        const bool written = synced && closed && !failed_;
+        // Kept only beside a whole list; without them the next run judges as before.
+        const Path kept = ChangeTimesFileOf(listFile_);
+        if (written && !kept.empty())
+            platform_.WriteFileAtomic(kept, FormatChangeTimes(changeTimes_));
+        else if (!kept.empty())
+            platform_.RemoveFile(kept);
+        return written;
     }
+    void SetListFile(Path listFile) { listFile_ = std::move(listFile); }
 
 private:
     Platform& platform_;
@@ -111,6 +127,8 @@ private:
     std::int32_t utcOffset_;
     ListRoots roots_;
     bool failed_ = false;
+    Path listFile_;
+    std::vector<ChangeTimes> changeTimes_;
 };
 
 } // namespace
@@ -213,8 +231,45 @@ std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& lis
     auto file = platform.OpenOutput(*normal, OutputMode::Append, true);
     if (!file)
         return nullptr;
-    return std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
-                                            std::move(roots));
+    auto writer = std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
+                                                   std::move(roots));
+    writer->SetListFile(*normal);
+    return writer;
+}
+
+Path ChangeTimesFileOf(const Path& listFile) {
+    return listFile.empty() ? Path() : Path(listFile.native() + ".ctime");
+}
+
+std::string FormatChangeTimes(const std::vector<ChangeTimes>& times) {
+    std::string text;
+    for (const ChangeTimes& t : times)
+        text += std::to_string(t.elderNs) + '\t' + std::to_string(t.youngerNs) + '\t' +
+                t.elderPath + '\n';
+    return text;
+}
+
+std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view text) {
+    std::unordered_map<std::string, ChangeTimes> times;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::size_t first = line.find('\t');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find('\t', first + 1);
+        if (second == std::string_view::npos)
+            continue;
+        ChangeTimes t;
+        const auto a = std::from_chars(line.data(), line.data() + first, t.elderNs);
+        const auto b = std::from_chars(line.data() + first + 1, line.data() + second, t.youngerNs);
+        if (a.ec != std::errc() || a.ptr != line.data() + first || b.ec != std::errc() ||
+            b.ptr != line.data() + second)
+            continue;
+        t.elderPath = line.substr(second + 1);
+        times.emplace(t.elderPath, std::move(t));
+    }
+    return times;
 }
 
 } // namespace orv

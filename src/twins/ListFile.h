@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace orv {
 
@@ -50,6 +52,18 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
                      const Path& youngerFolder, std::int32_t utcOffsetSeconds);
 
 // Appends entry records during a copy pass; keeps the file open for the pass.
+// Beside the list, each recorded file's and link's status-change time on both sides, read
+// after the run's last touch of it: a survivor whose own one moved since has changed, even when
+// its size and last-write second did not.
+struct ChangeTimes {
+    std::string elderPath; // as walked
+    std::int64_t elderNs = 0;
+    std::int64_t youngerNs = 0;
+};
+Path ChangeTimesFileOf(const Path& listFile); // "<list file>.ctime"
+std::string FormatChangeTimes(const std::vector<ChangeTimes>& times);
+std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view text);
+
 class ListWriter : public ListRecorder {
 public:
     // Opens an existing list file for appending; nothing when it cannot be opened.

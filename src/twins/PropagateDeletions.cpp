@@ -4,6 +4,7 @@
 #include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -91,51 +92,160 @@ private:
     std::unordered_map<std::string, Listing> listings_;
 };
 
-// True when the survivor is exactly what the list recorded.
-bool Unchanged(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record) {
+using KeptChangeTimes = std::unordered_map<std::string, ChangeTimes>;
+
+enum class Match : std::uint8_t { AsRecorded, Differs, ChangedInPlace };
+
+// Whether the survivor is exactly what the list recorded: its size and last-write second, and,
+// where the last run kept it, its status-change time too (an edit that kept the size and the
+// second, a chmod, a new hard link all move it).
+Match Compare(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record,
+              const KeptChangeTimes& kept, bool elderSurvives) {
     if (record.timeStamp == kFolderMark || record.size < 0)
-        return false;
+        return Match::Differs;
     if (static_cast<std::uint64_t>(record.size) != survivor.size)
-        return false;
+        return Match::Differs;
     const std::string stamp =
         FormatLocalTime("%Y%m%d%H%M%S", WholeSeconds(survivor.mtimeNs), context.utcOffset);
-    return !stamp.empty() && stamp == record.timeStamp;
+    if (stamp.empty() || stamp != record.timeStamp)
+        return Match::Differs;
+    const auto times = kept.find(record.elderPath);
+    if (times == kept.end())
+        return Match::AsRecorded; // nothing kept (a list from before they were): as it was judged
+    const std::int64_t keptNs = elderSurvives ? times->second.elderNs : times->second.youngerNs;
+    return keptNs == survivor.ctimeNs ? Match::AsRecorded : Match::ChangedInPlace;
 }
 
-Pass HandleRecord(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
-                  const ListRecord& record, const std::string& relative, const Path& history,
-                  std::uint32_t flags) {
+// A deletion the pass would carry over: the record, and which side still holds the entry.
+struct CarryOver {
+    ListRecord record;
+    std::string relative;
+    bool elderSurvives = false;
+    bool folder = false;
+
+    HeldEntry Held() const {
+        return HeldEntry{elderSurvives ? HeldSide::Younger : HeldSide::Elder, relative};
+    }
+};
+
+bool IsTopLevel(const std::string& relative) {
+    return relative.find('/', 1) == std::string::npos;
+}
+
+// What the collecting pass found: the would-be carry-overs and the sizes the guard weighs them
+// against.
+struct Survey {
+    std::vector<CarryOver> files; // files and links, in list order
+    std::vector<CarryOver> folders;
+    std::size_t entries = 0;         // the file and link records of the pair
+    std::size_t topLevelFolders = 0; // recorded directly below the pair's folders
+    std::size_t topLevelFiles = 0;
+};
+
+// Whether one side would lose every recorded top-level folder and all but two recorded
+// top-level files, and that loss is at least three entries or holds a folder: a side emptied
+// but for a stray ".directory" a file manager wrote into it looks like that.
+bool LosesItsTopLevel(const Survey& survey, const std::vector<const CarryOver*>& chosen,
+                      HeldSide side) {
+    std::size_t folders = 0;
+    std::size_t files = 0;
+    for (const CarryOver* c : chosen)
+        if (c->Held().side == side && IsTopLevel(c->relative))
+            ++(c->folder ? folders : files);
+    if (folders + files == 0 || folders < survey.topLevelFolders ||
+        files + 2 < survey.topLevelFiles)
+        return false;
+    return folders + files >= 3 || folders > 0;
+}
+
+// The presence of a record's side. A path below a file (ENOTDIR: a folder became a file) says
+// nothing about the entry: the kind conflict is the user's to resolve, never a deletion.
+Presence SidePresence(PresenceByListing& presence, Platform& platform, const Path& path) {
+    Presence found = presence.Of(path);
+    if (found == Presence::Absent) {
+        const auto status = platform.Status(path);
+        if (!status && status.error() == ENOTDIR)
+            return Presence::Unknown;
+    }
+    return found;
+}
+
+Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
+             const ListRecord& record, const std::string& relative, const KeptChangeTimes& kept,
+             Survey& survey) {
     Platform& platform = context.platform;
-    const Path elderSide(record.elderPath);
-    const Path youngerSide(record.youngerPath);
-    const Presence elder = presence.Of(elderSide);
-    const Presence younger = presence.Of(youngerSide);
+    const bool folderRecord = record.timeStamp == kFolderMark;
+    if (!folderRecord)
+        ++survey.entries;
+    if (IsTopLevel(relative))
+        ++(folderRecord ? survey.topLevelFolders : survey.topLevelFiles);
+    const Presence elder = SidePresence(presence, platform, Path(record.elderPath));
+    const Presence younger = SidePresence(presence, platform, Path(record.youngerPath));
     if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
         return Pass::GoOn; // both there, both gone, or one side unseen: nothing to carry over
     if (!roots.StillInPlace(platform))
         return Pass::Stop;
-
     const bool elderSurvives = elder == Presence::Present;
-    const Path& survivor = elderSurvives ? elderSide : youngerSide;
-    const Result<EntryInfo> survivorInfo = platform.Status(survivor);
-    if (!survivorInfo) {
-        std::this_thread::sleep_for(kPauseAfterMissing);
+    const Result<EntryInfo> info =
+        platform.Status(Path(elderSurvives ? record.elderPath : record.youngerPath));
+    if (!info)
         return Pass::GoOn; // gone meanwhile, or unreadable: nothing is decided from it
+    if (info->IsFolder()) {
+        if (folderRecord && record.size == 0)
+            survey.folders.push_back(CarryOver{record, relative, elderSurvives, true});
+    } else if (info->IsFile() || info->IsSymlink()) {
+        switch (Compare(context, *info, record, kept, elderSurvives)) {
+        case Match::AsRecorded:
+            survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
+            break;
+        case Match::ChangedInPlace:
+            // The copy run brings it back to the side that lost it.
+            walk::ReportEntry(context, ReportCode::SurvivorChanged,
+                              Path(elderSurvives ? record.elderPath : record.youngerPath));
+            break;
+        case Match::Differs:
+            break;
+        }
     }
-    const EntryInfo& info = *survivorInfo;
-    if (info.IsFolder()) {
-        // Its recorded contents came before it in the list; it goes only when they all went.
-        if (record.timeStamp == kFolderMark && record.size == 0 &&
-            platform.RemoveFolder(survivor) == 0)
+    return Pass::GoOn;
+}
+
+// Carries one deletion over, after looking once more: the lost side still lacks the entry,
+// the survivor is still as recorded, and both folders are still the pair's.
+Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const Path& history,
+         const KeptChangeTimes& kept) {
+    std::uint32_t flags = 0;
+    if (!walk::BeginTurn(context, flags))
+        return Pass::Stop;
+    Platform& platform = context.platform;
+    if (!roots.StillInPlace(platform))
+        return Pass::Stop;
+    const Path survivor(c.elderSurvives ? c.record.elderPath : c.record.youngerPath);
+    const Path lost(c.elderSurvives ? c.record.youngerPath : c.record.elderPath);
+    if (walk::PresenceOf(platform.Status(lost)) != Presence::Absent)
+        return Pass::GoOn;
+    const Result<EntryInfo> info = platform.Status(survivor);
+    if (!info)
+        return Pass::GoOn;
+    if (c.folder) {
+        // Its recorded contents went before it; it goes only when they all went.
+        if (info->IsFolder() && platform.RemoveFolder(survivor) == 0)
             context.wrote = true;
-    } else if ((info.IsFile() || info.IsSymlink()) && Unchanged(context, info, record)) {
+        return Pass::GoOn;
+    }
+    if ((info->IsFile() || info->IsSymlink()) &&
+        Compare(context, *info, c.record, kept, c.elderSurvives) == Match::AsRecorded) {
         if ((flags & kJobWatched) != 0)
             SetJobCurrentItem(context.job, survivor.filename().native());
         walk::Displace(context, survivor,
-                       history.empty() ? Path() : Path(history.native() + relative));
+                       history.empty() ? Path() : Path(history.native() + c.relative));
+        std::this_thread::sleep_for(kPauseAfterMissing);
     }
-    std::this_thread::sleep_for(kPauseAfterMissing);
     return Pass::GoOn;
+}
+
+bool Contains(const std::vector<HeldEntry>& entries, const HeldEntry& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
 } // namespace
@@ -175,7 +285,7 @@ void ReportPairFolders(CopyContext& context, ReportCode code, const Path& elder,
 }
 
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
-                        const Path& listFile, const Path& history,
+                        const Path& listFile, const Path& history, DeletionGuard& guard,
                         const std::optional<TwinFolderIds>& expected, const ListRoots& listRoots) {
     Platform& platform = context.platform;
     if (elder.empty() || younger.empty() || listFile.empty())
@@ -202,9 +312,15 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         return false;
     }
 
+    // First every would-be carry-over, without pausing; then the decision; then the deletions,
+    // each looked at again just before it is carried over.
     PresenceByListing presence(platform);
+    KeptChangeTimes kept;
+    if (auto text = platform.ReadWholeFile(ChangeTimesFileOf(listFile)))
+        kept = ParseChangeTimes(*text);
+    Survey survey;
     ListRecord record;
-    for (;;) {
+    for (bool going = true; going;) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
             return true;
@@ -212,10 +328,40 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
             break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            if (HandleRecord(context, roots, presence, record, *place, history, flags) ==
-                Pass::Stop)
-                break;
+            going = Collect(context, roots, presence, record, *place, kept, survey) == Pass::GoOn;
     }
+
+    // The user's word on an earlier hold: confirmed entries go whatever the guard says, restored
+    // ones stay (the copy run brings them back); the others are judged without them.
+    std::vector<const CarryOver*> chosen;
+    std::vector<const CarryOver*> confirmed;
+    for (const auto* list : {&survey.files, &survey.folders})
+        for (const CarryOver& c : *list) {
+            if (!Contains(guard.decided, c.Held()))
+                chosen.push_back(&c);
+            else if (guard.decision == HoldDecision::Confirm)
+                confirmed.push_back(&c);
+        }
+    const std::size_t files = static_cast<std::size_t>(
+        std::count_if(chosen.begin(), chosen.end(), [](const CarryOver* c) { return !c->folder; }));
+    guard.held =
+        guard.percent != 0 && (ExceedsDeletionGuard(files, survey.entries, guard.percent) ||
+                               LosesItsTopLevel(survey, chosen, HeldSide::Elder) ||
+                               LosesItsTopLevel(survey, chosen, HeldSide::Younger));
+    if (guard.held) {
+        for (const CarryOver* c : chosen)
+            guard.heldEntries.push_back(c->Held());
+        chosen.clear();
+    }
+    chosen.insert(chosen.end(), confirmed.begin(), confirmed.end());
+    // Files first, in list order, then the folders they may have emptied, deepest first as the
+    // list records them.
+    std::stable_sort(chosen.begin(), chosen.end(), [](const CarryOver* a, const CarryOver* b) {
+        return !a->folder && b->folder;
+    });
+    for (const CarryOver* c : chosen)
+        if (Act(context, roots, *c, history, kept) == Pass::Stop)
+            break;
     // Checked once more at the end, so that a folder that went after the last deletion carried
     // over calls the pair off too.
     if (roots.StillInPlace(platform))

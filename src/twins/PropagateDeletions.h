@@ -4,6 +4,7 @@
 // of the list file the pair's previous copy run wrote.
 
 #include "sync/CopyEngine.h"
+#include "sync/HoldStore.h"
 #include "twins/ListFile.h"
 #include "twins/TwinSettings.h"
 
@@ -23,8 +24,22 @@ namespace orv {
 // ones the pass began with (same device and inode), and, when `expected` is given, the pass
 // begins only with those folders: when one goes away or is replaced, the pass stops (or does
 // not begin) and returns false.
+// The mass-deletion guard of one pass: its share, and the user's decision on the entries an
+// earlier run held; the pass says whether it held this run's deletions, and which.
+struct DeletionGuard {
+    std::uint32_t percent = 0; // 0: off
+    HoldDecision decision = HoldDecision::None;
+    std::vector<HeldEntry> decided; // the entries of the hold the decision is about
+
+    bool held = false;
+    std::vector<HeldEntry> heldEntries;
+};
+
+// The deletions are first collected; when they number at least max(10, the guard's share of
+// the pair's file and link records), or one side would lose nearly all its recorded top level,
+// none is carried over and the guard says which were held.
 bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& younger,
-                        const Path& listFile, const Path& history,
+                        const Path& listFile, const Path& history, DeletionGuard& guard,
                         const std::optional<TwinFolderIds>& expected = std::nullopt,
                         const ListRoots& roots = {});
 

@@ -82,9 +82,14 @@ void StartCopyRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
     twin.runState = TwinRunState::Copy;
     // The sync run called the pair off (a folder went away under it): its list stays as it is.
-    if ((GetJobState(state.twinJob) & kJobCancel) != 0)
+    const std::uint32_t flags = GetJobState(state.twinJob);
+    if ((flags & kJobCancel) != 0)
         return;
     TwinPair pair = CurrentPair(twin);
+    // Deletions held for the user: the list stays as it is, so that they are neither copied
+    // back nor forgotten, and only what one side gained goes across.
+    if ((flags & kJobHeld) != 0)
+        pair.additionsOnly = true;
     // Additions only: the old list stays, so that the deletions it tells of are carried over
     // once the history folder is back, and the copy run reads it to leave them alone.
     if (pair.additionsOnly) {
@@ -128,6 +133,7 @@ void FinishRun(const TwinStep& state) {
         if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
     PassOnReports(state.events, state.twinReports);
+    state.events.FeatureRunEnded(ReportFeature::Twin);
     twin.runPairs.clear();
     // Only the Twin bits: a Mirror run that still works keeps its icon and its busy mark.
     state.animationWord &= ~kBusyTwin;

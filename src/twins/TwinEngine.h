@@ -28,6 +28,8 @@ struct TwinWorkerSetup {
     // The sync run's folders as the pair was taken; the pass refuses any others.
     std::optional<TwinFolderIds> expectedFolders;
     bool additionsOnly = false; // as the pair's
+    std::string pairName;
+    std::uint32_t guardPercent = 0;
     // The pair's roots as its list file records them and as the walks reach them.
     ListRoots listRoots;
 };

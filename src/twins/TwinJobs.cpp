@@ -6,6 +6,7 @@
 #include "twins/PropagateDeletions.h"
 #include "twins/TwinEngine.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -42,6 +43,8 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
         setup.fences.push_back(std::move(remover.folder));
     setup.report = MakeWorkerReporter(state.twinReports, ReportFeature::Twin, pair.name);
     setup.additionsOnly = pair.additionsOnly;
+    setup.pairName = pair.name;
+    setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
     return setup;
 }
@@ -86,6 +89,38 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
     AddFence(context, job.sourcePath);
     AddFence(context, job.destinationPath);
     return context;
+}
+
+// Stores what the pass held, or drops a hold whose cause is gone; the decision the pass acted
+// on is used up.
+void KeepHold(CopyContext& context, const std::string& pairName, const Path& elder,
+              const Path& younger, const std::optional<Hold>& earlier, const DeletionGuard& guard) {
+    Platform& platform = context.platform;
+    if (guard.decision != HoldDecision::None)
+        RemoveHoldDecision(platform, ReportFeature::Twin, pairName);
+    if (!guard.held) {
+        if (earlier) {
+            StoreHold(platform, ReportFeature::Twin, pairName, std::nullopt);
+            walk::ReportEntry(context, ReportCode::HoldCleared, elder);
+        }
+        return;
+    }
+    Hold hold{.feature = ReportFeature::Twin,
+              .key = pairName,
+              .first = elder.native(),
+              .second = younger.native(),
+              .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
+              .entries = guard.heldEntries};
+    StoreHold(platform, ReportFeature::Twin, pairName, hold);
+    // Named by the side that lost the most.
+    const auto lostByElder =
+        std::count_if(hold.entries.begin(), hold.entries.end(),
+                      [](const HeldEntry& e) { return e.side == HeldSide::Elder; });
+    const bool elderLost = 2 * static_cast<std::size_t>(lostByElder) >= hold.entries.size();
+    if (context.report)
+        context.report(Report{.code = ReportCode::PairDeletionsHeld,
+                              .path = (elderLost ? elder : younger).native(),
+                              .detail = std::to_string(hold.entries.size())});
 }
 
 } // namespace
@@ -136,11 +171,26 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // Without a history folder to keep them, no deletion is carried over.
         if (setup.additionsOnly)
             return;
+        Platform& platform = *setup.platform;
+        DeletionGuard guard;
+        guard.percent = setup.guardPercent;
+        const std::optional<Hold> earlier = FindHold(platform, ReportFeature::Twin, setup.pairName,
+                                                     elder.native(), younger.native());
+        if (earlier) {
+            guard.decision = ReadHoldDecision(platform, ReportFeature::Twin, setup.pairName);
+            if (guard.decision != HoldDecision::None)
+                guard.decided = earlier->entries;
+        }
         // A pass that lost a folder of the pair calls the pair off: its copy run would fill
         // whatever now stands in that folder's place and record it as the pair.
-        if (!PropagateDeletions(context, elder, younger, self.listFilePath, history,
-                                setup.expectedFolders, setup.listRoots))
+        if (!PropagateDeletions(context, elder, younger, self.listFilePath, history, guard,
+                                setup.expectedFolders, setup.listRoots)) {
             AddJobFlags(self, kJobCancel);
+        } else if (!context.cancelled) {
+            KeepHold(context, setup.pairName, elder, younger, earlier, guard);
+            if (guard.held)
+                AddJobFlags(self, kJobHeld);
+        }
         if (context.wrote)
             SyncWrittenFilesystems(context.platform, {elder, younger, history});
     });

@@ -42,15 +42,15 @@ std::optional<Path> SideFolder(const TwinStep& state, const std::string& name,
     return folder;
 }
 
-bool Overlap(const Path& a, const Path& b) {
-    return IsSameOrInside(a, b) || IsSameOrInside(b, a);
+bool Overlap(Platform& platform, const Path& a, const Path& b) {
+    return IsSameOrInsideFolder(platform, a, b) || IsSameOrInsideFolder(platform, b, a);
 }
 
 // Why the pair's folders may not be used together with the folders a run writes, or with the
 // folders another feature removes entries from, or nothing.
 Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& younger) {
     Platform& platform = state.platform;
-    if (Overlap(elder, younger) || SameFolder(platform, elder, younger))
+    if (Overlap(platform, elder, younger))
         return Found(ReportCode::PairFoldersOverlap, elder, younger.native());
     const struct {
         Path folder;
@@ -62,7 +62,7 @@ Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& you
         if (folder.empty() || folder == "/")
             continue;
         for (const Path& side : {elder, younger})
-            if (IsSameOrInside(side, folder))
+            if (IsSameOrInsideFolder(platform, side, folder))
                 return Found(code, side, folder.native());
     }
     // The Mirror removal and the Forgets deletion would act on Twin data inside their folders,
@@ -72,7 +72,7 @@ Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& you
         if (remover.folder.empty() || remover.folder == "/")
             continue;
         for (const Path& side : {elder, younger})
-            if (IsSameOrInside(side, remover.folder) || SameFolder(platform, side, remover.folder))
+            if (IsSameOrInsideFolder(platform, side, remover.folder))
                 return Found(remover.owner == ReportFeature::Forgets
                                  ? ReportCode::PairInsideForgetsFolder
                                  : ReportCode::PairInsideMirrorFolder,

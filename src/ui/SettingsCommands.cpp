@@ -210,6 +210,12 @@ void InstallSettingsCommands(COrvantaDlg& tray, MessagePresenter& messages,
     commands.forgetsSettings = [&tray, &messages, hooks] {
         RunForgetsSettingsCommand(tray.core(), messages, hooks);
     };
+    commands.mirrorSettings = [&tray, &messages, hooks] {
+        RunMirrorSettingsCommand(tray.core(), messages, hooks);
+    };
+    commands.twinSettings = [&tray, &messages, hooks] {
+        RunTwinSettingsCommand(tray.core(), messages, hooks);
+    };
     commands.otherSettings = [&tray, &messages, hooks] {
         bool deleteAtExit = false;
         RunOtherSettingsCommand(tray.core(), messages, hooks, deleteAtExit);

@@ -20,7 +20,7 @@ std::uint32_t FitDoubleClickAction(std::uint32_t action, FeatureFlags on) {
 }
 
 TrayCore::TrayCore(Platform& platform, AppEvents& events)
-    : platform_(platform), state_(platform, events), store_(platform) {}
+    : platform_(platform), events_(platform, events), state_(platform, events_), store_(platform) {}
 
 TrayCore::~TrayCore() = default;
 

@@ -4,6 +4,7 @@
 // call of the scheduler, the settings store and the desktop upkeep made by the tray goes
 // through here, so that a change in the core's shape is met in this file pair alone. Qt-free.
 
+#include "app/AdditionsOnlyRecord.h"
 #include "app/AppState.h"
 #include "app/Scheduler.h"
 #include "app/SettingsStore.h"
@@ -74,6 +75,7 @@ public:
 
 private:
     Platform& platform_;
+    AdditionsOnlyRecorder events_; // before state_, which reports through it
     AppState state_;
     SettingsStore store_;
 };

@@ -147,8 +147,60 @@ TEST_F(CliEndToEndTest, RunsThatHeldSomethingBackEndWithStatusFive) {
     EXPECT_TRUE(fs::exists(home / "elder/y.txt"));
     EXPECT_TRUE(fs::exists(home / "younger/e.txt"));
 
+    // status keeps saying so, with since when, until a run finds the folder usable again.
+    r = Cli({"status"});
+    const auto section = r.out.find("Running additions only");
+    ASSERT_NE(section, std::string::npos) << r.out;
+    const std::string shown = r.out.substr(section);
+    for (const std::string& part :
+         {std::string("since "), "shadow folder " + (home / "mirror/影身").string(),
+          std::string("history is on but the history folder (not set)")})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    fs::remove(home / "mirror/影身");
+    EXPECT_EQ(Cli({"run", "mirror"}).status, 0);
+    r = Cli({"status"});
+    EXPECT_NE(r.out.find("Running additions only"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("shadow folder"), std::string::npos) << r.out;
+
     Set("Mirror", "フォルダ", (home / "absent").string());
     EXPECT_EQ(Cli({"run", "mirror"}).status, 3);
+}
+
+// Too many deletions at once wait for the user's word, given from the command line.
+TEST_F(CliEndToEndTest, HeldDeletionsWaitForConfirmOrRestore) {
+    for (int i = 1; i <= 12; ++i)
+        WriteFile(home / "elder/d" / ("f" + std::to_string(i) + ".txt"), "x");
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    ASSERT_EQ(Cli({"run", "twins"}).status, 0);
+    for (int i = 1; i <= 11; ++i)
+        fs::remove(home / "younger/d" / ("f" + std::to_string(i) + ".txt"));
+
+    auto r = Cli({"run", "twins"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("11 deletions from " + (home / "younger").string() + " are held"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(home / "elder/d/f1.txt"));
+    r = Cli({"status"});
+    EXPECT_NE(r.out.find("Twin pair \"P\": 11 entries"), std::string::npos) << r.out;
+
+    EXPECT_EQ(Cli({"confirm", "twins", "Q"}).status, 2);
+    EXPECT_EQ(Cli({"restore", "mirror", "P"}).status, 2);
+    r = Cli({"restore", "twins", "P"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Cli({"run", "twins"}).status, 0);
+    EXPECT_TRUE(fs::exists(home / "younger/d/f1.txt")) << "copied back";
+    EXPECT_EQ(Cli({"status"}).out.find("Held deletions"), std::string::npos);
+
+    for (int i = 1; i <= 11; ++i)
+        fs::remove(home / "younger/d" / ("f" + std::to_string(i) + ".txt"));
+    EXPECT_EQ(Cli({"run", "twins"}).status, 5);
+    ASSERT_EQ(Cli({"confirm", "twins", "P"}).status, 0);
+    EXPECT_EQ(Cli({"run", "twins"}).status, 0);
+    EXPECT_FALSE(fs::exists(home / "elder/d/f1.txt")) << "carried over";
+    EXPECT_TRUE(fs::exists(home / "elder/d/f12.txt"));
 }
 
 TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {

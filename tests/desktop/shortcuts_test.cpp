@@ -60,6 +60,26 @@ TEST_F(ShortcutsTest, StartupEntryFollowsTheSettingAndLeavesOtherEntriesAlone) {
     EXPECT_EQ(ReadFile(home / ".config/autostart/other.desktop"), "[Desktop Entry]\nExec=other\n");
 }
 
+TEST_F(ShortcutsTest, AutostartAndDesktopFoldersThatAreLinksAreFollowed) {
+    // Both folders kept elsewhere, as a dotfiles set-up does.
+    fs::create_directories(home / "dotfiles/autostart");
+    fs::create_directories(home / "dotfiles/Desktop");
+    fs::create_directories(home / ".config");
+    fs::create_symlink(home / "dotfiles/autostart", home / ".config/autostart");
+    fs::remove(home / "Desktop");
+    fs::create_symlink("dotfiles/Desktop", home / "Desktop");
+
+    UpdateStartupShortcut(platform, true);
+    UpdateForgetsShortcuts(platform, true, false, forgets);
+    EXPECT_TRUE(fs::is_symlink(home / ".config/autostart"));
+    EXPECT_TRUE(fs::is_regular_file(home / "dotfiles/autostart/Orvanta.desktop"));
+    EXPECT_TRUE(fs::is_symlink(home / "dotfiles/Desktop/忘却フォルダ"));
+
+    UpdateStartupShortcut(platform, false);
+    EXPECT_FALSE(fs::exists(home / "dotfiles/autostart/Orvanta.desktop"));
+    EXPECT_TRUE(fs::is_symlink(home / ".config/autostart"));
+}
+
 TEST_F(ShortcutsTest, StartupEntryThatIsNoRegularFileIsNeverRemovedOrReplaced) {
     WriteFile(home / "dotfiles/Orvanta.desktop", "mine\n");
     fs::create_directories(home / ".config/autostart");

@@ -220,6 +220,30 @@ TEST_F(ForgetsStep, AMissingFolderPosts1126AndStopsTheScheduler) {
     EXPECT_THAT(events.messages, SizeIs(1));
 }
 
+TEST_F(ForgetsStep, ALinkRetargetedSinceArmingDeletesNothingUntilArmedAgain) {
+    // The folder is reached through a link; both places hold entries the capacity rule would
+    // take.
+    platform.AddFolder("/vol/other", kT0);
+    platform.AddFile("/vol/other/precious", std::string(300, 'x'), kT0, kT0);
+    AddEntry("old", kT0, 300);
+    platform.AddSymlink("/vol/link", "forgets");
+    state.forgets.folder = "/vol/link";
+    ArmScheduler(state, false, false);
+    ASSERT_EQ(platform.RemoveFile("/vol/link"), 0);
+    platform.AddSymlink("/vol/link", "other");
+
+    for (int step = 0; step < 2; ++step)
+        EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::NothingDeleted);
+    EXPECT_THAT(platform.Trashed(), IsEmpty());
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::ForgetsFolderMoved, "", "/vol/other")));
+
+    // Arming again (the settings confirmed) takes the new target.
+    ArmScheduler(state, false, false);
+    EXPECT_EQ(TickUntilActs().result, ForgetsStepResult::Deleted);
+    EXPECT_THAT(TrashedPaths(), ElementsAre(Path("/vol/other/precious")));
+}
+
 struct ProtectedFolderCase {
     const char* name;
     const char* folder;

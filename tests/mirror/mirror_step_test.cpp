@@ -7,6 +7,7 @@
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
 #include "sync/EngineTestSupport.h"
+#include "sync/HoldStore.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,34 @@ TEST_F(MirrorStepTest, AReadOnlyShadowFolderLeavesTheSourceAdditionsOnly) {
     EXPECT_EQ(events.reports[0].code, ReportCode::SourceShadowUnavailable);
     EXPECT_EQ(events.reports[0].path, "/m/影身");
     EXPECT_EQ(events.reports[0].error, EROFS);
+}
+
+TEST_F(MirrorStepTest, ARemovalPastTheGuardWaitsWhileNewFilesStillGoAcross) {
+    for (int i = 1; i <= 20; ++i)
+        platform.AddFile("/src/d/f" + std::to_string(i) + ".txt", "x");
+    SetSources({"D;/src"});
+    RunNow();
+    platform.Advance(kMinute);
+    for (int i = 1; i <= 12; ++i)
+        platform.RemoveTree("/src/d/f" + std::to_string(i) + ".txt");
+    platform.AddFile("/src/new.txt", "n");
+    RunNow();
+
+    EXPECT_TRUE(platform.Exists("/m/移身/src/new.txt"));
+    EXPECT_TRUE(platform.Exists("/m/移身/src/d/f1.txt")) << "the removal waits";
+    ASSERT_EQ(LoadHolds(platform).size(), 1u);
+    EXPECT_EQ(LoadHolds(platform)[0].entries.size(), 12u);
+    EXPECT_EQ(CountOf(events.reports, ReportCode::SourceRemovalsHeld), 1);
+
+    platform.Advance(kMinute);
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Mirror, "/src", HoldDecision::Confirm), 0);
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/src/d").size(), 8u);
+    EXPECT_TRUE(LoadHolds(platform).empty());
+    bool shadowed = false;
+    for (const std::string& entry : platform.Tree("/m/影身"))
+        shadowed = shadowed || entry.ends_with("/src/d/f1.txt");
+    EXPECT_TRUE(shadowed) << "removed into the shadow copies";
 }
 
 } // namespace

@@ -44,6 +44,7 @@ const RenderCase kCases[] = {
     {Make(C::ForgetsDeleteFailed, F, "", "/f/old.txt", "", EACCES), {}},
     {Make(C::ForgetsTrashFailed, F, "", "/f/old.txt", "", EIO), {}},
     {Make(C::ForgetsFolderRefused, F, "", "/home/ann"), {}},
+    {Make(C::ForgetsFolderMoved, F, "", "/disk2/Forgets", "/disk1/Forgets"), {}},
     {Make(C::MirrorLayoutUnusable, M, "", "/m"), {121}},
     {Make(C::SourceNotAbsolute, M, "Docs", "rel/docs"), {104}},
     {Make(C::SourceInsideMirrorFolder, M, "Docs", "/m/移身/docs"), {104}},
@@ -79,6 +80,11 @@ const RenderCase kCases[] = {
     {Make(C::EntryStatusUnknown, M, "Docs", "/src/docs/a.txt", "", EACCES), {104}},
     {Make(C::EntryOtherKind, T, "P", "/y/sub"), {}},
     {Make(C::EntryOtherSpelling, M, "Docs", "/usb/d/Readme.txt"), {104}},
+    {Make(C::SurvivorChanged, T, "P", "/e/notes.txt"), {}},
+    {Make(C::EntryDatedAhead, T, "P", "/e/photo.jpg"), {}},
+    {Make(C::PairDeletionsHeld, T, "P", "/y", "12"), {}},
+    {Make(C::SourceRemovalsHeld, M, "Docs", "/m/移身/Docs", "12"), {}},
+    {Make(C::HoldCleared, T, "P", "/e"), {}},
     {Make(C::FurtherEntriesLeftOut, T, "P", ""), {}},
 };
 

@@ -72,6 +72,9 @@ protected:
 };
 
 TEST_F(TwinEndToEndTest, RunsKeepBothFoldersIdenticalAndCarryDeletionsOver) {
+    // A side losing its only top-level folder is held for the user: that guard has tests of
+    // its own.
+    state.general.deletionGuardPercent = 0;
     Put(elder / "a.txt", "a", kT0);
     Put(elder / "both.txt", "elder's", kT0 + kMinute);
     Put(elder / "dir" / "x.txt", "x", kT0);
@@ -112,7 +115,33 @@ TEST_F(TwinEndToEndTest, RunsKeepBothFoldersIdenticalAndCarryDeletionsOver) {
     EXPECT_TRUE(events.reports.empty());
 }
 
+// An edit that keeps the size and the last-write second (an editor restoring the time, a
+// second save within the second) is still an edit: a deletion on the other side does not take
+// it. History off, where taking it would lose it for good.
+TEST_F(TwinEndToEndTest, AnEditKeepingSizeAndSecondSurvivesADeletionOnTheOtherSide) {
+    state.twin.historyOn = false;
+    Put(elder / "notes.txt", "first", kT0);
+    Put(elder / "other.txt", "o", kT0);
+    Put(elder / "keep.txt", "k", kT0);
+    RunNow();
+    ASSERT_EQ(ReadFile(younger / "notes.txt"), "first");
+
+    Put(elder / "notes.txt", "FIRST", kT0);
+    fs::remove(younger / "notes.txt");
+    fs::remove(younger / "other.txt");
+    events.reports.clear();
+    RunNow();
+
+    EXPECT_EQ(ReadFile(elder / "notes.txt"), "FIRST");
+    EXPECT_EQ(ReadFile(younger / "notes.txt"), "FIRST") << "copied back";
+    EXPECT_FALSE(fs::exists(elder / "other.txt")) << "an untouched one is carried over";
+    EXPECT_EQ(CountOf(events.reports, ReportCode::SurvivorChanged), 1);
+}
+
 TEST_F(TwinEndToEndTest, FolderWithANewFileStaysAndIsMadeAgainOnTheOtherSide) {
+    // A side losing its only top-level folder is held for the user: that guard has tests of
+    // its own.
+    state.general.deletionGuardPercent = 0;
     Put(elder / "dir" / "old.txt", "o", kT0);
     Put(elder / "keep.txt", "k", kT0);
     RunNow();

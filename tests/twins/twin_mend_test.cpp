@@ -123,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
                          });
 
 TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
+    state.general.deletionGuardPercent = 0; // the mass-deletion guard is tested on its own
     platform.AddFile("/e/a.txt", "a", kT0);
     platform.AddFile("/e/b.txt", "b", kT0);
     platform.AddFile("/e/dir/c.txt", "c", kT0);
@@ -400,6 +401,32 @@ TEST_F(TwinFakeTest, ListThatDidNotReachTheDiskIsRemoved) {
     EXPECT_EQ(platform.Tree("/y"), Tree{"a.txt"}) << "no list, so nothing is carried over";
 }
 
+// --- a date from the future does not win
+// ---------------------------------------------------------------------------
+
+TEST_F(TwinFakeTest, AVersionDatedFarAheadNeverReplacesAnEdit) {
+    state.twin.historyOn = 0; // where a replacement would lose the edit for good
+    const std::int64_t year2099 = 4'070'908'800LL * kSecond;
+    platform.AddFile("/e/photo.jpg", "camera", year2099);
+    platform.AddFile("/e/keep.txt", "k", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    ASSERT_EQ(platform.ReadContent("/y/photo.jpg"), "camera");
+    EXPECT_EQ(CountOf(events.reports, ReportCode::EntryDatedAhead), 0) << "identical versions";
+
+    platform.AddFile("/y/photo.jpg", "edited", platform.NowNs());
+    RunNow();
+    EXPECT_EQ(platform.ReadContent("/e/photo.jpg"), "camera");
+    EXPECT_EQ(platform.ReadContent("/y/photo.jpg"), "edited");
+    EXPECT_EQ(CountOf(events.reports, ReportCode::EntryDatedAhead), 1);
+
+    // Deleting one of the two while they conflict is not carried over.
+    platform.RemoveTree("/y/photo.jpg");
+    RunNow();
+    EXPECT_EQ(platform.ReadContent("/e/photo.jpg"), "camera");
+    EXPECT_EQ(platform.ReadContent("/y/photo.jpg"), "camera");
+}
+
 // --- unknown is not absent
 // -------------------------------------------------------------------------
 
@@ -497,6 +524,7 @@ TEST_F(TwinFakeTest, CopiesAreSyncedBeforeTheListAndBothBeforeFinishing) {
 // -------------------------------------------------------------------------------
 
 TEST_F(TwinFakeTest, ChangedOffsetCarriesNoFileDeletionButEmptyFoldersGo) {
+    state.general.deletionGuardPercent = 0; // the mass-deletion guard is tested on its own
     platform.AddFile("/e/a.txt", "a", kT0);
     platform.AddFile("/e/keep.txt", "k", kT0);
     platform.AddFolder("/e/empty");

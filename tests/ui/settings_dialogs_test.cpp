@@ -1,6 +1,7 @@
 // The Forgets and the general settings dialogs, and the commands around them, offscreen over a
 // fake platform: values in and out, the enabling rules, what OK and Cancel leave behind.
 
+#include "DialogTestSupport.h"
 #include "app/SettingsStore.h"
 #include "desktop/HiddenMark.h"
 #include "desktop/ui/OthersSetupDlg.h"
@@ -36,31 +37,6 @@
 
 namespace orv::ui {
 namespace {
-
-struct Shown {
-    QString text;
-    QString caption;
-    MessageIcon icon;
-};
-
-class Recorder final : public MessagePresenter {
-public:
-    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
-        shown.push_back({text, caption, icon});
-    }
-    std::vector<Shown> shown;
-};
-
-template <typename T> T* Find(QWidget& dialog, const char* name) {
-    T* w = dialog.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void Click(QWidget& dialog, const char* name) {
-    if (auto* b = Find<QAbstractButton>(dialog, name))
-        b->click();
-}
 
 class FakeHome : public ::testing::Test {
 protected:
@@ -643,42 +619,6 @@ TEST_F(OthersCommandTest, RemovalChosenEndsTheProgramAndAppliesNothingElse) {
 }
 
 // --- layout --------------------------------------------------------------------------------
-
-// At the dialog's minimum size every label and button shows its whole text.
-void ExpectNoTextClipped(QDialog& dialog) {
-    dialog.resize(dialog.minimumSize());
-    dialog.show();
-    QApplication::processEvents();
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(w))
-            text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(w))
-            text = button->text();
-        else
-            continue;
-        if (text.isEmpty() || !w->isVisibleTo(&dialog))
-            continue;
-        EXPECT_LE(w->sizeHint().width(), w->width())
-            << w->objectName().toStdString() << " " << text.toStdString();
-    }
-    dialog.hide();
-}
-
-// The names of the controls in the order Tab visits them, from the first one given.
-std::vector<std::string> TabOrder(QDialog& dialog, const char* first, std::size_t count) {
-    std::vector<std::string> names;
-    QWidget* w = Find<QWidget>(dialog, first);
-    while (w && names.size() < count) {
-        names.push_back(w->objectName().toStdString());
-        w = w->nextInFocusChain();
-        // A spin box's own number field is part of it, not a stop of its own.
-        while (w && ((w->focusPolicy() & Qt::TabFocus) == 0 ||
-                     qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
-            w = w->nextInFocusChain();
-    }
-    return names;
-}
 
 TEST_F(ForgetsDialogTest, TabFollowsTheControlTableAndTheSizeIsAtLeastItsDialogUnits) {
     CForgetsFolderDlg dialog(fake, job, Sample());

@@ -6,10 +6,8 @@
 #include "ui/DialogUnits.h"
 #include "ui_ForgetsFolderDlg.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
-#include <QUrl>
 
 namespace orv::ui {
 
@@ -25,13 +23,6 @@ QString SizeText(std::uint64_t bytes) {
 }
 
 } // namespace
-
-QString ChooseFolder(QWidget* owner, const QString& initial, const QString& title) {
-    const QUrl chosen =
-        QFileDialog::getExistingDirectoryUrl(owner, title, QUrl::fromLocalFile(initial),
-                                             QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
-    return chosen.isLocalFile() ? chosen.toLocalFile() : QString();
-}
 
 CForgetsFolderDlg::CForgetsFolderDlg(Platform& platform, WorkerJob& scanJob,
                                      const ForgetsSettings& values, QWidget* parent)

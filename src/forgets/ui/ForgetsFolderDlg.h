@@ -6,6 +6,7 @@
 
 #include "forgets/ForgetsSettings.h"
 #include "platform/Platform.h"
+#include "ui/DialogSeams.h"
 
 #include <QDialog>
 #include <QString>
@@ -21,12 +22,6 @@ class CForgetsFolderDlg;
 }
 
 namespace orv::ui {
-
-// Asks for a folder: (owner, initial folder, title) → the chosen local folder, or empty.
-using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
-
-// QFileDialog's folder chooser; a choice that is no local folder gives the empty text.
-QString ChooseFolder(QWidget* owner, const QString& initial, const QString& title);
 
 class CForgetsFolderDlg : public QDialog {
     Q_OBJECT

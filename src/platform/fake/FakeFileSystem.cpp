@@ -59,6 +59,7 @@ FakeNodePtr FakeFileSystem::NewNode(EntryKind kind, std::int64_t nowNs) {
     node->kind = kind;
     node->birthNs = nowNs;
     node->mtimeNs = nowNs;
+    node->ctimeNs = NextChangeNs(nowNs);
     node->mode = kind == EntryKind::Folder ? 0755 : kind == EntryKind::Symlink ? 0777 : 0644;
     node->inode = nextInode_++;
     return node;
@@ -225,6 +226,7 @@ EntryInfo FakeFileSystem::Info(const FakeNode& node, const std::string& name,
     info.size = node.kind == EntryKind::File ? node.data.size() : 0;
     info.birthNs = node.birthNs;
     info.mtimeNs = node.mtimeNs;
+    info.ctimeNs = node.ctimeNs;
     info.mode = node.mode;
     info.device = mount.device;
     info.inode = node.inode;

@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ struct FakeNode {
     std::string data; // file bytes, or the target of a symbolic link
     std::int64_t birthNs = 0;
     std::int64_t mtimeNs = 0;
+    // Every change of the node gives it a new one, even within one instant of the fake clock.
+    std::int64_t ctimeNs = 0;
     std::uint32_t mode = 0755;
     std::uint64_t inode = 0;
     std::shared_ptr<FakeMount> mount; // set on the root folder of a mounted filesystem
@@ -97,6 +100,11 @@ public:
     FakeLookup ResolveNearest(const Path& path) const;
 
     FakeNodePtr NewNode(EntryKind kind, std::int64_t nowNs);
+    // A status-change time not given before: at least `nowNs`.
+    std::int64_t NextChangeNs(std::int64_t nowNs) {
+        lastChangeNs_ = std::max(nowNs, lastChangeNs_ + 1);
+        return lastChangeNs_;
+    }
     // Adds `node` under `parent` as `name` (no check for an existing name).
     static void Attach(FakeNode& parent, const std::string& name, FakeNodePtr node);
     static void Detach(FakeNode& parent, std::size_t index);
@@ -126,6 +134,7 @@ private:
 
     FakeNodePtr root_;
     std::uint64_t nextInode_ = 2;
+    std::int64_t lastChangeNs_ = 0;
     std::uint64_t nextDevice_ = 1;
 };
 

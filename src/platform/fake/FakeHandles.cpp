@@ -197,6 +197,7 @@ ErrorCode FakeOutputFile::Write(const void* data, std::size_t size) {
     }
     where_.node->data.append(static_cast<const char*>(data), size);
     where_.node->mtimeNs = platform_.nowNs_;
+    where_.node->ctimeNs = platform_.fs_.NextChangeNs(platform_.nowNs_);
     return 0;
 }
 

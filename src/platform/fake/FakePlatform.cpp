@@ -251,6 +251,7 @@ ErrorCode FakePlatform::SetOwnerWritable(const Path& path) {
     // A link has no permissions of its own; changing them would change its target.
     if (found.node->kind != EntryKind::Symlink) {
         found.node->mode |= 0200;
+        found.node->ctimeNs = fs_.NextChangeNs(nowNs_);
     }
     return 0;
 }
@@ -282,6 +283,7 @@ ErrorCode FakePlatform::Rename(const Path& from, const Path& to, bool replace) {
         return EBUSY;
     }
     const std::string newName = Normal(to).filename().native();
+    source.node->ctimeNs = fs_.NextChangeNs(nowNs_);
     if (target.node == source.node) {
         // Same entry, reached through a case-folding lookup: the name is taken, yet a
         // replacing rename changes its spelling.

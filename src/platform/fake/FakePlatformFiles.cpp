@@ -103,6 +103,7 @@ Result<std::unique_ptr<OutputFile>> FakePlatform::OpenOutput(const Path& path, O
     } else if (mode == OutputMode::Truncate) {
         found.node->data.clear();
         found.node->mtimeNs = nowNs_;
+        found.node->ctimeNs = fs_.NextChangeNs(nowNs_);
     }
     found.node->held = found.node->held || exclusive;
     return R(std::make_unique<FakeOutputFile>(*this, path, std::move(found), exclusive));

@@ -84,6 +84,7 @@ void FakePlatform::AddFile(const Path& path, std::string_view content,
     found.node->data.assign(content.data(), content.size());
     found.node->mtimeNs = mtimeNs.value_or(nowNs_);
     found.node->birthNs = birthNs.value_or(nowNs_);
+    found.node->ctimeNs = fs_.NextChangeNs(nowNs_);
 }
 
 void FakePlatform::AddSymlink(const Path& link, const std::string& target) {
@@ -106,12 +107,16 @@ void FakePlatform::SetBirthTime(const Path& path, std::int64_t ns) {
 
 void FakePlatform::SetMtime(const Path& path, std::int64_t ns) {
     std::lock_guard lock(mutex_);
-    MustFind(path, false).node->mtimeNs = ns;
+    FakeNode& node = *MustFind(path, false).node;
+    node.mtimeNs = ns;
+    node.ctimeNs = fs_.NextChangeNs(nowNs_);
 }
 
 void FakePlatform::SetMode(const Path& path, std::uint32_t mode) {
     std::lock_guard lock(mutex_);
-    MustFind(path, false).node->mode = mode & 07777;
+    FakeNode& node = *MustFind(path, false).node;
+    node.mode = mode & 07777;
+    node.ctimeNs = fs_.NextChangeNs(nowNs_);
 }
 
 void FakePlatform::SetReadOnly(const Path& path, bool readOnly) {

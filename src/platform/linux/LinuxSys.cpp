@@ -66,6 +66,7 @@ ErrorCode StatAtClassic(int dirFd, const char* name, EntryInfo& info) {
     info.size = info.kind == EntryKind::File ? static_cast<std::uint64_t>(st.st_size) : 0;
     info.birthNs = Nanoseconds(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     info.mtimeNs = Nanoseconds(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    info.ctimeNs = Nanoseconds(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     info.mode = st.st_mode & 07777;
     info.device = st.st_dev;
     info.inode = st.st_ino;
@@ -111,6 +112,7 @@ ErrorCode StatAt(int dirFd, const char* name, EntryInfo& info) {
     const auto& birth = (st.stx_mask & STATX_BTIME) != 0 ? st.stx_btime : st.stx_ctime;
     info.birthNs = Nanoseconds(birth.tv_sec, birth.tv_nsec);
     info.mtimeNs = Nanoseconds(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    info.ctimeNs = Nanoseconds(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec);
     info.mode = st.stx_mode & 07777;
     info.device = makedev(st.stx_dev_major, st.stx_dev_minor);
     info.inode = st.stx_ino;

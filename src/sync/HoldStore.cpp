@@ -1,0 +1,212 @@
+#include "sync/HoldStore.h"
+
+#include "filesvc/PathUtil.h"
+#include "sync/RunSupport.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kHoldsFileName = "holds.txt";
+
+// Names may hold any byte but "/" and NUL; the fields are tab separated, one per line.
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        unsigned value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
+        if (ec != std::errc() || ptr != text.data() + i + 3)
+            return std::nullopt;
+        out += static_cast<char>(value);
+        i += 2;
+    }
+    return out;
+}
+
+std::string_view FeatureWord(ReportFeature feature) {
+    return feature == ReportFeature::Mirror ? "mirror" : "twins";
+}
+
+Path DataFile(Platform& platform, std::string_view name) {
+    const Path folder = ListFolderOf(platform);
+    return folder.empty() ? Path() : folder / std::string(name);
+}
+
+// One file per hold, named by a hash of its key: keys may hold any character.
+Path DecisionFile(Platform& platform, ReportFeature feature, std::string_view key) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : key) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    const auto end = std::to_chars(hex, hex + 16, hash, 16).ptr;
+    return DataFile(platform, "decision-" + std::string(FeatureWord(feature)) + "-" +
+                                  std::string(hex, end) + ".txt");
+}
+
+} // namespace
+
+std::string FormatHolds(const std::vector<Hold>& holds) {
+    std::string text;
+    for (const Hold& hold : holds) {
+        text += "hold\t" + std::string(FeatureWord(hold.feature)) + '\t' + Escape(hold.key) + '\t' +
+                Escape(hold.first) + '\t' + Escape(hold.second) + '\t' +
+                std::to_string(hold.sinceNs) + '\n';
+        for (const HeldEntry& entry : hold.entries)
+            text += std::string(1, static_cast<char>(entry.side)) + '\t' + Escape(entry.relative) +
+                    '\n';
+    }
+    return text;
+}
+
+std::vector<Hold> ParseHolds(std::string_view text) {
+    std::vector<Hold> holds;
+    bool inHold = false; // entries after a hold line that did not parse are skipped with it
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::vector<std::string_view> fields;
+        for (std::size_t start = 0;;) {
+            const std::size_t tab = line.find('\t', start);
+            fields.push_back(line.substr(start, tab - start));
+            if (tab == std::string_view::npos)
+                break;
+            start = tab + 1;
+        }
+        if (fields[0] == "hold") {
+            inHold = false;
+            if (fields.size() != 6 || (fields[1] != "mirror" && fields[1] != "twins"))
+                continue;
+            Hold hold;
+            hold.feature = fields[1] == "mirror" ? ReportFeature::Mirror : ReportFeature::Twin;
+            auto key = Unescape(fields[2]);
+            auto first = Unescape(fields[3]);
+            auto second = Unescape(fields[4]);
+            const auto [ptr, ec] = std::from_chars(
+                fields[5].data(), fields[5].data() + fields[5].size(), hold.sinceNs);
+            if (!key || !first || !second || ec != std::errc() ||
+                ptr != fields[5].data() + fields[5].size())
+                continue;
+            hold.key = std::move(*key);
+            hold.first = std::move(*first);
+            hold.second = std::move(*second);
+            holds.push_back(std::move(hold));
+            inHold = true;
+            continue;
+        }
+        if (!inHold || fields.size() != 2 || fields[0].size() != 1)
+            continue;
+        const char side = fields[0][0];
+        auto relative = Unescape(fields[1]);
+        if ((side != 'E' && side != 'Y' && side != 'M') || !relative)
+            continue;
+        holds.back().entries.push_back(
+            HeldEntry{static_cast<HeldSide>(side), std::move(*relative)});
+    }
+    return holds;
+}
+
+std::vector<Hold> LoadHolds(Platform& platform) {
+    const Path file = DataFile(platform, kHoldsFileName);
+    if (file.empty())
+        return {};
+    const auto text = platform.ReadWholeFile(file);
+    return text ? ParseHolds(*text) : std::vector<Hold>{};
+}
+
+std::optional<Hold> FindHold(Platform& platform, ReportFeature feature, std::string_view key,
+                             std::string_view first, std::string_view second) {
+    for (Hold& hold : LoadHolds(platform))
+        if (hold.feature == feature && hold.key == key && hold.first == first &&
+            hold.second == second)
+            return std::move(hold);
+    return std::nullopt;
+}
+
+ErrorCode StoreHold(Platform& platform, ReportFeature feature, std::string_view key,
+                    const std::optional<Hold>& hold) {
+    const Path file = DataFile(platform, kHoldsFileName);
+    if (file.empty())
+        return ENOENT;
+    std::vector<Hold> holds = LoadHolds(platform);
+    const std::vector<Hold> before = holds;
+    std::erase_if(holds, [&](const Hold& h) { return h.feature == feature && h.key == key; });
+    if (hold)
+        holds.push_back(*hold);
+    if (holds == before)
+        return 0;
+    if (ErrorCode error = MakeFolderChain(platform, file.parent_path()); error != 0)
+        return error;
+    return platform.WriteFileAtomic(file, FormatHolds(holds));
+}
+
+ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::string_view key,
+                            HoldDecision decision) {
+    const Path file = DecisionFile(platform, feature, key);
+    if (file.empty())
+        return ENOENT;
+    if (ErrorCode error = MakeFolderChain(platform, file.parent_path()); error != 0)
+        return error;
+    const char* word = decision == HoldDecision::Restore ? "restore" : "confirm";
+    return platform.WriteFileAtomic(file, std::string(word) + '\t' + Escape(key) + '\n');
+}
+
+HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
+    const Path file = DecisionFile(platform, feature, key);
+    if (file.empty())
+        return HoldDecision::None;
+    const auto text = platform.ReadWholeFile(file);
+    if (!text)
+        return HoldDecision::None;
+    const std::string_view line = std::string_view(*text).substr(0, text->find('\n'));
+    const std::size_t tab = line.find('\t');
+    // The key is checked too: two keys may share a hash.
+    if (tab == std::string_view::npos || Unescape(line.substr(tab + 1)) != std::string(key))
+        return HoldDecision::None;
+    const std::string_view word = line.substr(0, tab);
+    return word == "confirm"   ? HoldDecision::Confirm
+           : word == "restore" ? HoldDecision::Restore
+                               : HoldDecision::None;
+}
+
+void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
+    const Path file = DecisionFile(platform, feature, key);
+    if (!file.empty())
+        platform.RemoveFile(file);
+}
+
+bool ExceedsDeletionGuard(std::size_t deletions, std::size_t entries, std::uint32_t percent) {
+    if (percent == 0)
+        return false;
+    // Rounded up, so that 50 % of 21 entries takes 11 deletions.
+    const std::size_t share = (entries * percent + 99) / 100;
+    return deletions >= std::max<std::size_t>(10, share);
+}
+
+} // namespace orv

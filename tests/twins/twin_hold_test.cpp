@@ -1,0 +1,175 @@
+// The mass-deletion guard of the Twin folders: which losses wait for the user, what flows
+// meanwhile, and what confirming or restoring does.
+
+#include "twins/TwinFakeFixture.h"
+
+#include "sync/HoldStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orv::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+struct GuardCase {
+    const char* name;
+    std::vector<std::string> files; // below both folders, synced by a first run
+    std::vector<std::string> lost;  // then removed from the younger folder
+    bool held;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back(prefix + std::to_string(i) + ".txt");
+    return names;
+}
+
+class TwinGuardTest : public TwinFakeTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(TwinGuardTest, LossesPastTheGuardWaitAndNothingIsLost) {
+    const GuardCase& c = GetParam();
+    for (const std::string& file : c.files)
+        platform.AddFile(Path("/e") / file, "x", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    const Tree elderBefore = platform.Tree("/e");
+    for (const std::string& gone : c.lost)
+        platform.RemoveTree(Path("/y") / gone);
+
+    RunNow();
+
+    const std::vector<Hold> holds = LoadHolds(platform);
+    if (c.held) {
+        EXPECT_EQ(platform.Tree("/e"), elderBefore) << "nothing carried over";
+        ASSERT_THAT(holds, SizeIs(1));
+        EXPECT_EQ(holds[0].key, "P");
+        EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::PairDeletionsHeld, "P", "/y")));
+    } else {
+        for (const std::string& gone : c.lost)
+            EXPECT_FALSE(platform.Exists(Path("/e") / gone)) << gone;
+        EXPECT_THAT(holds, IsEmpty());
+    }
+}
+
+std::vector<std::string> Below(const std::string& folder, std::vector<std::string> names) {
+    for (std::string& name : names)
+        name = folder + "/" + name;
+    return names;
+}
+
+const GuardCase kGuardCases[] = {
+    {"TwelveOfTwenty", Below("d", Numbered("f", 20)),
+     Below("d", {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt", "f6.txt", "f7.txt", "f8.txt",
+                 "f9.txt", "f10.txt", "f11.txt", "f12.txt"}),
+     true},
+    {"NineOfTwenty", Below("d", Numbered("f", 20)),
+     Below("d", {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt", "f6.txt", "f7.txt", "f8.txt",
+                 "f9.txt"}),
+     false},
+    {"EmptiedButForAStrayFile",
+     {"a.txt", "b.txt", "c.txt", ".directory"},
+     {"a.txt", "b.txt", "c.txt"},
+     true},
+    {"OneOfTwoTopLevelFolders", {"Work/w.txt", "Private/p.txt", ".directory"}, {"Work"}, false},
+    {"TheOnlyTopLevelFolder", {"Docs/x.txt", "Docs/y.txt", "notes.txt"}, {"Docs"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwinGuardTest, ::testing::ValuesIn(kGuardCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TwinHoldTest : public TwinFakeTest {
+protected:
+    // A pair of 20 files of which the younger side then loses 12.
+    void HoldTwelve() {
+        for (int i = 1; i <= 20; ++i)
+            platform.AddFile("/e/d/f" + std::to_string(i) + ".txt", "x", kT0);
+        AddPair("P", "/e", "/y");
+        RunNow();
+        for (int i = 1; i <= 12; ++i)
+            platform.RemoveTree("/y/d/f" + std::to_string(i) + ".txt");
+        platform.AddFile("/e/new.txt", "n", kT0);
+        RunNow();
+        ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+        ASSERT_THAT(LoadHolds(platform)[0].entries, SizeIs(12));
+    }
+};
+
+TEST_F(TwinHoldTest, AdditionsFlowWhileHeldAndConfirmingCarriesExactlyTheHeldOnesOver) {
+    HoldTwelve();
+    EXPECT_TRUE(platform.Exists("/y/new.txt")) << "additions still flow";
+    EXPECT_TRUE(platform.Exists("/e/d/f1.txt"));
+
+    // One more deletion after the hold: judged on its own, not swept along with the confirmed.
+    platform.RemoveTree("/y/d/f20.txt");
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Confirm), 0);
+    events.reports.clear();
+    RunNow();
+
+    Tree elder = platform.Tree("/e/d");
+    EXPECT_EQ(elder.size(), 7u) << "12 confirmed and the later one carried over";
+    EXPECT_FALSE(platform.Exists("/e/d/f12.txt"));
+    EXPECT_THAT(LoadHolds(platform), IsEmpty());
+    EXPECT_TRUE(platform.Exists("/hist")) << "into history";
+    EXPECT_EQ(ReadHoldDecision(platform, ReportFeature::Twin, "P"), HoldDecision::None)
+        << "the decision is used up";
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+}
+
+TEST_F(TwinHoldTest, RestoringCopiesTheHeldEntriesBack) {
+    HoldTwelve();
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Restore), 0);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/y"), platform.Tree("/e"));
+    EXPECT_TRUE(platform.Exists("/y/d/f1.txt"));
+    EXPECT_THAT(LoadHolds(platform), IsEmpty());
+
+    // The list now records them again: a later single deletion is an ordinary one.
+    platform.RemoveTree("/y/d/f1.txt");
+    RunNow();
+    EXPECT_FALSE(platform.Exists("/e/d/f1.txt"));
+}
+
+TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
+    HoldTwelve();
+    // The user puts the files back by hand.
+    for (int i = 1; i <= 12; ++i)
+        platform.AddFile("/y/d/f" + std::to_string(i) + ".txt", "x", kT0);
+    events.reports.clear();
+    RunNow();
+    EXPECT_THAT(LoadHolds(platform), IsEmpty());
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+}
+
+TEST(HoldStore, HoldsSurviveTheirTextWithAnyCharacterInTheirNames) {
+    const std::vector<Hold> holds = {
+        Hold{ReportFeature::Twin,
+             "P\tq%",
+             "/e",
+             "/y\n",
+             17,
+             {{HeldSide::Elder, "/a b"}, {HeldSide::Younger, "/%41\r"}}},
+        Hold{ReportFeature::Mirror, "/src", "/src", "/m/移身/src", -3, {}},
+    };
+    EXPECT_EQ(ParseHolds(FormatHolds(holds)), holds);
+}
+
+TEST(HoldStore, GuardThreshold) {
+    EXPECT_FALSE(ExceedsDeletionGuard(9, 10, 50));
+    EXPECT_TRUE(ExceedsDeletionGuard(10, 10, 50));
+    EXPECT_FALSE(ExceedsDeletionGuard(10, 21, 50)); // 50 % of 21 rounds up to 11
+    EXPECT_TRUE(ExceedsDeletionGuard(11, 21, 50));
+    EXPECT_FALSE(ExceedsDeletionGuard(1000, 1000, 0)); // guard off
+}
+
+} // namespace
+} // namespace orv::test

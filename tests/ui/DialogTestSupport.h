@@ -1,0 +1,87 @@
+#pragma once
+
+// What the offscreen dialog tests share: a recorder in place of the message boxes, finding
+// controls by their ids, the no-clipping check and the tab order.
+
+#include "ui/MessagePresenter.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace orv::ui {
+namespace {
+
+struct Shown {
+    QString text;
+    QString caption;
+    MessageIcon icon;
+};
+
+class Recorder final : public MessagePresenter {
+public:
+    void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override {
+        shown.push_back({text, caption, icon});
+    }
+    std::vector<Shown> shown;
+};
+
+template <typename T> T* Find(QWidget& dialog, const char* name) {
+    T* w = dialog.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+[[maybe_unused]] void Click(QWidget& dialog, const char* name) {
+    if (auto* b = Find<QAbstractButton>(dialog, name))
+        b->click();
+}
+
+// At the dialog's minimum size every label and button shows its whole text.
+[[maybe_unused]] void ExpectNoTextClipped(QDialog& dialog) {
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    QApplication::processEvents();
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else
+            continue;
+        if (text.isEmpty() || !w->isVisibleTo(&dialog))
+            continue;
+        EXPECT_LE(w->sizeHint().width(), w->width())
+            << dialog.objectName().toStdString() << " " << w->objectName().toStdString() << " "
+            << text.toStdString();
+    }
+    dialog.hide();
+}
+
+// The names of the controls in the order Tab visits them, from the first one given.
+[[maybe_unused]] std::vector<std::string> TabOrder(QDialog& dialog, const char* first,
+                                                   std::size_t count) {
+    std::vector<std::string> names;
+    QWidget* w = Find<QWidget>(dialog, first);
+    while (w && names.size() < count) {
+        names.push_back(w->objectName().toStdString());
+        w = w->nextInFocusChain();
+        // A spin box's own number field is part of it, not a stop of its own.
+        while (w && ((w->focusPolicy() & Qt::TabFocus) == 0 ||
+                     qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+            w = w->nextInFocusChain();
+    }
+    return names;
+}
+
+} // namespace
+} // namespace orv::ui
