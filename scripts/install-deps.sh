@@ -11,6 +11,8 @@ packages=(
   # its tests: a virtual display, a tray of each kind, a private session bus, screenshots
   xvfb xauth xdotool x11-utils trayer haskell-status-notifier-item-utils dbus-x11
   imagemagick
+  # the manual pages' test; packaging and what validates the packages
+  groff-base file dpkg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -33,8 +33,8 @@ Commands:
   version                     the version (also --version)
   help [COMMAND]              this text, or that of one command
 
-Every command takes --help. HOME and the XDG variables are honoured: the settings live in
-$XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
+Every command takes --help (or -h). HOME and the XDG variables are honoured: the settings
+live in $XDG_CONFIG_HOME/Pelmoro/Orvanta.reg.
 
 Setting up: turn a feature on ("orvanta-cli settings set mirror.enabled on") and register
 its folders ("orvanta-cli mirror add ~/Documents"); turning a feature on marks the settings

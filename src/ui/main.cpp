@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The settings, the lock and the hand-off belong to "Orvanta" whatever the file is called.
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setDesktopFileName(QStringLiteral("orvanta"));
+    // The installed desktop entry's name: Wayland compositors match windows to it by this id.
+    QApplication::setDesktopFileName(QStringLiteral("org.orvanta.Orvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(orv::ui::TrayIcons::Instance().Application());
     if (!orv::ui::ChooseJapaneseFont())
