@@ -45,7 +45,8 @@ bool IsFolderEmpty(Platform& platform, const Path& folder) {
     return (*reader)->error() == 0;
 }
 
-void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths) {
+void SyncWrittenFilesystems(CopyContext& context, const std::vector<Path>& paths) {
+    Platform& platform = context.platform;
     std::vector<std::uint64_t> synced;
     for (const Path& given : paths) {
         if (given.empty() || !given.is_absolute())
@@ -62,7 +63,10 @@ void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths) 
         if (std::find(synced.begin(), synced.end(), info->device) != synced.end())
             continue;
         synced.push_back(info->device);
-        platform.SyncFilesystem(level);
+        // A copy whose data never reached the disk would carry the right time and never be
+        // copied again: the user must hear of it.
+        if (ErrorCode error = platform.SyncFilesystem(level); error != 0)
+            walk::ReportFailure(context, ReportCode::FilesystemNotFlushed, level, error);
     }
 }
 
@@ -88,46 +92,81 @@ void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorC
         context.report(Report{.code = code, .path = path.native(), .error = error});
 }
 
+void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,
+                   const Path& detail) {
+    if (context.report)
+        context.report(
+            Report{.code = code, .path = path.native(), .detail = detail.native(), .error = error});
+}
+
+bool IsCopyFailure(CopyContext& context, const Path& from, ErrorCode error) {
+    if (error == 0 || error == EEXIST)
+        return false;
+    return !(IsNotFound(error) && PresenceOf(context.platform.Status(from)) == Presence::Absent);
+}
+
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {
     auto folder = context.platform.HoldFolder(to.parent_path());
-    if (folder->PlaceCopy(from, kind, to.filename().native()) != 0)
+    if (const ErrorCode error = folder->PlaceCopy(from, kind, to.filename().native()); error != 0) {
+        if (IsCopyFailure(context, from, error))
+            ReportFailure(context, ReportCode::EntryNotCopied, to, error, from);
         return false;
+    }
     context.wrote = true;
     return true;
 }
 
 bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history) {
     Platform& platform = context.platform;
+    auto fail = [&](ErrorCode error) {
+        if (IsCopyFailure(context, from, error))
+            ReportFailure(context, ReportCode::EntryNotReplaced, to, error, from);
+        return false;
+    };
     auto temporary = platform.CopyToTemporary(from, to);
     if (!temporary)
-        return false;
+        return fail(temporary.error());
     if (history.empty()) {
-        if (platform.Rename(*temporary, to, true) != 0) {
+        if (const ErrorCode error = platform.Rename(*temporary, to, true); error != 0) {
             platform.RemoveFile(*temporary);
-            return false;
+            return fail(error);
         }
         context.wrote = true;
         return true;
     }
-    if (!MoveEntryNoReplace(platform, to, history)) {
+    if (auto moved = MoveEntryNoReplace(platform, to, history); !moved) {
         platform.RemoveFile(*temporary);
-        return false;
+        return fail(moved.error());
     }
     context.wrote = true;
-    if (platform.Rename(*temporary, to, false) != 0) {
+    if (const ErrorCode error = platform.Rename(*temporary, to, false); error != 0) {
         // Something took the name meanwhile: it stays, and the next run tries again.
         platform.RemoveFile(*temporary);
-        return false;
+        return fail(error);
     }
     return true;
 }
 
 bool Displace(CopyContext& context, const Path& entry, const Path& history) {
-    const bool done = history.empty() ? DeleteFileForce(context.platform, entry) == 0
-                                      : bool(MoveEntryNoReplace(context.platform, entry, history));
-    if (done)
+    ErrorCode error = 0;
+    if (history.empty()) {
+        error = DeleteFileForce(context.platform, entry);
+    } else if (auto moved = MoveEntryNoReplace(context.platform, entry, history); !moved) {
+        error = moved.error();
+    }
+    if (error == 0) {
         context.wrote = true;
-    return done;
+        return true;
+    }
+    if (!IsNotFound(error) || PresenceOf(context.platform.Status(entry)) != Presence::Absent) {
+        if (history.empty())
+            ReportFailure(context, ReportCode::EntryNotDeleted, entry, error);
+        else
+            ReportFailure(context, ReportCode::EntryNotMoved, entry, error, history);
+        if (context.failedDisplacements)
+            context.failedDisplacements->push_back(entry);
+    }
+    return false;
 }
 
 } // namespace walk

@@ -114,6 +114,11 @@ void StartCopyRun(const TwinStep& state) {
                 return;
             }
         }
+        // Without a list the next run carries no deletion over.
+        state.events.Report(Report{.code = ReportCode::PairListNotSaved,
+                                   .feature = ReportFeature::Twin,
+                                   .subject = pair.name,
+                                   .path = old.native()});
     }
     StartTwinCopyJob(state, pair);
 }

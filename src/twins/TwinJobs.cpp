@@ -192,7 +192,7 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 AddJobFlags(self, kJobHeld);
         }
         if (context.wrote)
-            SyncWrittenFilesystems(context.platform, {elder, younger, history});
+            SyncWrittenFilesystems(context, {elder, younger, history});
     });
 }
 
@@ -238,7 +238,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
 
         // The copies reach the disk before the list that vouches for them.
         if (context.wrote)
-            SyncWrittenFilesystems(platform, {elder, younger, history});
+            SyncWrittenFilesystems(context, {elder, younger, history});
         // A folder that went away during the run (an unplugged drive, another one mounted in
         // its place) left the list describing whatever stood in for it: with the drive back,
         // every file copied after it went would read as deleted there.
@@ -246,13 +246,17 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
         if (!foldersKept)
             ReportPairFolders(context, ReportCode::PairFolderGoneDuringCopy, elder, younger);
-        const bool listFailed = list && !list->Finish();
+        // A list that could not be opened holds the header alone: it would carry nothing over.
+        const bool listFailed = !listFile.empty() && (!list || !list->Finish());
         if (!listFile.empty() && (listFailed || !foldersKept)) {
             // A list that did not reach the disk whole, or describes another folder, is no
             // list: the next sync run must not read it. Without one it carries nothing over,
-            // which loses nothing.
+            // which loses nothing, but brings back what the user deletes meanwhile: the user
+            // hears of it.
             if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
                 walk::ReportEntry(context, ReportCode::PairListNotWritten, listFile, error);
+            else if (listFailed)
+                walk::ReportEntry(context, ReportCode::PairListNotSaved, listFile);
         }
     });
 }
