@@ -143,5 +143,111 @@ TEST_F(CopyEngineTest, AFlushThatFailsIsReported) {
                                   Field(&Report::path, "/d"), Field(&Report::error, EIO))));
 }
 
+// --- a replaced file never leaves its place ---------------------------------------------------
+
+struct LayoutCase {
+    const char* name;
+    const char* destination;
+    const char* history; // empty: none
+    bool linksRefused;   // the destination's filesystem has no hard links
+    bool otherFilesystem;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplaceTest : public CopyEngineTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override {
+        const LayoutCase& c = GetParam();
+        if (c.linksRefused) {
+            FakeVolume exfat;
+            exfat.fsType = "exfat";
+            platform.AddMount("/vol", exfat);
+        }
+        if (c.otherFilesystem)
+            platform.AddMount("/other", FakeVolume{});
+        destination = c.destination;
+        history = c.history;
+        platform.AddFile("/s/f.txt", "newer", kT0 + kMinute);
+        platform.AddFile(destination / "f.txt", "older", kT0);
+    }
+
+    void Run() {
+        CopyContext context = Context(kJobOneWay);
+        CopyTree(context, "/s", destination, history);
+    }
+
+    Path destination;
+    Path history;
+};
+
+TEST_P(ReplaceTest, AFinalRenameThatFailsLeavesTheOldVersionUnderItsName) {
+    // Only the rename that would put the new copy under the name fails.
+    platform.SetHook([&](FakeOp op, const Path& path) {
+        if (op == FakeOp::Rename && path.parent_path() == destination &&
+            path.filename().native().starts_with(".f.txt.orvanta-"))
+            platform.FailOn(FakeOp::Rename, path, EIO, 1);
+    });
+    Run();
+    platform.SetHook({});
+
+    EXPECT_EQ(platform.ReadContent(destination / "f.txt"), "older");
+    EXPECT_EQ(platform.Tree(destination), Tree{"f.txt"}) << "no temporary is left";
+    if (!history.empty()) {
+        EXPECT_FALSE(platform.Exists(history / "f.txt")) << "nothing is left in history";
+    }
+    EXPECT_THAT(reports, ElementsAre(AllOf(ReportIs(ReportCode::EntryNotReplaced),
+                                           Field(&Report::path, (destination / "f.txt").native()),
+                                           Field(&Report::error, EIO))));
+
+    reports.clear();
+    Run();
+    EXPECT_THAT(reports, ElementsAre());
+    EXPECT_EQ(platform.ReadContent(destination / "f.txt"), "newer");
+    if (!history.empty()) {
+        EXPECT_EQ(platform.ReadContent(history / "f.txt"), "older");
+    }
+}
+
+TEST_P(ReplaceTest, AnOldVersionAlreadyInHistoryIsNeverOverwritten) {
+    if (history.empty())
+        GTEST_SKIP() << "no history";
+    platform.AddFile(history / "f.txt", "kept before", kT0);
+    Run();
+    EXPECT_EQ(platform.ReadContent(destination / "f.txt"), "newer");
+    EXPECT_EQ(platform.ReadContent(history / "f.txt"), "kept before");
+    EXPECT_EQ(platform.ReadContent(history / "f-2.txt"), "older");
+    EXPECT_THAT(reports, ElementsAre());
+}
+
+const LayoutCase kLayouts[] = {
+    {"HistoryOnTheSameFilesystem", "/d", "/h", false, false},
+    {"LinksRefused", "/vol/d", "/vol/h", true, false},
+    {"HistoryOnAnotherFilesystem", "/d", "/other/h", false, true},
+    {"NoHistory", "/d", "", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReplaceTest, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CopyEngineTest, TheOldVersionIsLinkedIntoHistoryBeforeTheNewOneTakesItsName) {
+    platform.AddFile("/s/f.txt", "newer", kT0 + kMinute);
+    platform.AddFile("/d/f.txt", "older", kT0);
+    const auto inode = platform.Info("/d/f.txt")->inode;
+    bool nameHeldAWholeVersion = true;
+    platform.SetHook([&](FakeOp, const Path&) {
+        const auto content = platform.ReadContent("/d/f.txt");
+        nameHeldAWholeVersion = nameHeldAWholeVersion && (content == "older" || content == "newer");
+    });
+    CopyContext context = Context(kJobOneWay);
+    CopyTree(context, "/s", "/d", "/h");
+    platform.SetHook({});
+    EXPECT_TRUE(nameHeldAWholeVersion);
+    EXPECT_EQ(platform.Info("/h/f.txt")->inode, inode);
+    EXPECT_EQ(platform.ReadContent("/d/f.txt"), "newer");
+}
+
 } // namespace
 } // namespace orv::test
