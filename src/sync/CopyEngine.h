@@ -57,6 +57,10 @@ struct CopyContext {
     // would carry over) is not brought back. For runs whose displaced files have nowhere to go.
     bool additionsOnly = false;
     const std::unordered_set<std::string>* listed = nullptr;
+    // Entries (and folders holding them) whose deletion on the other side could not be carried
+    // over this run: a source entry or folder named here is not copied where the destination
+    // lacks it, which would undo the user's deletion.
+    const std::unordered_set<std::string>* keepAway = nullptr;
     // Receives one record per entry while the job carries the list-recording bit.
     ListRecorder* list = nullptr;
     // Entries left alone that the user should hear of, and operations that failed. May be

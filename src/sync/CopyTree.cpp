@@ -195,6 +195,11 @@ bool HeldBackDeletion(const CopyContext& context, const Path& destination) {
            context.listed->contains(destination.native());
 }
 
+// A survivor of a deletion that could not be carried over this run, or a folder holding one.
+bool KeptAway(const CopyContext& context, const Path& source) {
+    return context.keepAway && context.keepAway->contains(source.native());
+}
+
 // `untouched` receives the destination's status when the turn found it and left it as it was.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
@@ -208,7 +213,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination))
+        if (HeldBackDeletion(context, destination) || KeptAway(context, source))
             return Turn::LeftAlone;
         PlaceNewCopy(context, target, source, sourceInfo.kind, name);
         return Turn::Handled;
@@ -272,6 +277,8 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
 
     CopyLevel(walk, source, sourceInfo.device, child, history);
     if (context.cancelled)
+        return Turn::LeftAlone;
+    if (!child.exists && KeptAway(context, source))
         return Turn::LeftAlone;
     // The folder follows its contents; a source folder with nothing in it is made here.
     if (!EnsureTarget(context, child)) {

@@ -31,6 +31,7 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.additionsOnly = twin.additionsOnly;
     pair.listFile = twin.listFilePath;
     pair.folderIds = twin.folderIds;
+    pair.failed = twin.failedCarryOvers;
     return pair;
 }
 
@@ -73,6 +74,8 @@ int NextPair(const TwinStep& state) {
     twin.additionsOnly = pair->additionsOnly;
     twin.listFilePath = pair->listFile;
     twin.folderIds = pair->folderIds;
+    twin.failedCarryOvers = std::make_shared<FailedCarryOvers>();
+    pair->failed = twin.failedCarryOvers;
     StartTwinSyncJob(state, *pair);
     twin.runState = TwinRunState::Sync;
     return 1;
