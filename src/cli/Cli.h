@@ -15,12 +15,12 @@ namespace orv::cli {
 
 enum ExitStatus : int {
     kExitOk = 0,
-    kExitDeclined = 1, // the feature is off, the volume name does not match, a write failed
+    kExitDeclined = 1, // the feature is off, the volume name does not match
     kExitUsage = 2,    // bad arguments or a refused setting
     kExitStopped = 3,  // the run stopped on message 1126, 1127 or 1128
     kExitLocked = 4,   // another instance holds the instance lock
     kExitHeld = 5,     // the run ended, but a source or pair held work back (additions only)
-    kExitSkipped = 6,  // the run ended, but skipped a source, a pair or a file
+    kExitSkipped = 6,  // the run ended with failures, or skipped a source, a pair or a file
 };
 
 // What the process tells the commands from outside: stop and reload requests (signals).

@@ -49,10 +49,10 @@ for good. Turn them on to keep what runs displace:
 The Forgets folder's entries expire by their creation time (forgets.expire-after, with
 forgets.expire on), not by when they were last changed.
 
-Exit status: 0 done; 1 declined (feature off, set-up not done, volume name not matching) or
-failed; 2 usage, a refused setting or a refused source or pair; 3 a run stopped on a missing
-folder or invalid pair lists; 4 another instance of Orvanta is running; 5 held/partial:
-something was held back; 6 the run ended but skipped a source, a pair or a file.
+Exit status: 0 done; 1 declined (feature off, set-up not done, volume name not matching);
+2 usage, a refused setting or a refused source or pair; 3 a run stopped on a missing folder or
+invalid pair lists; 4 another instance of Orvanta is running; 5 held/partial: something was
+held back; 6 the run ended with failures, or skipped a source, a pair or a file.
 )";
 
 constexpr std::string_view kStatus = R"(Usage: orvanta-cli status [--json]
@@ -111,10 +111,12 @@ done, the drive does not carry the recorded volume name, or the run was interrup
 run stopped because the Forgets or Mirror folder is missing or the Twin pair lists disagree;
 4 another instance runs; 5 held/partial: something was held back (history or shadow copies
 are on but their folder cannot be used, so a pair or source copied only new entries and
-replaced, removed or carried over nothing); 6 the run ended but skipped a source (a missing
-folder, one inside the Mirror folder, a copy folder name another source has), a pair (equal
-or nested folders, a missing folder) or a file, or something failed; each is named on
-stderr; 2 usage. Where several apply: 3 before 6 before 5 before 1.
+replaced, removed or carried over nothing); 6 the run ended with failures (a copy, replace,
+move into history or shadows, deletion, folder, list file save or flush to disk that failed,
+a Forgets deletion that failed) or skipped a source (a missing folder, one inside the Mirror
+folder, a copy folder name another source has), a pair (equal or nested folders, a missing
+folder) or a file; each is named on stderr; 2 usage. Where several apply: 3 before 6 before
+5 before 1.
 )";
 
 constexpr std::string_view kHolds = R"(Usage: orvanta-cli confirm twins|mirror NAME

@@ -140,7 +140,16 @@ ReportWeight WeightOf(ReportCode code) {
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:
     case C::PairListNotWritten:
+    case C::PairListNotSaved:
+    case C::EntryNotCopied:
+    case C::EntryNotReplaced:
+    case C::EntryNotMoved:
+    case C::EntryNotDeleted:
+    case C::FolderNotMade:
+    case C::FilesystemNotFlushed:
         return ReportWeight::Failed;
+    case C::EntryChangedWhileCopied:
+        return ReportWeight::Skipped;
     default:
         return ReportWeight::Skipped;
     }
@@ -152,6 +161,8 @@ int ExitStatusOf(RunEnding ending) {
         return kExitOk;
     case RunEnding::StoppedByMessage:
         return kExitStopped;
+    case RunEnding::DeletionFailed:
+        return kExitSkipped; // a failure, not a refusal
     default:
         return kExitDeclined;
     }
@@ -273,6 +284,9 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
                   Plural(watched.failed(), "failure", "failures");
         context.out << counts << "\n";
     }
+    if (watched.failed() > 0)
+        context.err << "orvanta-cli: the " << FeatureName(feature)
+                    << " run ended with failures (each named above)\n";
     if (watched.skipped() > 0)
         context.err << "orvanta-cli: work was skipped (each named above): the run is not "
                        "complete\n";

@@ -152,7 +152,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         // What is reported finished must be on disk: a copy whose data never reached it would
         // carry the right time and never be copied again.
         if (context.wrote)
-            SyncWrittenFilesystems(platform, {destination, history});
+            SyncWrittenFilesystems(context, {destination, history});
     });
 }
 

@@ -166,6 +166,10 @@ public:
     // nothing is left behind.
     virtual Result<Path> CopyToTemporary(const Path& source, const Path& target) = 0;
     virtual ErrorCode CreateSymlink(const Path& target, const Path& link) = 0;
+    // A second name `link` for the file or symbolic link `existing` (never followed), on the
+    // same filesystem. Never replaces anything (EEXIST); across filesystems EXDEV; where the
+    // filesystem or the system refuses links EPERM, EMLINK or ENOTSUP.
+    virtual ErrorCode CreateHardLink(const Path& existing, const Path& link) = 0;
     virtual Result<std::string> ReadSymlink(const Path& link) = 0;
     // Flushes the filesystem holding `path` to its device.
     virtual ErrorCode SyncFilesystem(const Path& path) = 0;

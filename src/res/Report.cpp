@@ -53,6 +53,14 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(EntryOtherSpelling)
         ORV_REPORT_NAME(SurvivorChanged)
         ORV_REPORT_NAME(EntryDatedAhead)
+        ORV_REPORT_NAME(EntryNotCopied)
+        ORV_REPORT_NAME(EntryNotReplaced)
+        ORV_REPORT_NAME(EntryNotMoved)
+        ORV_REPORT_NAME(EntryNotDeleted)
+        ORV_REPORT_NAME(FolderNotMade)
+        ORV_REPORT_NAME(EntryChangedWhileCopied)
+        ORV_REPORT_NAME(FilesystemNotFlushed)
+        ORV_REPORT_NAME(PairListNotSaved)
         ORV_REPORT_NAME(FurtherEntriesLeftOut)
 #undef ORV_REPORT_NAME
     }

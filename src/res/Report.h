@@ -102,6 +102,23 @@ enum class ReportCode : std::uint8_t {
     // as they are, neither replaces the other. path: the entry on the elder side.
     EntryDatedAhead,
 
+    // An operation of a Mirror or Twin walk that failed; the run goes on with the next entry
+    // and ends with failures. path: the entry; error.
+    EntryNotCopied,   // no copy was made where the entry is missing; detail: the source entry
+    EntryNotReplaced, // the entry keeps its old version; detail: the newer entry
+    EntryNotMoved,    // not moved into history or the shadow folder; detail: where it was to go
+    EntryNotDeleted,  // not deleted
+    FolderNotMade,    // a folder the copy needed could not be made
+    // The entry changed on every try to copy it: the copy was dropped and the destination
+    // keeps its previous version until the next run. path: the entry; detail: the destination.
+    EntryChangedWhileCopied,
+    // What the run wrote may not have reached the disk. path: a folder on that filesystem;
+    // error.
+    FilesystemNotFlushed,
+    // A Twin pair's list could not be saved: the next run carries no deletion over, so what
+    // is deleted before it comes back. path: the list file; error when known.
+    PairListNotSaved,
+
     // A worker's reports reached their limit; no path.
     FurtherEntriesLeftOut,
 };

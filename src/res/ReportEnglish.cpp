@@ -145,6 +145,31 @@ std::string Body(const Report& r) {
     case ReportCode::SurvivorChanged:
         return path + ": changed since the last run while deleted on the other side; kept and "
                       "copied back";
+    case ReportCode::EntryNotCopied:
+        return path + ": the copy of " + r.detail + " failed" + because;
+    case ReportCode::EntryNotReplaced:
+        return path + ": not replaced by the newer " + r.detail + because +
+               "; it keeps its old version";
+    case ReportCode::EntryNotMoved:
+        return path + ": could not be moved to " + r.detail + because +
+               (r.feature == ReportFeature::Twin ? "; the deletion is not carried over"
+                                                 : "; it stays in the mirror copy");
+    case ReportCode::EntryNotDeleted:
+        return path + ": could not be deleted" + because +
+               (r.feature == ReportFeature::Twin ? "; the deletion is not carried over"
+                                                 : "; it stays in the mirror copy");
+    case ReportCode::FolderNotMade:
+        return path + ": the folder could not be made" + because + "; nothing was copied into it";
+    case ReportCode::EntryChangedWhileCopied:
+        return path + ": changed while it was copied; " + r.detail +
+               " keeps its previous version until the next run";
+    case ReportCode::FilesystemNotFlushed:
+        return "what was written on the filesystem of " + path +
+               " could not be flushed to the disk" + because;
+    case ReportCode::PairListNotSaved:
+        return "its list file " + path + " could not be saved" + because +
+               "; the next run carries no deletion over, so whatever is deleted before it "
+               "comes back";
     case ReportCode::FurtherEntriesLeftOut:
         return "further entries were left alone";
     }

@@ -214,6 +214,32 @@ std::string RenderReportJapanese(const Report& r) {
                "相手側で削除されましたが、前回の実行後に変更されているため、残して複写し直します:"
                " " +
                path;
+    case ReportCode::EntryNotCopied:
+        return lead + ": " + r.detail + " を複写できませんでした" + because + ": " + path;
+    case ReportCode::EntryNotReplaced:
+        return lead + ": 新しい " + r.detail + " で置き換えられなかったため、古い版のままです" +
+               because + ": " + path;
+    case ReportCode::EntryNotMoved:
+        return lead + ": " + r.detail + " へ移せなかったため" + because +
+               (r.feature == ReportFeature::Twin ? "、削除を反映しませんでした: "
+                                                 : "、移身に残しました: ") +
+               path;
+    case ReportCode::EntryNotDeleted:
+        return lead + ": 削除できなかったため" + because +
+               (r.feature == ReportFeature::Twin ? "、削除を反映しませんでした: "
+                                                 : "、移身に残しました: ") +
+               path;
+    case ReportCode::FolderNotMade:
+        return lead + ": フォルダを作れなかったため" + because +
+               "、その中へは何も複写しませんでした: " + path;
+    case ReportCode::EntryChangedWhileCopied:
+        return lead + ": 複写の間に変更されたため、" + r.detail +
+               " は次の実行まで前の版のままです: " + path;
+    case ReportCode::FilesystemNotFlushed:
+        return lead + ": 書き込んだ内容をディスクへ書き出せませんでした" + because + ": " + path;
+    case ReportCode::PairListNotSaved:
+        return PairLead(r) + ": リストファイル " + path + " を保存できませんでした" + because +
+               "。次の実行では削除を反映しないため、それまでに削除したものは元に戻ります";
     case ReportCode::FurtherEntriesLeftOut:
         return lead + ": ほかにもそのままにした項目がありますが、省きます";
     }

@@ -57,10 +57,17 @@ struct CopyContext {
     // would carry over) is not brought back. For runs whose displaced files have nowhere to go.
     bool additionsOnly = false;
     const std::unordered_set<std::string>* listed = nullptr;
+    // Entries (and folders holding them) whose deletion on the other side could not be carried
+    // over this run: a source entry or folder named here is not copied where the destination
+    // lacks it, which would undo the user's deletion.
+    const std::unordered_set<std::string>* keepAway = nullptr;
     // Receives one record per entry while the job carries the list-recording bit.
     ListRecorder* list = nullptr;
-    // Entries left alone that the user should hear of. May be empty.
+    // Entries left alone that the user should hear of, and operations that failed. May be
+    // empty.
     ReportSink report;
+    // Receives each entry that Displace could not move or delete, when set.
+    std::vector<Path>* failedDisplacements = nullptr;
 
     // Set by the walks.
     bool wrote = false;     // something was created, replaced, moved or removed
@@ -111,7 +118,8 @@ bool IsFolderEmpty(Platform& platform, const Path& folder);
 // two last-write times are compared.
 std::int64_t WholeSeconds(std::int64_t ns);
 
-// Flushes the filesystems holding each given path that exists (each device once).
-void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths);
+// Flushes the filesystems holding each given path that exists (each device once); a flush that
+// fails is reported.
+void SyncWrittenFilesystems(CopyContext& context, const std::vector<Path>& paths);
 
 } // namespace orv

@@ -25,6 +25,8 @@ struct TargetFolder {
     // there (a name taken meanwhile still refuses the copy, or the folder).
     bool made = false;
     std::uint64_t device = 0;
+    // Could not be made: reported once, and nothing more is tried in it this run.
+    bool failed = false;
     // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
     // name missing here found the entry under another spelling.
     bool checkNames = false;
@@ -89,10 +91,14 @@ struct MadeLevel {
 };
 
 // Makes one folder level; a folder already standing there (made meanwhile) is taken as it is.
-std::optional<MadeLevel> MakeLevel(Platform& platform, const Path& path) {
+// A level that could not be made is reported.
+std::optional<MadeLevel> MakeLevel(CopyContext& context, const Path& path) {
+    Platform& platform = context.platform;
     const ErrorCode made = platform.CreateFolder(path);
-    if (made != 0 && made != EEXIST)
+    if (made != 0 && made != EEXIST) {
+        walk::ReportFailure(context, ReportCode::FolderNotMade, path, made);
         return std::nullopt;
+    }
     auto info = platform.Status(path);
     if (!info || !info->IsFolder())
         return std::nullopt;
@@ -114,7 +120,7 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     Path level = anchor;
     for (const Path& part : root.lexically_relative(anchor)) {
         level /= part;
-        made = MakeLevel(context.platform, level);
+        made = MakeLevel(context, level);
         if (!made)
             return std::nullopt;
     }
@@ -124,13 +130,17 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
 bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     if (target.exists)
         return true;
+    if (target.failed)
+        return false;
     std::optional<MadeLevel> made;
     if (target.parent == nullptr)
         made = MakeRoot(context, target.path);
     else if (EnsureTarget(context, *target.parent))
-        made = MakeLevel(context.platform, target.path);
-    if (!made)
+        made = MakeLevel(context, target.path);
+    if (!made) {
+        target.failed = true;
         return false;
+    }
     context.wrote = true;
     target.exists = true;
     target.made = made->created;
@@ -158,8 +168,14 @@ Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std
 // meanwhile.
 bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
                   const std::string& name) {
-    if (!EnsureTarget(context, target) || Held(context, target).PlaceCopy(source, kind, name) != 0)
+    if (!EnsureTarget(context, target))
+        return false; // reported with the folder
+    if (const ErrorCode error = Held(context, target).PlaceCopy(source, kind, name); error != 0) {
+        if (walk::IsCopyFailure(context, source, error))
+            walk::ReportFailure(context, ReportCode::EntryNotCopied, target.path / name, error,
+                                source);
         return false;
+    }
     context.wrote = true;
     target.names.insert(name);
     return true;
@@ -182,6 +198,11 @@ bool HeldBackDeletion(const CopyContext& context, const Path& destination) {
 
 constexpr std::int64_t kAheadOfTheClock = 24 * 60 * 60; // seconds
 
+// A survivor of a deletion that could not be carried over this run, or a folder holding one.
+bool KeptAway(const CopyContext& context, const Path& source) {
+    return context.keepAway && context.keepAway->contains(source.native());
+}
+
 // `untouched` receives the destination's status when the turn found it and left it as it was.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
@@ -195,7 +216,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination))
+        if (HeldBackDeletion(context, destination) || KeptAway(context, source))
             return Turn::LeftAlone;
         PlaceNewCopy(context, target, source, sourceInfo.kind, name);
         return Turn::Handled;
@@ -272,6 +293,8 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
 
     CopyLevel(walk, source, sourceInfo.device, child, history);
     if (context.cancelled)
+        return Turn::LeftAlone;
+    if (!child.exists && KeptAway(context, source))
         return Turn::LeftAlone;
     // The folder follows its contents; a source folder with nothing in it is made here.
     if (!EnsureTarget(context, child)) {

@@ -1,5 +1,6 @@
 #include "sync/WalkSupport.h"
 
+#include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ bool IsFolderEmpty(Platform& platform, const Path& folder) {
     return (*reader)->error() == 0;
 }
 
-void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths) {
+void SyncWrittenFilesystems(CopyContext& context, const std::vector<Path>& paths) {
+    Platform& platform = context.platform;
     std::vector<std::uint64_t> synced;
     for (const Path& given : paths) {
         if (given.empty() || !given.is_absolute())
@@ -62,7 +64,10 @@ void SyncWrittenFilesystems(Platform& platform, const std::vector<Path>& paths) 
         if (std::find(synced.begin(), synced.end(), info->device) != synced.end())
             continue;
         synced.push_back(info->device);
-        platform.SyncFilesystem(level);
+        // A copy whose data never reached the disk would carry the right time and never be
+        // copied again: the user must hear of it.
+        if (ErrorCode error = platform.SyncFilesystem(level); error != 0)
+            walk::ReportFailure(context, ReportCode::FilesystemNotFlushed, level, error);
     }
 }
 
@@ -88,46 +93,187 @@ void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorC
         context.report(Report{.code = code, .path = path.native(), .error = error});
 }
 
+void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,
+                   const Path& detail) {
+    if (context.report)
+        context.report(
+            Report{.code = code, .path = path.native(), .detail = detail.native(), .error = error});
+}
+
+bool IsCopyFailure(CopyContext& context, const Path& from, ErrorCode error) {
+    if (error == 0 || error == EEXIST)
+        return false;
+    return !(IsNotFound(error) && PresenceOf(context.platform.Status(from)) == Presence::Absent);
+}
+
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {
     auto folder = context.platform.HoldFolder(to.parent_path());
-    if (folder->PlaceCopy(from, kind, to.filename().native()) != 0)
+    if (const ErrorCode error = folder->PlaceCopy(from, kind, to.filename().native()); error != 0) {
+        if (IsCopyFailure(context, from, error))
+            ReportFailure(context, ReportCode::EntryNotCopied, to, error, from);
         return false;
+    }
     context.wrote = true;
     return true;
 }
 
+namespace {
+
+constexpr int kMaxNumberedName = 1000;
+
+Path NumberedPlace(const Path& target, int attempt) {
+    return attempt == 1 ? target
+                        : target.parent_path() / NumberedName(target.filename().native(), attempt);
+}
+
+// Errors by which a filesystem or the system refuses a second name for a file: protected
+// hard links, filesystems without links (exFAT through FUSE), another filesystem, too many
+// links.
+bool LinkRefused(ErrorCode error) {
+    return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP ||
+           error == EOPNOTSUPP;
+}
+
+// How the old version of a replaced entry was kept, and where.
+enum class Kept : std::uint8_t { Linked, Copied, Moved };
+
+struct KeptVersion {
+    Kept how = Kept::Linked;
+    Path where;
+};
+
+// A second name in history for the old version, which stays under its own name meanwhile: the
+// first free one of history, history-2, ... Gives the link refusal's error when links cannot
+// serve.
+Result<Path> LinkIntoHistory(Platform& platform, const Path& entry, const Path& history) {
+    for (int attempt = 1; attempt <= kMaxNumberedName; ++attempt) {
+        const Path candidate = NumberedPlace(history, attempt);
+        const ErrorCode error = platform.CreateHardLink(entry, candidate);
+        if (error == 0)
+            return candidate;
+        if (error != EEXIST)
+            return Result<Path>::Error(error);
+    }
+    return Result<Path>::Error(EEXIST);
+}
+
+// A copy of the old version in a history on another filesystem, on its disk before the name
+// is given over to the new version.
+Result<Path> CopyIntoHistory(Platform& platform, const Path& entry, const Path& history) {
+    auto temporary = platform.CopyToTemporary(entry, history);
+    if (!temporary)
+        return temporary;
+    for (int attempt = 1; attempt <= kMaxNumberedName; ++attempt) {
+        const Path candidate = NumberedPlace(history, attempt);
+        const ErrorCode error = platform.Rename(*temporary, candidate, false);
+        if (error == EEXIST)
+            continue;
+        if (error == 0) {
+            auto info = platform.Status(candidate);
+            ErrorCode synced = info && info->IsSymlink() ? 0 : platform.SyncEntry(candidate);
+            if (synced == 0)
+                synced = platform.SyncEntry(candidate.parent_path());
+            if (synced == 0)
+                return candidate;
+            platform.RemoveFile(candidate);
+            return Result<Path>::Error(synced);
+        }
+        platform.RemoveFile(*temporary);
+        return Result<Path>::Error(error);
+    }
+    platform.RemoveFile(*temporary);
+    return Result<Path>::Error(EEXIST);
+}
+
+// Keeps the old version of `entry` under `history` before the new one takes its name: a
+// hard link where the filesystem allows one, else a synced copy on another filesystem, else
+// (links refused on the same filesystem) the old version moved there.
+Result<KeptVersion> KeepOldVersion(Platform& platform, const Path& entry, const Path& history) {
+    if (ErrorCode error = MakeFolderChain(platform, history.parent_path()))
+        return Result<KeptVersion>::Error(error);
+    auto linked = LinkIntoHistory(platform, entry, history);
+    if (linked)
+        return KeptVersion{Kept::Linked, *linked};
+    if (!LinkRefused(linked.error()))
+        return Result<KeptVersion>::Error(linked.error());
+    if (linked.error() == EXDEV) {
+        auto copied = CopyIntoHistory(platform, entry, history);
+        if (!copied)
+            return Result<KeptVersion>::Error(copied.error());
+        return KeptVersion{Kept::Copied, *copied};
+    }
+    auto moved = MoveEntryNoReplace(platform, entry, history);
+    if (!moved)
+        return Result<KeptVersion>::Error(moved.error());
+    return KeptVersion{Kept::Moved, *moved};
+}
+
+} // namespace
+
 bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history) {
     Platform& platform = context.platform;
+    auto fail = [&](ErrorCode error) {
+        if (IsCopyFailure(context, from, error))
+            ReportFailure(context, ReportCode::EntryNotReplaced, to, error, from);
+        return false;
+    };
     auto temporary = platform.CopyToTemporary(from, to);
     if (!temporary)
-        return false;
+        return fail(temporary.error());
     if (history.empty()) {
-        if (platform.Rename(*temporary, to, true) != 0) {
+        if (const ErrorCode error = platform.Rename(*temporary, to, true); error != 0) {
             platform.RemoveFile(*temporary);
-            return false;
+            return fail(error);
         }
         context.wrote = true;
         return true;
     }
-    if (!MoveEntryNoReplace(platform, to, history)) {
+    // The name holds the old or the new version at every moment: the old one is kept in
+    // history first, and whatever the last step leaves undone is undone again.
+    auto kept = KeepOldVersion(platform, to, history);
+    if (!kept) {
         platform.RemoveFile(*temporary);
-        return false;
+        return fail(kept.error());
     }
     context.wrote = true;
-    if (platform.Rename(*temporary, to, false) != 0) {
-        // Something took the name meanwhile: it stays, and the next run tries again.
+    if (kept->how == Kept::Moved) {
+        if (const ErrorCode error = platform.Rename(*temporary, to, false); error != 0) {
+            platform.RemoveFile(*temporary);
+            // Back under its name, unless something took the name meanwhile: then it stays
+            // in history, where it is safe.
+            platform.Rename(kept->where, to, false);
+            return fail(error);
+        }
+        return true;
+    }
+    if (const ErrorCode error = platform.Rename(*temporary, to, true); error != 0) {
         platform.RemoveFile(*temporary);
-        return false;
+        platform.RemoveFile(kept->where); // the old version still stands under its name
+        return fail(error);
     }
     return true;
 }
 
 bool Displace(CopyContext& context, const Path& entry, const Path& history) {
-    const bool done = history.empty() ? DeleteFileForce(context.platform, entry) == 0
-                                      : bool(MoveEntryNoReplace(context.platform, entry, history));
-    if (done)
+    ErrorCode error = 0;
+    if (history.empty()) {
+        error = DeleteFileForce(context.platform, entry);
+    } else if (auto moved = MoveEntryNoReplace(context.platform, entry, history); !moved) {
+        error = moved.error();
+    }
+    if (error == 0) {
         context.wrote = true;
-    return done;
+        return true;
+    }
+    if (!IsNotFound(error) || PresenceOf(context.platform.Status(entry)) != Presence::Absent) {
+        if (history.empty())
+            ReportFailure(context, ReportCode::EntryNotDeleted, entry, error);
+        else
+            ReportFailure(context, ReportCode::EntryNotMoved, entry, error, history);
+        if (context.failedDisplacements)
+            context.failedDisplacements->push_back(entry);
+    }
+    return false;
 }
 
 } // namespace walk

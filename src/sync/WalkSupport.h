@@ -23,17 +23,31 @@ bool BeginTurn(CopyContext& context, std::uint32_t& flags);
 // Hands a report about `path` to the context's sink, when it has one.
 void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorCode error = 0);
 
+// Reports an operation on `path` that failed with `error`; `detail` is the report's second path.
+void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,
+                   const Path& detail = Path());
+
 // Puts a copy of `from` (a file or link, as its status said) at `to`, where nothing stands,
 // through the held folder of `to`: the name never replaces anything that appeared meanwhile.
+// False when no copy was made; a failure is reported, a name taken meanwhile or a source gone
+// meanwhile is not.
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to);
 
-// Replaces the entry `to` by a copy of `from`. The copy is complete beside the target before
-// the old entry moves: to `history` when given, where it keeps a free name (and when that move
-// fails the old entry stays and the copy is dropped); else the rename that puts the copy in
-// place takes the old entry away in the same step.
+// Whether the outcome `error` of putting a copy of `from` in place is worth a report: not for
+// a name taken meanwhile (the next run decides) nor for a source the user removed meanwhile.
+bool IsCopyFailure(CopyContext& context, const Path& from, ErrorCode error);
+
+// Replaces the entry `to` by a copy of `from`; the name holds the old or the new version at
+// every moment. The copy is complete beside the target first. With `history` the old version
+// is kept there under a free name before the copy takes the name: as a second hard link
+// (removed again when the copy cannot take the name), as a copy synced to disk where history
+// lies on another filesystem, or, where links are refused, moved there and moved back when the
+// copy cannot take the name. Without it the rename that puts the copy in place takes the old
+// entry away in the same step. A failure is reported.
 bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history);
 
-// Moves `entry` to `history` (keeping a free name) when given, else deletes it.
+// Moves `entry` to `history` (keeping a free name) when given, else deletes it. A failure is
+// reported (an entry gone meanwhile is none).
 bool Displace(CopyContext& context, const Path& entry, const Path& history);
 
 } // namespace orv::walk

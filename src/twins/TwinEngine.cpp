@@ -31,6 +31,7 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.additionsOnly = twin.additionsOnly;
     pair.listFile = twin.listFilePath;
     pair.folderIds = twin.folderIds;
+    pair.failed = twin.failedCarryOvers;
     return pair;
 }
 
@@ -73,6 +74,8 @@ int NextPair(const TwinStep& state) {
     twin.additionsOnly = pair->additionsOnly;
     twin.listFilePath = pair->listFile;
     twin.folderIds = pair->folderIds;
+    twin.failedCarryOvers = std::make_shared<FailedCarryOvers>();
+    pair->failed = twin.failedCarryOvers;
     StartTwinSyncJob(state, *pair);
     twin.runState = TwinRunState::Sync;
     return 1;
@@ -114,6 +117,11 @@ void StartCopyRun(const TwinStep& state) {
                 return;
             }
         }
+        // Without a list the next run carries no deletion over.
+        state.events.Report(Report{.code = ReportCode::PairListNotSaved,
+                                   .feature = ReportFeature::Twin,
+                                   .subject = pair.name,
+                                   .path = old.native()});
     }
     StartTwinCopyJob(state, pair);
 }

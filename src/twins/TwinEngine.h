@@ -32,6 +32,8 @@ struct TwinWorkerSetup {
     std::uint32_t guardPercent = 0;
     // The pair's roots as its list file records them and as the walks reach them.
     ListRoots listRoots;
+    // Filled by the sync run, read by the copy run of the same pair; may be null.
+    std::shared_ptr<FailedCarryOvers> failed;
 };
 
 // The folders of one pair in this run.
@@ -45,8 +47,9 @@ struct TwinPair {
     // History is on but cannot be used: only entries one side lacks are copied, nothing is
     // replaced, removed or carried over, and the list file stays as it is.
     bool additionsOnly = false;
-    Path listFile;                          // the pair's list file, or empty when it has none
-    std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
+    Path listFile;                            // the pair's list file, or empty when it has none
+    std::optional<TwinFolderIds> folderIds;   // identities of the two folders when taken
+    std::shared_ptr<FailedCarryOvers> failed; // what its sync run could not carry over
 };
 
 // One tick of the Twin step: 1 to carry on, or 0 after posting message 1128 (the two pair lists

@@ -46,6 +46,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     setup.pairName = pair.name;
     setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
+    setup.failed = pair.failed;
     return setup;
 }
 
@@ -124,6 +125,85 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
                               .detail = std::to_string(hold.entries.size())});
 }
 
+// The folders from `path`'s parent up to, not including, `root`.
+void AddFoldersBetween(std::unordered_set<std::string>& into, const Path& path, const Path& root) {
+    for (Path level = path.parent_path();
+         level != root && level.has_relative_path() && RelativeBelow(level.native(), root.native());
+         level = level.parent_path())
+        into.insert(level.native());
+}
+
+// True when `folder` holds `path` somewhere below it.
+bool Holds(const std::string& folder, const std::string& path) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+// Finds the old list records of the survivors whose carry-over failed, and of the recorded
+// folders holding them that the other side lost, so that the copy run keeps them all.
+void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, const Path& listFile,
+                          const Path& elder, const Path& younger,
+                          const std::vector<Path>& survivors) {
+    FailedCarryOvers& failed = *setup.failed;
+    std::unordered_set<std::string> paths;
+    for (const Path& survivor : survivors) {
+        paths.insert(survivor.native());
+        failed.keepAway.insert(survivor.native());
+        AddFoldersBetween(failed.keepAway, survivor,
+                          RelativeBelow(survivor.native(), elder.native()) ? elder : younger);
+    }
+    auto reader = ListReader::Open(platform, listFile, setup.listRoots);
+    if (!reader)
+        return;
+    ListRecord record;
+    while (reader->Next(record)) {
+        if (record.timeStamp != kFolderMark) {
+            if (paths.contains(record.elderPath) || paths.contains(record.youngerPath))
+                failed.records.push_back(record);
+            continue;
+        }
+        const bool holdsOne = std::any_of(paths.begin(), paths.end(), [&](const std::string& p) {
+            return Holds(record.elderPath, p) || Holds(record.youngerPath, p);
+        });
+        if (!holdsOne)
+            continue;
+        // Only a folder one side lost: one both sides hold is recorded by the copy run itself.
+        const bool elderThere = bool(platform.Status(Path(record.elderPath)));
+        const bool youngerThere = bool(platform.Status(Path(record.youngerPath)));
+        if (elderThere != youngerThere)
+            failed.records.push_back(record);
+    }
+}
+
+// Writes the kept old records at the end of the list the copy run wrote, under the roots the
+// list records; false when they did not reach the disk.
+bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots& roots,
+                       const std::vector<ListRecord>& records) {
+    std::string bytes;
+    for (const ListRecord& record : records) {
+        const std::string elder = SwapRoot(record.elderPath, roots.elder, roots.recordedElder);
+        const std::string younger =
+            SwapRoot(record.youngerPath, roots.younger, roots.recordedYounger);
+        const std::string line = record.timeStamp == kFolderMark
+                                     ? BuildFolderRecord(elder, younger)
+                                     : BuildFileRecord(elder, younger, record.timeStamp,
+                                                       static_cast<std::uint64_t>(
+                                                           std::max<std::int64_t>(record.size, 0)));
+        if (line.empty())
+            continue;
+        auto encoded = Utf8ToUtf16Le(line + "\r\n");
+        if (encoded)
+            bytes += *encoded;
+    }
+    if (bytes.empty())
+        return true;
+    auto file = platform.OpenOutput(listFile, OutputMode::Append, true);
+    if (!file)
+        return false;
+    const bool written = (*file)->Write(bytes.data(), bytes.size()) == 0 && (*file)->Sync() == 0;
+    return (*file)->Close() == 0 && written;
+}
+
 } // namespace
 
 bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
@@ -172,6 +252,8 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // Without a history folder to keep them, no deletion is carried over.
         if (setup.additionsOnly)
             return;
+        std::vector<Path> failedSurvivors;
+        context.failedDisplacements = &failedSurvivors;
         Platform& platform = *setup.platform;
         DeletionGuard guard;
         guard.percent = setup.guardPercent;
@@ -191,9 +273,12 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             KeepHold(context, setup.pairName, elder, younger, earlier, guard);
             if (guard.held)
                 AddJobFlags(self, kJobHeld);
+            if (!failedSurvivors.empty() && setup.failed)
+                NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
+                                     failedSurvivors);
         }
         if (context.wrote)
-            SyncWrittenFilesystems(context.platform, {elder, younger, history});
+            SyncWrittenFilesystems(context, {elder, younger, history});
     });
 }
 
@@ -206,6 +291,8 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // Additions only: the list is read, never written or removed.
         const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
+        if (setup.failed && !setup.additionsOnly)
+            context.keepAway = &setup.failed->keepAway;
         std::unordered_set<std::string> listed;
         if (setup.additionsOnly) {
             context.additionsOnly = true;
@@ -239,7 +326,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
 
         // The copies reach the disk before the list that vouches for them.
         if (context.wrote)
-            SyncWrittenFilesystems(platform, {elder, younger, history});
+            SyncWrittenFilesystems(context, {elder, younger, history});
         // A folder that went away during the run (an unplugged drive, another one mounted in
         // its place) left the list describing whatever stood in for it: with the drive back,
         // every file copied after it went would read as deleted there.
@@ -247,13 +334,22 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
         if (!foldersKept)
             ReportPairFolders(context, ReportCode::PairFolderGoneDuringCopy, elder, younger);
-        const bool listFailed = list && !list->Finish();
+        // A list that could not be opened holds the header alone: it would carry nothing over.
+        bool listFailed = !listFile.empty() && (!list || !list->Finish());
+        // The deletions that could not be carried over stay in the list as they were, so that
+        // the next run carries them over.
+        if (!listFailed && !listFile.empty() && context.keepAway && foldersKept)
+            listFailed =
+                !AppendKeptRecords(platform, listFile, setup.listRoots, setup.failed->records);
         if (!listFile.empty() && (listFailed || !foldersKept)) {
             // A list that did not reach the disk whole, or describes another folder, is no
             // list: the next sync run must not read it. Without one it carries nothing over,
-            // which loses nothing.
+            // which loses nothing, but brings back what the user deletes meanwhile: the user
+            // hears of it.
             if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
                 walk::ReportEntry(context, ReportCode::PairListNotWritten, listFile, error);
+            else if (listFailed)
+                walk::ReportEntry(context, ReportCode::PairListNotSaved, listFile);
         }
     });
 }

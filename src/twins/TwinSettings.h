@@ -6,10 +6,13 @@
 #include "filesvc/WorkerJob.h"
 #include "sync/CopyEngine.h"
 #include "sync/FeatureEnv.h"
+#include "twins/ListFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -55,6 +58,15 @@ struct TwinFolderIds {
     FolderId younger;
 };
 
+// Deletions the sync run of a pair could not carry over (the move into history or the deletion
+// failed). Its copy run must not undo them by copying the survivors back: it leaves them where
+// they are and writes their old list records again, so that the next run tries once more.
+// Filled by the sync worker; read by the copy worker, which starts only after it ended.
+struct FailedCarryOvers {
+    std::unordered_set<std::string> keepAway; // survivors and the folders holding them, walked
+    std::vector<ListRecord> records;          // the old records, in list order, walked paths
+};
+
 struct TwinSettings {
     bool enabled = false;              // 使用
     std::uint32_t intervalHours = 6;   // 処理間隔 (0: by hand only)
@@ -84,6 +96,8 @@ struct TwinSettings {
     // The pair's folders by identity when its checks saw them, so that its copy run never
     // fills a folder that took their place since.
     std::optional<TwinFolderIds> folderIds;
+    // What the pair's sync run could not carry over, for its copy run.
+    std::shared_ptr<FailedCarryOvers> failedCarryOvers;
 };
 
 // One Twin step's reach: the environment, its settings, its job record and the queue of its

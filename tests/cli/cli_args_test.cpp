@@ -142,7 +142,8 @@ TEST(RunExitStatus, SkippedWorkRanksBetweenStoppedAndHeld) {
             << static_cast<int>(c.ending) << " held " << c.heldBack << " skipped " << c.skipped;
 }
 
-// A run that held something back says so, below a stopped run and above a declined one.
+// A run that held something back says so, below a stopped run and above a declined one; a
+// failed deletion is a failure, never a refusal.
 TEST(RunExitStatus, HeldWorkRanksBetweenStoppedAndDeclined) {
     const struct {
         RunEnding ending;
@@ -150,7 +151,7 @@ TEST(RunExitStatus, HeldWorkRanksBetweenStoppedAndDeclined) {
         int status;
     } cases[] = {
         {RunEnding::Completed, false, 0},       {RunEnding::Completed, true, 5},
-        {RunEnding::DeletionFailed, false, 1},  {RunEnding::DeletionFailed, true, 5},
+        {RunEnding::DeletionFailed, false, 6},  {RunEnding::DeletionFailed, true, 6},
         {RunEnding::StoppedByMessage, true, 3}, {RunEnding::DeclinedFeatureOff, false, 1},
     };
     for (const auto& c : cases)

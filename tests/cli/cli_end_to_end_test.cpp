@@ -540,5 +540,33 @@ INSTANTIATE_TEST_SUITE_P(
                                "same"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A copy that fails under the run (the kernel's copy call made to fail by strace) is named on
+// stderr, the run says it ended with failures and exits 6; the next run copies it.
+TEST_F(CliEndToEndTest, AFailedCopyEndsTheRunWithFailuresAndStatusSix) {
+    if (test::RunProcess({"/usr/bin/strace", "-qq", "-o", "/dev/null", "/bin/true"}, env).status !=
+        0)
+        GTEST_SKIP() << "strace cannot trace here";
+    WriteFile(home / "src/a.txt", "alpha");
+    fs::create_directories(home / "mirror");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    Set("Mirror", "フォルダ0", "Docs;" + (home / "src").string());
+    Set("Mirror", "使用", "1");
+
+    const auto failed = test::RunProcess(
+        {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
+         "inject=copy_file_range:error=EIO", test::kCliPath, "run", "mirror"},
+        env);
+    const fs::path copy = home / "mirror/移身/src/a.txt";
+    EXPECT_EQ(failed.status, 6) << failed.err;
+    EXPECT_NE(failed.err.find(copy.string()), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("ended with failures"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.out.find("1 failure"), std::string::npos) << failed.out;
+    EXPECT_FALSE(fs::exists(copy));
+
+    const auto clean = Cli({"run", "mirror"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(ReadFile(copy), "alpha");
+}
+
 } // namespace
 } // namespace orv

@@ -87,6 +87,14 @@ const RenderCase kCases[] = {
     {Make(C::HoldCleared, T, "P", "/e"), {}},
     {Make(C::PairSideMoved, T, "P", "/y2", "/y"), {}},
     {Make(C::PairSideMovedEmpty, T, "P", "/usb"), {}},
+    {Make(C::EntryNotCopied, M, "Docs", "/m/移身/Docs/a.txt", "/src/docs/a.txt", EIO), {}},
+    {Make(C::EntryNotReplaced, T, "P", "/y/a.txt", "/e/a.txt", ENOSPC), {}},
+    {Make(C::EntryNotMoved, T, "P", "/e/a.txt", "/h/弟0101-0000/a.txt", EACCES), {}},
+    {Make(C::EntryNotDeleted, T, "P", "/e/a.txt", "", EACCES), {}},
+    {Make(C::FolderNotMade, M, "Docs", "/m/移身/Docs/sub", "", EROFS), {}},
+    {Make(C::EntryChangedWhileCopied, T, "P", "/e/big.iso", "/y/big.iso"), {}},
+    {Make(C::FilesystemNotFlushed, M, "Docs", "/m/移身/Docs", "", EIO), {}},
+    {Make(C::PairListNotSaved, T, "P", "/data/SyncData(P).txt", "", ENOSPC), {}},
     {Make(C::FurtherEntriesLeftOut, T, "P", ""), {}},
 };
 

@@ -34,6 +34,9 @@ public:
     ErrorCode CreateSymlink(const Path& target, const Path& link) override {
         return inner_.CreateSymlink(target, link);
     }
+    ErrorCode CreateHardLink(const Path& existing, const Path& link) override {
+        return inner_.CreateHardLink(existing, link);
+    }
     Result<std::string> ReadSymlink(const Path& p) override { return inner_.ReadSymlink(p); }
     ErrorCode SyncFilesystem(const Path& p) override { return inner_.SyncFilesystem(p); }
     ErrorCode SyncEntry(const Path& p) override { return inner_.SyncEntry(p); }

@@ -193,6 +193,9 @@ TEST_F(CopyMendTest, FailedMoveToHistoryLeavesTheOldFileAndDropsTheCopy) {
     platform.AddFile("/s/f.txt", "new", kT0 + kMinute);
     platform.AddFile("/d/f.txt", "old", kT0);
     platform.AddFolder("/h");
+    // The old version is kept by a second name in history, or moved there where links are
+    // refused: neither can be made.
+    platform.FailOn(FakeOp::CreateHardLink, "/h/f.txt", EIO);
     platform.FailOn(FakeOp::Rename, "/h/f.txt", EIO);
     CopyContext context = Context(kJobOneWay);
 

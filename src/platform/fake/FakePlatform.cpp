@@ -386,6 +386,41 @@ ErrorCode FakePlatform::CreateSymlink(const Path& target, const Path& link) {
     return 0;
 }
 
+ErrorCode FakePlatform::CreateHardLink(const Path& existingPath, const Path& linkPath) {
+    Enter(FakeOp::CreateHardLink, existingPath);
+    std::lock_guard lock(mutex_);
+    if (ErrorCode e = TakeFailure(FakeOp::CreateHardLink, existingPath, linkPath)) {
+        return e;
+    }
+    const FakeLookup existing = fs_.Resolve(existingPath, false);
+    if (existing.error != 0 || !existing.node) {
+        return existing.error != 0 ? existing.error : ENOENT;
+    }
+    if (existing.node->IsFolder()) {
+        return EPERM;
+    }
+    const FakeLookup link = fs_.Resolve(linkPath, false);
+    if (link.error != 0) {
+        return link.error;
+    }
+    if (!link.parent) {
+        return EEXIST;
+    }
+    if (link.mount != existing.mount) {
+        return EXDEV;
+    }
+    const std::string& type = link.mount->volume.fsType;
+    if (type == "exfat" || type == "vfat") {
+        return EPERM;
+    }
+    if (link.node) {
+        return EEXIST;
+    }
+    FakeFileSystem::Attach(*link.parent, link.name, existing.node);
+    Touch(*link.parent);
+    return 0;
+}
+
 Result<std::string> FakePlatform::ReadSymlink(const Path& link) {
     Enter(FakeOp::ReadSymlink, link);
     std::lock_guard lock(mutex_);

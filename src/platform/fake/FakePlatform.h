@@ -51,6 +51,7 @@ enum class FakeOp : std::uint8_t {
     MoveToTrash,
     QueryVolume,
     QueryDiskSpace,
+    CreateHardLink,      // matched on either path
     LowerThreadPriority, // counted and recorded (LoweredThreads); never failed, no hook
 };
 
@@ -88,6 +89,8 @@ public:
     ErrorCode Rename(const Path& from, const Path& to, bool replace) override;
     Result<Path> CopyToTemporary(const Path& source, const Path& target) override;
     ErrorCode CreateSymlink(const Path& target, const Path& link) override;
+    // Refused with EPERM on a volume whose fsType is "exfat" or "vfat".
+    ErrorCode CreateHardLink(const Path& existing, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
     ErrorCode SyncFilesystem(const Path& path) override;
     ErrorCode SyncEntry(const Path& path) override;

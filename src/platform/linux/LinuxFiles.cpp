@@ -215,6 +215,12 @@ ErrorCode LinuxPlatform::CreateSymlink(const Path& target, const Path& link) {
     return symlink(target.c_str(), link.c_str()) == 0 ? 0 : LastError();
 }
 
+ErrorCode LinuxPlatform::CreateHardLink(const Path& existing, const Path& link) {
+    if (!IsUsable(existing) || !IsUsable(link))
+        return EINVAL;
+    return linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, link.c_str(), 0) == 0 ? 0 : LastError();
+}
+
 Result<std::string> LinuxPlatform::ReadSymlink(const Path& link) {
     if (!IsUsable(link))
         return Result<std::string>::Error(EINVAL);

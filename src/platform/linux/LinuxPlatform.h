@@ -27,6 +27,7 @@ public:
     ErrorCode Rename(const Path& from, const Path& to, bool replace) override;
     Result<Path> CopyToTemporary(const Path& source, const Path& target) override;
     ErrorCode CreateSymlink(const Path& target, const Path& link) override;
+    ErrorCode CreateHardLink(const Path& existing, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
     ErrorCode SyncFilesystem(const Path& path) override;
     ErrorCode SyncEntry(const Path& path) override;
