@@ -251,14 +251,14 @@ TEST_P(HoldNoticeTest, TheChoiceOnAHoldsNotificationIsRecorded) {
     if (!stub.missing().empty())
         GTEST_SKIP() << stub.missing();
     FakePlatform fake;
-    fake.SetSpecialFolder(SpecialFolder::Home, "/home/ann");
-    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/home/ann/.config");
-    fake.SetSpecialFolder(SpecialFolder::DataHome, "/home/ann/.local/share");
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
+    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/home/ann/.local/share");
     fake.SetLogonName("ann");
     const bool twin = c.feature == ReportFeature::Twin;
     const Hold hold{.feature = c.feature,
-                    .key = twin ? "仕事" : "/home/ann/docs",
-                    .first = twin ? "/home/ann/work" : "/home/ann/docs",
+                    .key = twin ? "仕事" : "/fixture/home/ann/docs",
+                    .first = twin ? "/fixture/home/ann/work" : "/fixture/home/ann/docs",
                     .second = twin ? "/media/stick/work" : "/srv/mirror/移身/docs",
                     .sinceNs = 1,
                     .entries = {{twin ? HeldSide::Elder : HeldSide::MirrorCopy, "/a"}}};
