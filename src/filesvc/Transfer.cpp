@@ -115,16 +115,4 @@ Result<Path> MoveEntryNoReplace(Platform& platform, const Path& source, const Pa
     return placed;
 }
 
-bool IsCopyTemporaryName(std::string_view name) {
-    constexpr std::string_view kMark = ".orvanta-";
-    constexpr std::size_t kLetters = 6;
-    if (name.size() < 1 + kMark.size() + kLetters || name.front() != '.')
-        return false;
-    const std::string_view tail = name.substr(name.size() - kLetters);
-    const bool letters = std::all_of(tail.begin(), tail.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-    return letters && name.substr(name.size() - kLetters - kMark.size(), kMark.size()) == kMark;
-}
-
 } // namespace orv

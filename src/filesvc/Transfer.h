@@ -45,10 +45,6 @@ ErrorCode CopyEntryAtomic(Platform& platform, const Path& source, const Path& ta
 // otherwise copy then delete. Missing target folders are created. Gives the final path.
 Result<Path> MoveEntryNoReplace(Platform& platform, const Path& source, const Path& target);
 
-// True for the temporary name a copy takes beside its target (".name.orvanta-XXXXXX"): one
-// left behind by a crash is a partial file, never an entry of the user's to carry across.
-bool IsCopyTemporaryName(std::string_view name);
-
 // The name `name` with the numbered suffix n (n >= 2): "a.txt" -> "a-2.txt", "dir" -> "dir-2".
 std::string NumberedName(std::string_view name, int n);
 

@@ -4,6 +4,7 @@
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 #include "mirror/MirrorSources.h"
+#include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
 
 namespace orv {
@@ -26,6 +27,18 @@ void CloseMirrorProgress(const MirrorStep& state) {
         state.progress->RequestClose();
 }
 
+// Where the run may write: every mirror copy, and the run's shadow generation.
+std::vector<Path> RunRoots(const MirrorStep& state) {
+    const MirrorSettings& mirror = state.mirror;
+    auto folder = ResolveConfiguredFolder(state.platform, mirror.folder);
+    if (!folder || !MirrorLayoutUsable(mirror))
+        return {};
+    std::vector<Path> roots{*folder / mirror.copyName};
+    if (mirror.shadowOn)
+        roots.push_back(*folder / mirror.shadowName / (mirror.shadowPrefix + mirror.runStamp));
+    return roots;
+}
+
 int BeginRun(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     if (!ExistingMirrorFolder(state)) {
@@ -45,6 +58,11 @@ int BeginRun(const MirrorStep& state) {
                                    .path = mirror.folder});
         mirror.runSources.clear();
     }
+    // A run called off midway leaves its record for this run's sweep.
+    if (!mirror.runId.empty())
+        EndRunRecord(state.platform, mirror.runId, false);
+    mirror.runId = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
+    mirror.runSwept = false;
     state.animationWord |= kBusyMirror;
     state.busyWord |= kBusyMirror;
     mirror.runState = MirrorRunState::NextSource;
@@ -85,6 +103,8 @@ void FinishRun(const MirrorStep& state) {
     if (mirror.shadowOn && folder && IsSingleFolderName(mirror.shadowName))
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
+    EndRunRecord(state.platform, mirror.runId);
+    mirror.runId.clear();
     PassOnReports(state.events, state.mirrorReports);
     state.events.FeatureRunEnded(ReportFeature::Mirror);
     mirror.runState = MirrorRunState::Idle;

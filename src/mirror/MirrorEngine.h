@@ -28,6 +28,8 @@ struct MirrorWorkerSetup {
     bool additionsOnly = false;
     std::string holdKey; // the source's path as configured; empty: no removal guard
     std::uint32_t guardPercent = 0;
+    std::string runId;  // carried by the temporaries the job makes
+    bool sweep = false; // the run's first job first removes what killed Mirror runs left
 };
 
 // One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror

@@ -1,6 +1,8 @@
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorEngine.h"
+#include "platform/TemporaryNames.h"
 #include "sync/HoldStore.h"
+#include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
 
@@ -85,6 +87,9 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
     setup.additionsOnly = additionsOnly;
     setup.holdKey = holdKey;
     setup.guardPercent = state.deletionGuardPercent;
+    setup.runId = state.mirror.runId;
+    setup.sweep = !state.mirror.runSwept;
+    state.mirror.runSwept = true;
     if (auto mirrorFolder = ResolveConfiguredFolder(state.platform, state.mirror.folder))
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
@@ -129,13 +134,19 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         const Path destination = self.destinationPath;
         const Path history = self.historyPath;
 
+        const ScopedRunId runId(setup.runId);
         CopyContext context(platform, self);
+        context.runIds = RunIdsToSkip(platform);
         context.utcOffset = setup.utcOffset;
         context.report = setup.report;
         context.createBelow = setup.mirrorFolder;
         context.additionsOnly = setup.additionsOnly;
         for (const Path& fence : setup.fences)
             AddFence(context, fence);
+
+        // What a killed run left goes first, so that no walk of this run meets it.
+        if (setup.sweep)
+            SweepUnfinishedRuns(context, ReportFeature::Mirror, setup.runId);
 
         CopyTree(context, source, destination, history);
 

@@ -42,6 +42,8 @@ struct MirrorSettings {
     MirrorRunState runState = MirrorRunState::Idle;
     std::string runStamp;                 // "%m%d-%H%M"
     std::int32_t runUtcOffset = 0;        // one offset for every file of the run
+    std::string runId;                    // the run's record (RunLedger.h); empty between runs
+    bool runSwept = false;                // a job of the run swept what killed runs left
     bool volumeDeclined = false;          // the last due step found another volume name
     std::vector<MirrorSource> runSources; // the list as the run took it
     std::size_t nextSource = 0;           // index into runSources

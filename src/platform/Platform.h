@@ -20,6 +20,10 @@ namespace orv {
 
 using Path = std::filesystem::path;
 
+// The source of a copy changed while it was read (its status moved, or a link grew): the copy
+// was dropped and may succeed when tried again.
+inline constexpr ErrorCode kChangedWhileCopied = EAGAIN;
+
 enum class EntryKind : std::uint8_t { File, Folder, Symlink, Other };
 
 // One directory entry, or the status of one path (never following a final symbolic link).
@@ -62,7 +66,7 @@ public:
     // Puts a copy of the file or symbolic link `source` (of the kind its caller read) into the
     // folder as `name`, keeping last-write time and mode. The name appears only with the whole
     // copy, and an entry that took it meanwhile is never replaced (EEXIST); on failure nothing
-    // is left behind.
+    // is left behind. kChangedWhileCopied as for Platform::CopyToTemporary.
     virtual ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) = 0;
 };
 
@@ -163,7 +167,9 @@ public:
     virtual ErrorCode Rename(const Path& from, const Path& to, bool replace) = 0;
     // Copies a file (or a symbolic link as a link) to a new temporary name in the folder of
     // `target`, keeping last-write time and mode; returns the temporary path. On failure
-    // nothing is left behind.
+    // nothing is left behind. A source whose size, last-write or status-change time moved
+    // while it was read gives kChangedWhileCopied: the copy may hold a mixture of versions.
+    // The name carries the calling thread's run id (TemporaryNames.h).
     virtual Result<Path> CopyToTemporary(const Path& source, const Path& target) = 0;
     virtual ErrorCode CreateSymlink(const Path& target, const Path& link) = 0;
     // A second name `link` for the file or symbolic link `existing` (never followed), on the

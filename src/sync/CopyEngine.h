@@ -69,9 +69,19 @@ struct CopyContext {
     // Receives each entry that Displace could not move or delete, when set.
     std::vector<Path>* failedDisplacements = nullptr;
 
+    // Ids of runs whose temporaries the walks pass over as if they were not there: those under
+    // way, and those a killed run left for the sweep (RunLedger.h). Any other name is an entry
+    // like every other, whatever it looks like.
+    std::unordered_set<std::string> runIds;
+    // On the last try of a copy whose source changed while it was read: another change is
+    // reported (EntryChangedWhileCopied) rather than noted for a retry.
+    bool lastTry = false;
+
     // Set by the walks.
     bool wrote = false;     // something was created, replaced, moved or removed
     bool cancelled = false; // a walk saw the cancel bit
+    // A copy was dropped because its source changed while it was read.
+    bool changedWhileCopied = false;
 };
 
 // Adds the folder at `path` to the fences when it exists as a folder.

@@ -2,6 +2,7 @@
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 #include "sync/CopyEngine.h"
+#include "sync/RunLedger.h"
 #include "sync/SourceFeed.h"
 #include "sync/WalkSupport.h"
 
@@ -171,7 +172,8 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
     if (!EnsureTarget(context, target))
         return false; // reported with the folder
     if (const ErrorCode error = Held(context, target).PlaceCopy(source, kind, name); error != 0) {
-        if (walk::IsCopyFailure(context, source, error))
+        if (!walk::NoteChangedWhileCopied(context, source, target.path / name, error) &&
+            walk::IsCopyFailure(context, source, error))
             walk::ReportFailure(context, ReportCode::EntryNotCopied, target.path / name, error,
                                 source);
         return false;
@@ -308,12 +310,41 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     return Turn::Handled;
 }
 
+// A file or link whose copy was dropped because it changed while read: tried once more when
+// its folder's other entries are done, so that a file written for a moment gets a whole copy.
+struct Retry {
+    Path path;
+    std::string name;
+    Path history;
+};
+
+// One file or link turn, and its list record when the job records one.
+void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry,
+                       TargetFolder& target, const Path& entryHistory, std::uint32_t flags) {
+    CopyContext& context = walk.context;
+    const bool recording = (flags & kJobListRecording) != 0 && context.list;
+    if ((flags & kJobWatched) != 0)
+        SetJobCurrentItem(context.job, entry.name);
+    std::optional<EntryInfo> untouched;
+    const Turn turn = CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
+                                   (flags & kJobOneWay) == 0, recording ? &untouched : nullptr);
+    // An entry that changed on its last try is left out of the list: it is not as recorded.
+    if (turn != Turn::Handled || !recording || context.changedWhileCopied)
+        return;
+    // A destination the turn left as it was is recorded from the status the turn read.
+    if (untouched)
+        context.list->AppendKnown(target.path / entry.name, entryPath, *untouched, &entry);
+    else
+        context.list->Append(target.path / entry.name, entryPath);
+}
+
 void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
                const Path& history) {
     CopyContext& context = walk.context;
     auto reader = walk.feed ? walk.feed->Open(source) : context.platform.OpenFolder(source);
     if (!reader)
         return;
+    std::vector<Retry> retries;
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
         std::uint32_t flags = 0;
@@ -325,30 +356,39 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
                 walk::ReportEntry(context, ReportCode::EntryStatusUnknown, entryPath, error);
             continue;
         }
-        if (!entry.IsFolder() && IsCopyTemporaryName(entry.name))
-            continue; // a partial copy a crash left behind
-        const Path entryHistory = history.empty() ? Path() : history / entry.name;
-        const bool recording = (flags & kJobListRecording) != 0 && context.list;
-        std::optional<EntryInfo> untouched;
-        Turn turn = Turn::LeftAlone;
-        if (entry.IsFolder()) {
-            turn = CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name,
-                                  entryHistory);
-        } else if (entry.IsFile() || entry.IsSymlink()) {
-            if ((flags & kJobWatched) != 0)
-                SetJobCurrentItem(context.job, entry.name);
-            turn = CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
-                                (flags & kJobOneWay) == 0, recording ? &untouched : nullptr);
-        } else {
-            continue; // sockets, FIFOs and devices are not copied
-        }
-        if (turn != Turn::Handled || !recording)
+        // A copy under way, or one a killed run left for the sweep; never a name alone.
+        if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds))
             continue;
-        // A destination the turn left as it was is recorded from the status the turn read.
-        if (untouched)
-            context.list->AppendKnown(target.path / entry.name, entryPath, *untouched, &entry);
-        else
+        const Path entryHistory = history.empty() ? Path() : history / entry.name;
+        if (entry.IsFile() || entry.IsSymlink()) {
+            context.changedWhileCopied = false;
+            FileTurnAndRecord(walk, entryPath, entry, target, entryHistory, flags);
+            if (context.changedWhileCopied)
+                retries.push_back(Retry{entryPath, entry.name, entryHistory});
+            context.changedWhileCopied = false;
+            continue;
+        }
+        if (!entry.IsFolder())
+            continue; // sockets, FIFOs and devices are not copied
+        const Turn turn =
+            CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name, entryHistory);
+        if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
             context.list->Append(target.path / entry.name, entryPath);
+    }
+    for (const Retry& retry : retries) {
+        std::uint32_t flags = 0;
+        if (!walk::BeginTurn(context, flags))
+            return;
+        // Read afresh: the turn compares the version there is now.
+        const Result<EntryInfo> now = context.platform.Status(retry.path);
+        if (!now || (!now->IsFile() && !now->IsSymlink()))
+            continue;
+        EntryInfo fresh = *now;
+        fresh.name = retry.name;
+        context.lastTry = true;
+        FileTurnAndRecord(walk, retry.path, fresh, target, retry.history, flags);
+        context.lastTry = false;
+        context.changedWhileCopied = false;
     }
 }
 
@@ -418,7 +458,18 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
     }
     if (!sourceInfo->IsFile() && !sourceInfo->IsSymlink())
         return;
+    context.changedWhileCopied = false;
     CopyFileTurn(walk, *from, *sourceInfo, target, name, *keep, twoWay);
+    if (!context.changedWhileCopied)
+        return;
+    // Changed while it was read: once more with its new status, then it waits for a later run.
+    context.changedWhileCopied = false;
+    const Result<EntryInfo> now = platform.Status(*from);
+    if (!now || (!now->IsFile() && !now->IsSymlink()))
+        return;
+    context.lastTry = true;
+    CopyFileTurn(walk, *from, *now, target, name, *keep, twoWay);
+    context.lastTry = false;
 }
 
 } // namespace orv

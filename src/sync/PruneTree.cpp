@@ -1,6 +1,7 @@
 #include "filesvc/PathUtil.h"
 #include "sync/CopyEngine.h"
 #include "sync/HoldStore.h"
+#include "sync/RunLedger.h"
 #include "sync/WalkSupport.h"
 
 #include <algorithm>
@@ -125,6 +126,9 @@ void CollectLevel(CopyContext& context, SourceRoot& root, const Path& source, bo
         if ((*reader)->statusError() != 0)
             continue; // an entry of unknown kind is left alone
         if (!entry.IsFolder() && !entry.IsFile() && !entry.IsSymlink())
+            continue;
+        // A copy under way or one a killed run left: never a user's entry to keep in shadows.
+        if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds))
             continue;
         if (entry.IsFolder() && !StepsInto(context.fences, entry, device))
             continue;

@@ -106,10 +106,21 @@ bool IsCopyFailure(CopyContext& context, const Path& from, ErrorCode error) {
     return !(IsNotFound(error) && PresenceOf(context.platform.Status(from)) == Presence::Absent);
 }
 
+bool NoteChangedWhileCopied(CopyContext& context, const Path& from, const Path& to,
+                            ErrorCode error) {
+    if (error != kChangedWhileCopied)
+        return false;
+    if (context.lastTry)
+        ReportFailure(context, ReportCode::EntryChangedWhileCopied, from, error, to);
+    context.changedWhileCopied = true;
+    return true;
+}
+
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {
     auto folder = context.platform.HoldFolder(to.parent_path());
     if (const ErrorCode error = folder->PlaceCopy(from, kind, to.filename().native()); error != 0) {
-        if (IsCopyFailure(context, from, error))
+        if (!NoteChangedWhileCopied(context, from, to, error) &&
+            IsCopyFailure(context, from, error))
             ReportFailure(context, ReportCode::EntryNotCopied, to, error, from);
         return false;
     }
@@ -218,8 +229,12 @@ bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, con
         return false;
     };
     auto temporary = platform.CopyToTemporary(from, to);
-    if (!temporary)
+    if (!temporary) {
+        // Nothing was touched yet: the name keeps its old version.
+        if (NoteChangedWhileCopied(context, from, to, temporary.error()))
+            return false;
         return fail(temporary.error());
+    }
     if (history.empty()) {
         if (const ErrorCode error = platform.Rename(*temporary, to, true); error != 0) {
             platform.RemoveFile(*temporary);

@@ -27,6 +27,12 @@ void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorC
 void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,
                    const Path& detail = Path());
 
+// Handles the outcome `error` of copying `from` for `to` when the source changed while it was
+// read: marks the context (changedWhileCopied), and on the last try reports that the
+// destination keeps its previous version. False for every other outcome.
+bool NoteChangedWhileCopied(CopyContext& context, const Path& from, const Path& to,
+                            ErrorCode error);
+
 // Puts a copy of `from` (a file or link, as its status said) at `to`, where nothing stands,
 // through the held folder of `to`: the name never replaces anything that appeared meanwhile.
 // False when no copy was made; a failure is reported, a name taken meanwhile or a source gone

@@ -3,6 +3,7 @@
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
 #include "sync/CopyEngine.h"
+#include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
 #include "twins/ListFile.h"
 #include "twins/TwinPairs.h"
@@ -35,6 +36,20 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     return pair;
 }
 
+// Where the run may write: the folders of every pair, and the run's history generation.
+std::vector<Path> RunRoots(const TwinStep& state) {
+    const TwinSettings& twin = state.twin;
+    std::vector<Path> roots;
+    for (const TwinPairRecord& pair : twin.runPairs)
+        for (const TwinSide* side : {&pair.elder, &pair.younger})
+            if (auto folder = ResolveConfiguredFolder(state.platform, side->folderText))
+                roots.push_back(*folder);
+    if (twin.historyOn)
+        if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
+            roots.push_back(*folder / (twin.historyPrefix + twin.runStamp));
+    return roots;
+}
+
 void BeginRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
     FollowWork(twin);
@@ -45,6 +60,11 @@ void BeginRun(const TwinStep& state) {
     twin.runStamp = FormatLocalTime("%m%d-%H%M", now, twin.runUtcOffset);
     twin.runPairs = twin.pairs;
     twin.nextPair = 0;
+    // A run called off midway leaves its record for this run's sweep.
+    if (!twin.runId.empty())
+        EndRunRecord(state.platform, twin.runId, false);
+    twin.runId = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
+    twin.runSwept = false;
     state.busyWord |= kBusyTwin;
     twin.runState = TwinRunState::NextPair;
 }
@@ -140,6 +160,8 @@ void FinishRun(const TwinStep& state) {
     if (twin.historyOn)
         if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
+    EndRunRecord(state.platform, twin.runId);
+    twin.runId.clear();
     PassOnReports(state.events, state.twinReports);
     state.events.FeatureRunEnded(ReportFeature::Twin);
     twin.runPairs.clear();

@@ -34,6 +34,8 @@ struct TwinWorkerSetup {
     ListRoots listRoots;
     // Filled by the sync run, read by the copy run of the same pair; may be null.
     std::shared_ptr<FailedCarryOvers> failed;
+    std::string runId;  // carried by the temporaries the job makes
+    bool sweep = false; // the run's first job first removes what killed Twin runs left
 };
 
 // The folders of one pair in this run.

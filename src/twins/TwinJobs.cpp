@@ -1,5 +1,7 @@
 #include "filesvc/PathUtil.h"
+#include "platform/TemporaryNames.h"
 #include "sync/CopyEngine.h"
+#include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
@@ -47,6 +49,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
     setup.failed = pair.failed;
+    setup.runId = state.twin.runId;
     return setup;
 }
 
@@ -81,6 +84,7 @@ std::unordered_set<std::string> ListedPaths(Platform& platform, const Path& list
 
 CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
     CopyContext context(*setup.platform, job);
+    context.runIds = RunIdsToSkip(*setup.platform);
     context.utcOffset = setup.utcOffset;
     context.report = setup.report;
     for (const Path& fence : setup.fences)
@@ -209,6 +213,8 @@ bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots
 bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
+    setup.sweep = !state.twin.runSwept;
+    state.twin.runSwept = true;
     return StartJob(state.platform, state.twinJob, AssignPair(pair),
                     [setup = std::move(setup)](WorkerJob& job) { TwinSyncWorker(job, setup); });
 }
@@ -248,7 +254,11 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path elder = self.sourcePath;
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
+        const ScopedRunId runId(setup.runId);
         CopyContext context = MakeContext(self, setup);
+        // What a killed run left goes first, so that no walk of this run meets it.
+        if (setup.sweep)
+            SweepUnfinishedRuns(context, ReportFeature::Twin, setup.runId);
         // Without a history folder to keep them, no deletion is carried over.
         if (setup.additionsOnly)
             return;
@@ -288,6 +298,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path elder = self.sourcePath;
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
+        const ScopedRunId runId(setup.runId);
         // Additions only: the list is read, never written or removed.
         const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);

@@ -83,6 +83,8 @@ struct TwinSettings {
     TwinRunState runState = TwinRunState::Idle;
     std::string runStamp;
     std::int32_t runUtcOffset = 0;
+    std::string runId;                    // the run's record (RunLedger.h); empty between runs
+    bool runSwept = false;                // a job of the run swept what killed runs left
     std::vector<TwinPairRecord> runPairs; // the list as the run took it
     std::size_t nextPair = 0;             // index into runPairs
     std::string pairName;

@@ -157,6 +157,7 @@ public:
     }
 
     void Signal(int signal) { kill(pid_, signal); }
+    pid_t pid() const { return pid_; }
 
     // Waits for the child to end and gives its exit status.
     int Wait() {

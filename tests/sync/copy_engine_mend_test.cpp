@@ -65,15 +65,6 @@ TEST_F(CopyMendTest, ASourceThatGoesAwayDuringTheRemovalRemovesNothingMore) {
     EXPECT_THAT(reports, ElementsAre(ReportIs(ReportCode::SourceGoneDuringRemoval, "", "/src")));
 }
 
-TEST_F(CopyMendTest, APartialCopyACrashLeftBehindIsNotCarriedAcross) {
-    platform.AddFile("/s/a.txt", "a", kT0);
-    platform.AddFile("/s/.a.txt.orvanta-Xy12Z9", "half", kT0);
-    platform.AddFile("/s/.notes.orvanta", "mine", kT0);
-    CopyContext context = Context(0);
-    CopyTree(context, "/s", "/d", "");
-    EXPECT_EQ(platform.Tree("/d"), (Tree{".notes.orvanta", "a.txt"}));
-}
-
 // --- unknown is not absent -------------------------------------------------------------------
 
 struct UnknownCase {

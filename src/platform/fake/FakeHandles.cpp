@@ -123,6 +123,9 @@ Result<std::string> FakeHeldFolder::CopyIn(const Path& source, const Path& targe
     if (ErrorCode e = platform_.CheckSpace(where_, from.node->data.size())) {
         return R::Error(e);
     }
+    if (ErrorCode e = platform_.ChangeUnderCopy(*from.node, source)) {
+        return R::Error(e);
+    }
     std::string name = platform_.TemporaryName(folder, target, where_.mount->volume.foldsCase);
     FakeNodePtr copy = platform_.fs_.NewNode(EntryKind::File, platform_.nowNs_);
     copy->data = from.node->data;

@@ -1,7 +1,9 @@
 #include "platform/fake/FakePlatform.h"
 
+#include "platform/TemporaryNames.h"
 #include "platform/fake/FakeHandles.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orv {
@@ -96,12 +98,28 @@ ErrorCode FakePlatform::CheckSpace(const FakeLookup& where, std::uint64_t bytes)
     return bytes > available ? ENOSPC : 0;
 }
 
+ErrorCode FakePlatform::ChangeUnderCopy(FakeNode& node, const Path& source) {
+    for (auto it = copyChanges_.begin(); it != copyChanges_.end(); ++it) {
+        if (node.kind != EntryKind::File || it->first != Normal(source)) {
+            continue;
+        }
+        if (it->second > 0 && --it->second == 0) {
+            copyChanges_.erase(it);
+        }
+        node.data += '~';
+        node.mtimeNs = std::max(nowNs_, node.mtimeNs + 1000000000);
+        node.ctimeNs = fs_.NextChangeNs(nowNs_);
+        return kChangedWhileCopied;
+    }
+    return 0;
+}
+
 std::string FakePlatform::TemporaryName(const FakeNode& folder, const Path& target,
                                         bool foldsCase) {
     std::string name;
     do {
-        name = "." + Normal(target).filename().native() + ".orvanta-" +
-               std::to_string(100000 + ++temporaryCounter_);
+        name = "." + Normal(target).filename().native() +
+               TemporarySuffix(std::to_string(100000 + ++temporaryCounter_));
     } while (FakeFileSystem::FindChild(folder, name, foldsCase));
     return name;
 }
@@ -349,6 +367,9 @@ Result<Path> FakePlatform::CopyToTemporary(const Path& sourcePath, const Path& t
     }
     if (source.node->kind == EntryKind::File) {
         if (ErrorCode e = CheckSpace(target, source.node->data.size())) {
+            return Result<Path>::Error(e);
+        }
+        if (ErrorCode e = ChangeUnderCopy(*source.node, sourcePath)) {
             return Result<Path>::Error(e);
         }
     }

@@ -158,6 +158,11 @@ public:
     // with `error` before touching anything.
     void FailOn(FakeOp op, const Path& path, ErrorCode error, int times = -1);
     void ClearFailures();
+    // The next `times` copies of the file `source` (every copy with -1) see it rewritten while
+    // they read it: it gains a byte and a last-write time one second later (or the clock's now
+    // when that is later); the copy is dropped and gives kChangedWhileCopied. A copy made
+    // through a held folder counts too.
+    void ChangeDuringCopy(const Path& source, int times = 1);
     // Called before each operation, outside the lock: it may change the tree. Calls come one
     // at a time, though copy walks make them from two threads (the source is read ahead).
     void SetHook(Hook hook);
@@ -202,6 +207,9 @@ private:
     // Under the lock: a free hidden name in `folder` for a copy of `target` under way.
     std::string TemporaryName(const FakeNode& folder, const Path& target, bool foldsCase);
     ErrorCode CheckSpace(const FakeLookup& where, std::uint64_t bytes) const;
+    // Under the lock: rewrites the file `node` at `source` when a test asked for a change
+    // during its copy; kChangedWhileCopied then, else 0.
+    ErrorCode ChangeUnderCopy(FakeNode& node, const Path& source);
     void Touch(FakeNode& folder);
     void Release(const FakeNodePtr& node);
 
@@ -209,6 +217,7 @@ private:
     std::condition_variable released_;
     FakeFileSystem fs_;
     std::vector<Failure> failures_;
+    std::vector<std::pair<Path, int>> copyChanges_; // ChangeDuringCopy: source, times left
     Hook hook_;
     std::recursive_mutex hookMutex_; // a hook may itself call operations
     std::map<FakeOp, int> calls_;

@@ -241,6 +241,13 @@ void FakePlatform::FailOn(FakeOp op, const Path& path, ErrorCode error, int time
     }
 }
 
+void FakePlatform::ChangeDuringCopy(const Path& source, int times) {
+    std::lock_guard lock(mutex_);
+    if (times != 0) {
+        copyChanges_.emplace_back(Trimmed(source), times);
+    }
+}
+
 void FakePlatform::ClearFailures() {
     std::lock_guard lock(mutex_);
     failures_.clear();

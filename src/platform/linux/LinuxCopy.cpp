@@ -119,7 +119,7 @@ Result<Path> CopySymlink(const Path& source, const Path& target, const struct st
         return Result<Path>::Error(LastError());
     // A link that grew since its status was read is gone over again through the caller.
     if (static_cast<std::size_t>(length) >= linkTarget.size())
-        return Result<Path>::Error(EAGAIN);
+        return Result<Path>::Error(kChangedWhileCopied);
     linkTarget.resize(static_cast<std::size_t>(length));
 
     const Path folder = target.parent_path();
@@ -164,6 +164,19 @@ Result<std::string> lx::CopyFileBeside(const Path& source, int dirFd, const Path
         return temporary;
 
     ErrorCode e = CopyBytes(in.get(), out.get(), st.st_size, IsSettled(st.st_mtim));
+    // A source written meanwhile leaves a copy that may mix both versions under the older
+    // version's size and time, which no later run would ever take for out of date. Asked of
+    // the open descriptor: a save by rename gives the name a new file, not the one read here.
+    if (e == 0) {
+        struct stat after {};
+        if (fstat(in.get(), &after) != 0)
+            e = LastError();
+        else if (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+                 after.st_mtim.tv_nsec != st.st_mtim.tv_nsec ||
+                 after.st_ctim.tv_sec != st.st_ctim.tv_sec ||
+                 after.st_ctim.tv_nsec != st.st_ctim.tv_nsec)
+            e = kChangedWhileCopied;
+    }
     // Mode after the data (a write would clear set-id bits), times last of all.
     if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0)
         e = LastError();

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxSys.h"
 
+#include "platform/TemporaryNames.h"
+
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -131,9 +133,7 @@ std::string TemporaryNameFor(const Path& target) {
     // Built piece by piece: GCC 12 warns falsely on "." + string at high optimisation.
     std::string stem = ".";
     stem += target.filename().native();
-    std::string suffix = ".orvanta-";
-    suffix += RandomLetters(6);
-    return FitName(stem, suffix);
+    return FitName(stem, TemporarySuffix(RandomLetters(6)));
 }
 
 std::string RandomLetters(std::size_t count) {

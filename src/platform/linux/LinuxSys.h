@@ -54,7 +54,7 @@ Path NearestExisting(const Path& path);
 std::string RandomLetters(std::size_t count);
 
 // A fresh hidden name beside `target` for a copy or a new version of it under way:
-// ".<name>.orvanta-XXXXXX", shortened to fit.
+// ".<name>.orvanta-<run id>-XXXXXX" (TemporaryNames.h), the name shortened to fit.
 std::string TemporaryNameFor(const Path& target);
 
 // `stem` followed by `suffix`, the stem shortened (never inside a UTF-8 sequence) so that the

@@ -1,0 +1,76 @@
+#pragma once
+
+// The Mirror and Twin runs under way, kept in the data folder (runs.txt) so that what a killed
+// run left behind can be found again. At its start a run records its id with the folders it may
+// write into (its roots: the mirror copies, the pair folders, the generation folder of shadows
+// or history), in one synced write; every temporary it makes carries the id in its name
+// (TemporaryNames.h); at its end the record goes. A later run of the same feature sweeps the
+// roots of each record left over, removing exactly the temporaries that carry that record's
+// id and nothing else: a name is no proof, and a user's file that looks like a temporary is
+// copied like any other. A record stays while a root is absent (a drive unplugged) and gives
+// up a root whose filesystem is another one now.
+
+#include "res/Report.h"
+#include "sync/CopyEngine.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace orv {
+
+struct RunRoot {
+    Path path;
+    // The nearest existing folder at the run's start (the root itself when it stood then),
+    // and its filesystem as FolderIdentity names it.
+    Path anchor;
+    std::string filesystem;
+
+    friend bool operator==(const RunRoot&, const RunRoot&) = default;
+};
+
+struct RunRecord {
+    std::string id;
+    ReportFeature feature = ReportFeature::Mirror;
+    std::int64_t startedNs = 0;
+    std::vector<RunRoot> roots;
+
+    friend bool operator==(const RunRecord&, const RunRecord&) = default;
+};
+
+std::string FormatRunRecords(const std::vector<RunRecord>& records);
+std::vector<RunRecord> ParseRunRecords(std::string_view text);
+// The data folder's records; none when the folder is not known or holds no record file.
+std::vector<RunRecord> LoadRunRecords(Platform& platform);
+
+// A fresh run id (TemporaryNames.h).
+std::string NewRunId();
+
+// Starts a run of `feature` that may write below `roots`: the record is on disk before the
+// call returns, and the id counts as live in this process until EndRunRecord. Gives the id, also
+// when the record could not be written (the data folder unknown or unwritable): its
+// temporaries then carry an id no later run removes, as before there were records.
+std::string StartRunRecord(Platform& platform, ReportFeature feature,
+                           const std::vector<Path>& roots);
+// The run is over: its record goes and its id is no longer live. Without `finished` (a run
+// called off midway, its worker done) the record stays for the next run's sweep.
+void EndRunRecord(Platform& platform, std::string_view id, bool finished = true);
+
+// The ids whose temporaries every walk leaves alone, as if they were not there: the runs
+// recorded (unfinished or under way) and those live in this process.
+std::unordered_set<std::string> RunIdsToSkip(Platform& platform);
+// True for a temporary of one of `ids`, or of a run live in this process.
+bool IsRunTemporary(std::string_view name, const std::unordered_set<std::string>& ids);
+
+// Removes the temporaries of `feature`'s runs left unfinished (recorded, neither live nor
+// `currentId`) below their roots, each root for the ids of the runs that recorded it, and
+// updates the records: a root swept, or on another filesystem now, or never made, is dropped;
+// a root absent stays. A record without roots goes. A temporary that cannot be removed is
+// reported and keeps its root for the next run. Walks the roots whole, but only after a run
+// was killed: a run that ends leaves no record.
+void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::string_view currentId);
+
+} // namespace orv
