@@ -61,7 +61,7 @@ int BeginRun(const MirrorStep& state) {
     // A run called off midway leaves its record for this run's sweep.
     if (!mirror.runId.empty())
         EndRunRecord(state.platform, mirror.runId, false);
-    mirror.runId = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
+    mirror.runId.clear();
     mirror.runSwept = false;
     state.animationWord |= kBusyMirror;
     state.busyWord |= kBusyMirror;
@@ -82,9 +82,15 @@ void NextSource(const MirrorStep& state) {
     auto folder = ExistingMirrorFolder(state);
     if (!folder)
         return; // gone during the run: the next run reports it
-    if (auto plan = PlanMirrorSource(state, *folder, index))
-        StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
-                       plan->additionsOnly, plan->key);
+    auto plan = PlanMirrorSource(state, *folder, index);
+    if (!plan)
+        return;
+    // The run's record is on disk before its first job writes anything; a run that writes
+    // nowhere leaves none.
+    if (mirror.runId.empty())
+        mirror.runId = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
+    StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
+                   plan->additionsOnly, plan->key);
 }
 
 void WaitForJob(const MirrorStep& state) {
@@ -103,7 +109,8 @@ void FinishRun(const MirrorStep& state) {
     if (mirror.shadowOn && folder && IsSingleFolderName(mirror.shadowName))
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
-    EndRunRecord(state.platform, mirror.runId);
+    if (!mirror.runId.empty())
+        EndRunRecord(state.platform, mirror.runId);
     mirror.runId.clear();
     PassOnReports(state.events, state.mirrorReports);
     state.events.FeatureRunEnded(ReportFeature::Mirror);

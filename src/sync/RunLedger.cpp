@@ -262,6 +262,8 @@ std::string StartRunRecord(Platform& platform, ReportFeature feature,
             record.roots.push_back(RootAtStart(platform, path));
     std::lock_guard guard(LedgerLock());
     LiveRuns().insert(record.id);
+    if (record.roots.empty())
+        return record.id; // writes nowhere: nothing to find again
     std::vector<RunRecord> records = LoadRunRecords(platform);
     records.push_back(record);
     StoreRecords(platform, records);

@@ -1,14 +1,14 @@
 #pragma once
 
 // The Mirror and Twin runs under way, kept in the data folder (runs.txt) so that what a killed
-// run left behind can be found again. At its start a run records its id with the folders it may
-// write into (its roots: the mirror copies, the pair folders, the generation folder of shadows
-// or history), in one synced write; every temporary it makes carries the id in its name
-// (TemporaryNames.h); at its end the record goes. A later run of the same feature sweeps the
-// roots of each record left over, removing exactly the temporaries that carry that record's
-// id and nothing else: a name is no proof, and a user's file that looks like a temporary is
-// copied like any other. A record stays while a root is absent (a drive unplugged) and gives
-// up a root whose filesystem is another one now.
+// run left behind can be found again. Before its first job a run records its id with the
+// folders it may write into (its roots: the mirror copies, the pair folders, the generation
+// folder of shadows or history), in one synced write; every temporary it makes carries the id
+// in its name (TemporaryNames.h); at its end the record goes. A later run of the same feature
+// sweeps the roots of each record left over, removing exactly the temporaries that carry that
+// record's id and nothing else: a name is no proof, and a user's file that looks like a
+// temporary is copied like any other. A record stays while a root is absent (a drive
+// unplugged) and gives up a root whose filesystem is another one now.
 
 #include "res/Report.h"
 #include "sync/CopyEngine.h"

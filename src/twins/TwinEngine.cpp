@@ -63,7 +63,7 @@ void BeginRun(const TwinStep& state) {
     // A run called off midway leaves its record for this run's sweep.
     if (!twin.runId.empty())
         EndRunRecord(state.platform, twin.runId, false);
-    twin.runId = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
+    twin.runId.clear();
     twin.runSwept = false;
     state.busyWord |= kBusyTwin;
     twin.runState = TwinRunState::NextPair;
@@ -96,6 +96,10 @@ int NextPair(const TwinStep& state) {
     twin.folderIds = pair->folderIds;
     twin.failedCarryOvers = std::make_shared<FailedCarryOvers>();
     pair->failed = twin.failedCarryOvers;
+    // The run's record is on disk before its first job writes anything; a run that writes
+    // nowhere leaves none.
+    if (twin.runId.empty())
+        twin.runId = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
     StartTwinSyncJob(state, *pair);
     twin.runState = TwinRunState::Sync;
     return 1;
@@ -160,7 +164,8 @@ void FinishRun(const TwinStep& state) {
     if (twin.historyOn)
         if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
-    EndRunRecord(state.platform, twin.runId);
+    if (!twin.runId.empty())
+        EndRunRecord(state.platform, twin.runId);
     twin.runId.clear();
     PassOnReports(state.events, state.twinReports);
     state.events.FeatureRunEnded(ReportFeature::Twin);

@@ -1,14 +1,17 @@
 // Copies under a temporary name: what they keep, and that a failed copy leaves nothing behind.
 
 #include "linux_test_child.h"
+#include "platform/TemporaryNames.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace orv {
 namespace {
@@ -61,6 +64,44 @@ TEST_F(LinuxCopyTest, CopyKeepsBytesModeAndTimeAndLeavesTheTargetAlone) {
     ASSERT_TRUE(copy.ok());
     EXPECT_EQ(copy->mode, 0640u);
     EXPECT_EQ(copy->mtimeNs, 981173106LL * 1000000000 + 123456789);
+}
+
+TEST_F(LinuxCopyTest, ASourceWrittenDuringTheCopyGivesNoCopyAndTheRunIdIsInTheName) {
+    const Path source = dir / "src" / "big.bin";
+    WriteFile(source, Pattern(32 << 20, 'a'));
+    WriteFile(dir / "dst" / "keep.txt", "k");
+    // Rewritten in place, byte by byte, as long as the copies go on.
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        const int fd = open(source.c_str(), O_WRONLY | O_CLOEXEC);
+        for (char c = 0; writing; ++c)
+            if (pwrite(fd, &c, 1, 0) != 1)
+                break;
+        close(fd);
+    });
+    int changed = 0;
+    {
+        const ScopedRunId run("abcdefghij12");
+        for (int attempt = 0; attempt < 20 && changed == 0; ++attempt) {
+            auto temporary = platform.CopyToTemporary(source, dir / "dst" / "big.bin");
+            if (!temporary) {
+                EXPECT_EQ(temporary.error(), kChangedWhileCopied);
+                ++changed;
+                continue;
+            }
+            EXPECT_EQ(TemporaryRunId(temporary->filename().native()), "abcdefghij12");
+            fs::remove(*temporary);
+        }
+    }
+    writing = false;
+    writer.join();
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(Names(dir / "dst"), std::vector<std::string>{"keep.txt"});
+
+    // Settled, the same file copies whole.
+    auto temporary = platform.CopyToTemporary(source, dir / "dst" / "big.bin");
+    ASSERT_TRUE(temporary.ok()) << temporary.error();
+    EXPECT_EQ(ReadFile(*temporary), ReadFile(source));
 }
 
 TEST_F(LinuxCopyTest, LinkIsCopiedAsALinkWithItsTime) {
