@@ -58,6 +58,16 @@ protected:
         return names;
     }
 
+    // True when a file named `name` lies somewhere below `folder`.
+    static bool Holds(const fs::path& folder, const std::string& name) {
+        if (!fs::exists(folder))
+            return false;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.path().filename() == name)
+                return true;
+        return false;
+    }
+
     // The record of runs under way, in the data folder of whichever logon name the run has.
     bool RunsRecorded() const {
         const fs::path data = home / ".local/share/Orvanta";
@@ -102,7 +112,10 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     const fs::path mirror = home / "mirror";
     const fs::path younger = home / "younger";
     const fs::path history = home / "history";
+    // Before the clean run a mirrored file is removed (into shadows) and a synced file edited
+    // on the younger side (its old version into history), so both keeping folders are written.
     WriteFile(source / "gone.txt", "copied before, removed before the clean run");
+    WriteFile(source / "edited.txt", "first version");
     if (feature == "mirror") {
         fs::create_directories(mirror);
         Set("mirror.folder", mirror.string());
@@ -151,7 +164,13 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     traced.Wait();
     EXPECT_FALSE(MarkedNames(copyFolder).empty()) << "the killed run left its temporary";
 
-    fs::remove(source / "gone.txt");
+    if (feature == "mirror") {
+        fs::remove(source / "gone.txt");
+    } else {
+        WriteFile(younger / "edited.txt", "second version");
+        fs::last_write_time(younger / "edited.txt",
+                            fs::last_write_time(source / "edited.txt") + std::chrono::seconds(10));
+    }
     const auto clean = test::RunCli({"run", feature}, env);
     EXPECT_EQ(clean.status, 0) << clean.err;
 
@@ -162,11 +181,13 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
         EXPECT_EQ(MarkedNames(mirror / "移身"),
                   std::vector<std::string>{"src/" + std::string(kLookAlike)});
         EXPECT_TRUE(MarkedNames(mirror / "影身").empty());
+        EXPECT_TRUE(Holds(mirror / "影身", "gone.txt")) << "the clean run kept what it removed";
         EXPECT_FALSE(fs::exists(copyFolder / "gone.txt"));
     } else {
         EXPECT_EQ(MarkedNames(younger), onlyTheUsers);
         EXPECT_TRUE(MarkedNames(history).empty());
-        EXPECT_FALSE(fs::exists(younger / "gone.txt"));
+        EXPECT_TRUE(Holds(history, "edited.txt")) << "the clean run kept what it replaced";
+        EXPECT_EQ(ReadFile(source / "edited.txt"), "second version");
     }
     EXPECT_EQ(MarkedNames(source), onlyTheUsers);
     EXPECT_EQ(ReadFile(copyFolder / kLookAlike), "mine");
