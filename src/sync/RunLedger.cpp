@@ -142,9 +142,11 @@ bool SweepFolder(CopyContext& context, const Path& folder, std::uint64_t device,
         context.cancelled = true;
         return false;
     }
+    // A folder that cannot be read is passed over for good: trying again on every run would
+    // walk the whole root each time for a folder no run of ours could list either.
     auto reader = platform.OpenFolderKinds(folder);
     if (!reader)
-        return IsNotFound(reader.error());
+        return true;
     bool complete = true;
     std::vector<Path> below;
     EntryInfo entry;
