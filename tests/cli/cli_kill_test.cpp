@@ -50,11 +50,13 @@ protected:
     // Every entry below `folder` whose name has the temporaries' mark.
     static std::vector<std::string> MarkedNames(const fs::path& folder) {
         std::vector<std::string> names;
-        if (!fs::exists(folder))
-            return names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(folder, error);
+             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const fs::directory_entry& entry = *it;
             if (entry.path().filename().string().find(".orvanta-") != std::string::npos)
                 names.push_back(entry.path().lexically_relative(folder).string());
+        }
         return names;
     }
 
@@ -146,11 +148,17 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
         env);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool partial = false;
+    int ended = 0;
     while (!partial && std::chrono::steady_clock::now() < limit) {
-        for (const std::string& name : MarkedNames(copyFolder))
+        if (traced.TryWait(ended))
+            GTEST_SKIP() << "the run ended before its copy was seen under way: the kernel's "
+                            "copy call could not be slowed down here";
+        for (const std::string& name : MarkedNames(copyFolder)) {
+            std::error_code error;
             if (name.starts_with(".big.bin.orvanta-") &&
-                fs::file_size(copyFolder / name) >= (1u << 20))
+                fs::file_size(copyFolder / name, error) >= (1u << 20) && !error)
                 partial = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(partial) << "the copy of the large file was never seen under way";
