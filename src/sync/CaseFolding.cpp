@@ -47,6 +47,14 @@ bool ShownCaseSensitive(HeldFolder& held, const std::unordered_set<std::string>&
 
 } // namespace
 
+std::string FoldAscii(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 CaseRule CaseRuleOf(std::string_view fsType) {
     static constexpr std::array<std::string_view, 11> kFolding{
         "vfat", "msdos", "exfat",   "ntfs", "ntfs3",  "cifs",

@@ -24,6 +24,9 @@ enum class CaseRule : std::uint8_t {
 
 CaseRule CaseRuleOf(std::string_view fsType);
 
+// The name with its ASCII letters in lower case.
+std::string FoldAscii(std::string_view name);
+
 // The rule for the filesystem holding `path`; Unknown when its type cannot be read.
 CaseRule CaseRuleAt(Platform& platform, const Path& path);
 

@@ -33,6 +33,18 @@ struct TargetFolder {
     // name missing here found the entry under another spelling.
     bool checkNames = false;
     std::unordered_set<std::string> names;
+    // The same names in ASCII lower case: a new name whose folded form is taken would meet
+    // the other entry on a filesystem that folds (or on NTFS, once it is read elsewhere).
+    std::unordered_set<std::string> folded;
+
+    void AddName(const std::string& name) {
+        names.insert(name);
+        folded.insert(FoldAscii(name));
+    }
+    void ClearNames() {
+        names.clear();
+        folded.clear();
+    }
     // Held for status reads and new copies from the first of them on.
     std::unique_ptr<HeldFolder> held;
     // The level above; none for the destination root.
@@ -56,20 +68,20 @@ struct Walk {
 enum class Turn : std::uint8_t { Handled, LeftAlone };
 
 void LoadNames(Platform& platform, TargetFolder& target) {
-    target.names.clear();
+    target.ClearNames();
     auto reader = platform.OpenFolder(target.path);
     if (!reader)
         return; // no name known: every lookup that succeeds counts as another spelling
     EntryInfo entry;
     while ((*reader)->Next(entry))
-        target.names.insert(entry.name);
+        target.AddName(entry.name);
 }
 
 HeldFolder& Held(CopyContext& context, TargetFolder& target);
 
 // Whether names must be checked in the existing target: unless it is shown case-sensitive.
 void DecideCase(Walk& walk, TargetFolder& target) {
-    target.names.clear();
+    target.ClearNames();
     std::optional<bool> folds = FoldsByRule(walk.caseRule, Held(walk.context, target));
     if (folds && !*folds) {
         target.checkNames = false;
@@ -78,7 +90,7 @@ void DecideCase(Walk& walk, TargetFolder& target) {
     LoadNames(walk.context.platform, target);
     target.checkNames = folds || FoldsByNames(Held(walk.context, target), target.names);
     if (!target.checkNames)
-        target.names.clear();
+        target.ClearNames();
 }
 
 // Fills in the target from its status; false (reported) when it must be left alone.
@@ -206,7 +218,7 @@ bool PlaceProbedCopy(Walk& walk, TargetFolder& target, const Path& source,
         return false;
     }
     context.wrote = true;
-    target.names.insert(name);
+    target.AddName(name);
     return true;
 }
 
@@ -237,7 +249,17 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
         return false;
     }
     context.wrote = true;
-    target.names.insert(name);
+    target.AddName(name);
+    return true;
+}
+
+// True when a name the destination lacks is taken there in another ASCII case (by an entry
+// found, or copied this run, before it), where names fold: reported, and nothing is put there.
+bool TakenInAnotherCase(Walk& walk, const TargetFolder& target, const std::string& name,
+                        const Path& at) {
+    if (!target.checkNames || !target.folded.contains(FoldAscii(name)))
+        return false;
+    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, at);
     return true;
 }
 
@@ -276,7 +298,8 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination) || KeptAway(context, source))
+        if (HeldBackDeletion(context, destination) || KeptAway(context, source) ||
+            TakenInAnotherCase(walk, target, name, destination))
             return Turn::LeftAlone;
         if (walk.probeDestination && sourceInfo.IsFile()
                 ? PlaceProbedCopy(walk, target, source, name)
@@ -356,7 +379,8 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         if (!AdoptTarget(walk, child, status))
             return Turn::LeftAlone;
     }
-    if (!child.exists && HeldBackDeletion(context, child.path))
+    if (!child.exists && (HeldBackDeletion(context, child.path) ||
+                          TakenInAnotherCase(walk, target, name, child.path)))
         return Turn::LeftAlone;
 
     CopyLevel(walk, source, sourceInfo.device, child, history);
@@ -372,7 +396,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
             walk::ReportEntry(context, ReportCode::EntryOtherKind, child.path);
         return Turn::Handled;
     }
-    target.names.insert(name);
+    target.AddName(name);
     return Turn::Handled;
 }
 

@@ -33,7 +33,7 @@ struct FakeVolume {
     std::int64_t timeStepNs = 1;
     // A filesystem that refuses chmod (fusefat): copies onto it take this mode, not their
     // source's.
-    std::optional<std::uint32_t> fixedMode;
+    std::optional<std::uint32_t> fixedMode{};
 };
 
 struct FakeMount {
