@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
   trash-cli strace util-linux dosfstools
+  # the exFAT pair test: an exFAT stick through FUSE on a loop device
+  exfat-fuse exfatprogs
   # the tray program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
   # its tests: a virtual display, a tray of each kind, a private session bus, screenshots

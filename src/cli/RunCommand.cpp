@@ -136,6 +136,7 @@ ReportWeight WeightOf(ReportCode code) {
         return ReportWeight::Held;
     case C::HoldCleared:
     case C::SurvivorChanged:
+    case C::ModesNotKept:
         return ReportWeight::Note;
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:

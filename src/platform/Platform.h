@@ -68,6 +68,9 @@ public:
     // copy, and an entry that took it meanwhile is never replaced (EEXIST); on failure nothing
     // is left behind. kChangedWhileCopied as for Platform::CopyToTemporary.
     virtual ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) = 0;
+    // Whether the folder carries the case-folding attribute (ext4, f2fs and tmpfs mark single
+    // folders so); ENOTSUP where the filesystem has no such attribute or it cannot be read.
+    virtual Result<bool> CaseFolded() { return Result<bool>::Error(ENOTSUP); }
 };
 
 class OutputFile {
@@ -177,6 +180,9 @@ public:
     // filesystem or the system refuses links EPERM, EMLINK or ENOTSUP.
     virtual ErrorCode CreateHardLink(const Path& existing, const Path& link) = 0;
     virtual Result<std::string> ReadSymlink(const Path& link) = 0;
+    // Sets the last-write time of a file or link (never followed); the filesystem may keep it
+    // rounded to its own step.
+    virtual ErrorCode SetLastWriteTime(const Path& path, std::int64_t ns) = 0;
     // Flushes the filesystem holding `path` to its device.
     virtual ErrorCode SyncFilesystem(const Path& path) = 0;
     // Flushes one file, or one folder's entries, to its device. A final symbolic link is

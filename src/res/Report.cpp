@@ -53,6 +53,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(EntryOtherSpelling)
         ORV_REPORT_NAME(SurvivorChanged)
         ORV_REPORT_NAME(EntryDatedAhead)
+        ORV_REPORT_NAME(ModesNotKept)
         ORV_REPORT_NAME(EntryNotCopied)
         ORV_REPORT_NAME(EntryNotReplaced)
         ORV_REPORT_NAME(EntryNotMoved)

@@ -101,6 +101,9 @@ enum class ReportCode : std::uint8_t {
     // Two versions differ and one is dated more than a day ahead of the clock: both are kept
     // as they are, neither replaces the other. path: the entry on the elder side.
     EntryDatedAhead,
+    // The destination's filesystem keeps no file modes (it refuses chmod): copies there stand
+    // without their source's mode. Once a run. path: the first such copy.
+    ModesNotKept,
 
     // An operation of a Mirror or Twin walk that failed; the run goes on with the next entry
     // and ends with failures. path: the entry; error.

@@ -139,6 +139,9 @@ std::string Body(const Report& r) {
         return path + ": left alone, the other side holds another kind of entry under this name";
     case ReportCode::EntryOtherSpelling:
         return path + ": left alone, the destination holds this name in another spelling";
+    case ReportCode::ModesNotKept:
+        return path + ": copied without its permissions, the filesystem there keeps none (and "
+                      "so for every copy there this run)";
     case ReportCode::EntryDatedAhead:
         return path + ": the two versions differ and one is dated more than a day ahead of the "
                       "clock; both are left as they are";

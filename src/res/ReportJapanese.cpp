@@ -203,6 +203,12 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::EntryOtherSpelling:
         return lead +
                ": 複写先に大文字と小文字の違う同じ名前があるため、そのままにしました: " + path;
+    case ReportCode::ModesNotKept:
+        return lead +
+               ": "
+               "複写先のファイルシステムがアクセス権を保存しないため、アクセス権なしで複写しました"
+               "（この実行の他の複写も同様です）: " +
+               path;
     case ReportCode::EntryDatedAhead:
         return lead +
                ": "

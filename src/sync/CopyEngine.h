@@ -5,7 +5,8 @@
 // thread under a WorkerJob; the job's flag word is read once per entry (cancel, watched, list
 // recording) and the only thing written into the job is the current-item text.
 //
-// Rules every walk keeps: a newer file is decided by its last-write second alone; a symbolic
+// Rules every walk keeps: a newer file is decided by its last-write time at the coarser of
+// the two filesystems' steps, with its size (TimeGranularity.h); a symbolic
 // link is an entry of its own, never entered or written through; sockets, FIFOs and devices are
 // skipped; a mount point inside a walked tree is left alone; an entry whose status cannot be
 // read counts as present and is left alone on both sides; a destination entry of another kind
@@ -82,6 +83,7 @@ struct CopyContext {
     bool cancelled = false; // a walk saw the cancel bit
     // A copy was dropped because its source changed while it was read.
     bool changedWhileCopied = false;
+    bool modesNotKeptReported = false;
 };
 
 // Adds the folder at `path` to the fences when it exists as a folder.

@@ -1,9 +1,11 @@
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
+#include "sync/CaseFolding.h"
 #include "sync/CopyEngine.h"
 #include "sync/RunLedger.h"
 #include "sync/SourceFeed.h"
+#include "sync/TimeGranularity.h"
 #include "sync/WalkSupport.h"
 
 #include <algorithm>
@@ -32,6 +34,18 @@ struct TargetFolder {
     // name missing here found the entry under another spelling.
     bool checkNames = false;
     std::unordered_set<std::string> names;
+    // The same names in ASCII lower case: a new name whose folded form is taken would meet
+    // the other entry on a filesystem that folds (or on NTFS, once it is read elsewhere).
+    std::unordered_set<std::string> folded;
+
+    void AddName(const std::string& name) {
+        names.insert(name);
+        folded.insert(FoldAscii(name));
+    }
+    void ClearNames() {
+        names.clear();
+        folded.clear();
+    }
     // Held for status reads and new copies from the first of them on.
     std::unique_ptr<HeldFolder> held;
     // The level above; none for the destination root.
@@ -40,27 +54,44 @@ struct TargetFolder {
 
 struct Walk {
     CopyContext& context;
-    bool foldsCase = false;
-    SourceFeed* feed = nullptr; // the source read ahead, where the walk has one
+    CaseRule caseRule = CaseRule::Unknown; // of the destination's filesystem
+    SourceFeed* feed = nullptr;            // the source read ahead, where the walk has one
+    TimeGrain sourceGrain{};
+    TimeGrain destinationGrain{};
+    // The destination's filesystem was never probed: its first new copy is.
+    bool probeDestination = false;
+    // The destination's filesystem may keep no file modes: the first copies are looked at.
+    bool checkModes = false;
 };
 
 // Whether the entry may go into the list file after its turn: only entries the turn handled,
 // never one it left alone because of a doubt.
 enum class Turn : std::uint8_t { Handled, LeftAlone };
 
-bool FoldsCaseAt(Platform& platform, const Path& path) {
-    auto volume = platform.QueryVolume(path);
-    return volume && FoldsCase(volume->fsType);
-}
-
 void LoadNames(Platform& platform, TargetFolder& target) {
-    target.names.clear();
+    target.ClearNames();
     auto reader = platform.OpenFolder(target.path);
     if (!reader)
         return; // no name known: every lookup that succeeds counts as another spelling
     EntryInfo entry;
     while ((*reader)->Next(entry))
-        target.names.insert(entry.name);
+        target.AddName(entry.name);
+}
+
+HeldFolder& Held(CopyContext& context, TargetFolder& target);
+
+// Whether names must be checked in the existing target: unless it is shown case-sensitive.
+void DecideCase(Walk& walk, TargetFolder& target) {
+    target.ClearNames();
+    std::optional<bool> folds = FoldsByRule(walk.caseRule, Held(walk.context, target));
+    if (folds && !*folds) {
+        target.checkNames = false;
+        return;
+    }
+    LoadNames(walk.context.platform, target);
+    target.checkNames = folds || FoldsByNames(Held(walk.context, target), target.names);
+    if (!target.checkNames)
+        target.ClearNames();
 }
 
 // Fills in the target from its status; false (reported) when it must be left alone.
@@ -81,8 +112,7 @@ bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& stat
     }
     target.exists = true;
     target.device = status->device;
-    if (target.checkNames)
-        LoadNames(walk.context.platform, target);
+    DecideCase(walk, target);
     return true;
 }
 
@@ -165,6 +195,48 @@ Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std
     return Held(context, target).Status(name);
 }
 
+// The first new copy onto a filesystem never probed: under its temporary name it shows how
+// finely the filesystem keeps times, before it takes its name (never replacing anything).
+bool PlaceProbedCopy(Walk& walk, TargetFolder& target, const Path& source,
+                     const std::string& name) {
+    CopyContext& context = walk.context;
+    Platform& platform = context.platform;
+    walk.probeDestination = false;
+    if (!EnsureTarget(context, target))
+        return false;
+    const Path destination = target.path / name;
+    auto temporary = platform.CopyToTemporary(source, destination);
+    ErrorCode error = temporary ? 0 : temporary.error();
+    if (temporary && !ProbeGrain(platform, *temporary, walk.destinationGrain))
+        error = EIO; // the copy's own time could not be put back
+    if (error == 0)
+        error = platform.Rename(*temporary, destination, false);
+    if (error != 0) {
+        if (temporary)
+            platform.RemoveFile(*temporary);
+        if (walk::IsCopyFailure(context, source, error))
+            walk::ReportFailure(context, ReportCode::EntryNotCopied, destination, error, source);
+        return false;
+    }
+    context.wrote = true;
+    target.AddName(name);
+    return true;
+}
+
+// Says once a run that the destination's filesystem keeps no modes, when a copy there shows
+// another mode than its source.
+void NoteModeKept(Walk& walk, const EntryInfo& sourceInfo, TargetFolder& target,
+                  const std::string& name) {
+    CopyContext& context = walk.context;
+    if (!walk.checkModes || context.modesNotKeptReported || !sourceInfo.IsFile())
+        return;
+    const Result<EntryInfo> copy = Held(context, target).Status(name);
+    if (!copy || !copy->IsFile() || (copy->mode & 07777) == (sourceInfo.mode & 07777))
+        return;
+    context.modesNotKeptReported = true;
+    walk::ReportEntry(context, ReportCode::ModesNotKept, target.path / name);
+}
+
 // A new copy where the destination lacks the name; the copy never replaces what took the name
 // meanwhile.
 bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
@@ -179,7 +251,17 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
         return false;
     }
     context.wrote = true;
-    target.names.insert(name);
+    target.AddName(name);
+    return true;
+}
+
+// True when a name the destination lacks is taken there in another ASCII case (by an entry
+// found, or copied this run, before it), where names fold: reported, and nothing is put there.
+bool TakenInAnotherCase(Walk& walk, const TargetFolder& target, const std::string& name,
+                        const Path& at) {
+    if (!target.checkNames || !target.folded.contains(FoldAscii(name)))
+        return false;
+    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, at);
     return true;
 }
 
@@ -218,9 +300,13 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination) || KeptAway(context, source))
+        if (HeldBackDeletion(context, destination) || KeptAway(context, source) ||
+            TakenInAnotherCase(walk, target, name, destination))
             return Turn::LeftAlone;
-        PlaceNewCopy(context, target, source, sourceInfo.kind, name);
+        if (walk.probeDestination && sourceInfo.IsFile()
+                ? PlaceProbedCopy(walk, target, source, name)
+                : PlaceNewCopy(context, target, source, sourceInfo.kind, name))
+            NoteModeKept(walk, sourceInfo, target, name);
         return Turn::Handled;
     case Presence::Present:
         break;
@@ -235,25 +321,30 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         return Turn::Handled;
     const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
     const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
+    const Newer newer = CompareVersions(sourceInfo.mtimeNs, sourceInfo.size, walk.sourceGrain,
+                                        status->mtimeNs, status->size, walk.destinationGrain);
     // Two versions of which one is dated far ahead of the clock (a camera with a wrong clock):
     // its date proves nothing, so neither replaces the other. Left out of the list, so that a
     // deletion of either is not carried over but copied back.
-    if (twoWay && sourceSecond != destinationSecond &&
+    if (twoWay && newer != Newer::Neither &&
         std::max(sourceSecond, destinationSecond) >
             WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
         if (untouched) // reported once a run, from the pass that records the list
             walk::ReportEntry(context, ReportCode::EntryDatedAhead, destination);
         return Turn::LeftAlone;
     }
-    if (sourceSecond > destinationSecond) {
-        walk::ReplaceWithCopy(context, source, destination, history);
+    if (newer == Newer::First) {
+        if (walk::ReplaceWithCopy(context, source, destination, history))
+            NoteModeKept(walk, sourceInfo, target, name);
         return Turn::Handled;
     }
     // The source's status may have been read some entries ahead of this turn: the side about
     // to be overwritten is read again, and only a source still older takes the copy.
-    if (twoWay && sourceSecond < destinationSecond) {
+    if (twoWay && newer == Newer::Second) {
         const Result<EntryInfo> now = context.platform.Status(source);
-        if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond) {
+        if (now && now->kind == sourceInfo.kind &&
+            CompareVersions(now->mtimeNs, now->size, walk.sourceGrain, status->mtimeNs,
+                            status->size, walk.destinationGrain) == Newer::Second) {
             // The source changed: the statuses the walk holds are no longer its own.
             walk::ReplaceWithCopy(context, destination, source, history);
             return Turn::Handled;
@@ -278,7 +369,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     TargetFolder child;
     child.path = target.path / name;
     child.parent = &target;
-    child.checkNames = walk.foldsCase;
+    child.checkNames = target.checkNames; // a folder made here folds as its parent does
     if (MayHoldEntries(target)) {
         const Result<EntryInfo> status = StatusIn(context, target, name);
         if (status) {
@@ -290,7 +381,8 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         if (!AdoptTarget(walk, child, status))
             return Turn::LeftAlone;
     }
-    if (!child.exists && HeldBackDeletion(context, child.path))
+    if (!child.exists && (HeldBackDeletion(context, child.path) ||
+                          TakenInAnotherCase(walk, target, name, child.path)))
         return Turn::LeftAlone;
 
     CopyLevel(walk, source, sourceInfo.device, child, history);
@@ -306,7 +398,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
             walk::ReportEntry(context, ReportCode::EntryOtherKind, child.path);
         return Turn::Handled;
     }
-    target.names.insert(name);
+    target.AddName(name);
     return Turn::Handled;
 }
 
@@ -392,6 +484,30 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
     }
 }
 
+// What the walk from `source` into `destination` needs to know of their filesystems.
+Walk MakeWalk(CopyContext& context, const Path& source, const Path& destination) {
+    Platform& platform = context.platform;
+    Walk walk{.context = context};
+    walk.caseRule = CaseRuleAt(platform, destination);
+    walk.sourceGrain = GrainAt(platform, source);
+    walk.destinationGrain = GrainAt(platform, destination);
+    walk.probeDestination = NeedsGrainProbe(platform, destination);
+    walk.checkModes = walk.caseRule == CaseRule::Folds || walk.caseRule == CaseRule::Unknown;
+    return walk;
+}
+
+// Whether a destination folder the walk is to make folds case: as the folder it is made in
+// does, where the filesystem marks folders; else as its filesystem's rule says, unknown
+// filesystems folding.
+bool FoldsBeforeMade(Walk& walk, const Path& folder) {
+    if (walk.caseRule != CaseRule::FoldsMarked)
+        return walk.caseRule != CaseRule::NeverFolds;
+    const Path parent = folder.has_relative_path() ? folder.parent_path() : folder;
+    auto held = walk.context.platform.HoldFolder(parent);
+    const std::optional<bool> folds = FoldsByRule(walk.caseRule, *held);
+    return folds.value_or(true);
+}
+
 // Normalised form of a path the caller gave; an empty history stays empty (none).
 std::optional<Path> Given(const Path& path) {
     return NormalizePath(path.native());
@@ -410,10 +526,10 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     if (!sourceInfo || !sourceInfo->IsFolder())
         return;
 
-    Walk walk{context, FoldsCaseAt(context.platform, *to)};
+    Walk walk = MakeWalk(context, *from, *to);
     TargetFolder target;
     target.path = *to;
-    target.checkNames = walk.foldsCase;
+    target.checkNames = FoldsBeforeMade(walk, *to);
     if (!AdoptTarget(walk, target, context.platform.Status(*to)))
         return;
     SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences);
@@ -430,10 +546,10 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
         return;
     Platform& platform = context.platform;
     const Result<EntryInfo> sourceInfo = platform.Status(*from);
-    Walk walk{context, FoldsCaseAt(platform, to->parent_path())};
+    Walk walk = MakeWalk(context, from->parent_path(), to->parent_path());
     TargetFolder target;
     target.path = to->parent_path();
-    target.checkNames = walk.foldsCase;
+    target.checkNames = FoldsBeforeMade(walk, target.path);
     if (!AdoptTarget(walk, target, platform.Status(target.path)))
         return;
     const std::string name = to->filename().native();

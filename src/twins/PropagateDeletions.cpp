@@ -1,6 +1,7 @@
 #include "twins/PropagateDeletions.h"
 
 #include "filesvc/PathUtil.h"
+#include "sync/TimeGranularity.h"
 #include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 
@@ -36,6 +37,8 @@ struct PairRoots {
     Path younger;
     FolderId elderId;
     FolderId youngerId;
+    TimeGrain elderGrain;
+    TimeGrain youngerGrain;
 
     bool StillInPlace(Platform& platform) const {
         return FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
@@ -99,15 +102,31 @@ enum class Match : std::uint8_t { AsRecorded, Differs, ChangedInPlace };
 // Whether the survivor is exactly what the list recorded: its size and last-write second, and,
 // where the last run kept it, its status-change time too (an edit that kept the size and the
 // second, a chmod, a new hard link all move it).
-Match Compare(const CopyContext& context, const EntryInfo& survivor, const ListRecord& record,
-              const KeptChangeTimes& kept, bool elderSurvives) {
+// The list keeps the elder side's second: a younger survivor on FAT, or one copied from FAT,
+// may stand one FAT step from it, and is then as recorded too.
+bool SameSecond(const CopyContext& context, const PairRoots& roots, const EntryInfo& survivor,
+                const ListRecord& record, bool elderSurvives) {
+    const auto matches = [&](std::int64_t second) {
+        const std::string stamp = FormatLocalTime("%Y%m%d%H%M%S", second, context.utcOffset);
+        return !stamp.empty() && stamp == record.timeStamp;
+    };
+    if (matches(WholeSeconds(survivor.mtimeNs)))
+        return true;
+    if (elderSurvives)
+        return false;
+    const std::int64_t step = std::max(roots.elderGrain.stepNs, roots.youngerGrain.stepNs);
+    const auto rounded = RoundedRecordSeconds(survivor.mtimeNs, roots.youngerGrain.rounds,
+                                              roots.elderGrain.rounds, step);
+    return std::any_of(rounded.begin(), rounded.end(), matches);
+}
+
+Match Compare(const CopyContext& context, const PairRoots& roots, const EntryInfo& survivor,
+              const ListRecord& record, const KeptChangeTimes& kept, bool elderSurvives) {
     if (record.timeStamp == kFolderMark || record.size < 0)
         return Match::Differs;
     if (static_cast<std::uint64_t>(record.size) != survivor.size)
         return Match::Differs;
-    const std::string stamp =
-        FormatLocalTime("%Y%m%d%H%M%S", WholeSeconds(survivor.mtimeNs), context.utcOffset);
-    if (stamp.empty() || stamp != record.timeStamp)
+    if (!SameSecond(context, roots, survivor, record, elderSurvives))
         return Match::Differs;
     const auto times = kept.find(record.elderPath);
     if (times == kept.end())
@@ -194,7 +213,7 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
         if (folderRecord && record.size == 0)
             survey.folders.push_back(CarryOver{record, relative, elderSurvives, true});
     } else if (info->IsFile() || info->IsSymlink()) {
-        switch (Compare(context, *info, record, kept, elderSurvives)) {
+        switch (Compare(context, roots, *info, record, kept, elderSurvives)) {
         case Match::AsRecorded:
             survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
             break;
@@ -234,7 +253,7 @@ Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const
         return Pass::GoOn;
     }
     if ((info->IsFile() || info->IsSymlink()) &&
-        Compare(context, *info, c.record, kept, c.elderSurvives) == Match::AsRecorded) {
+        Compare(context, roots, *info, c.record, kept, c.elderSurvives) == Match::AsRecorded) {
         if ((flags & kJobWatched) != 0)
             SetJobCurrentItem(context.job, survivor.filename().native());
         walk::Displace(context, survivor,
@@ -304,7 +323,8 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         ReportPairFolders(context, ReportCode::PairFolderAbsent, elder, younger);
         return true;
     }
-    const PairRoots roots{elder, younger, *elderId, *youngerId};
+    const PairRoots roots{
+        elder, younger, *elderId, *youngerId, GrainAt(platform, elder), GrainAt(platform, younger)};
     // Between the check that took the pair and this pass, a drive may have gone and left its
     // empty mount point behind.
     if (expected && (expected->elder != *elderId || expected->younger != *youngerId)) {

@@ -82,6 +82,7 @@ const RenderCase kCases[] = {
     {Make(C::EntryOtherSpelling, M, "Docs", "/usb/d/Readme.txt"), {104}},
     {Make(C::SurvivorChanged, T, "P", "/e/notes.txt"), {}},
     {Make(C::EntryDatedAhead, T, "P", "/e/photo.jpg"), {}},
+    {Make(C::ModesNotKept, M, "Docs", "/stick/Docs/run.sh"), {}},
     {Make(C::PairDeletionsHeld, T, "P", "/y", "12"), {}},
     {Make(C::SourceRemovalsHeld, M, "Docs", "/m/移身/Docs", "12"), {}},
     {Make(C::HoldCleared, T, "P", "/e"), {}},

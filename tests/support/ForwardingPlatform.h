@@ -38,6 +38,9 @@ public:
         return inner_.CreateHardLink(existing, link);
     }
     Result<std::string> ReadSymlink(const Path& p) override { return inner_.ReadSymlink(p); }
+    ErrorCode SetLastWriteTime(const Path& p, std::int64_t ns) override {
+        return inner_.SetLastWriteTime(p, ns);
+    }
     ErrorCode SyncFilesystem(const Path& p) override { return inner_.SyncFilesystem(p); }
     ErrorCode SyncEntry(const Path& p) override { return inner_.SyncEntry(p); }
     Result<std::string> ReadWholeFile(const Path& p) override { return inner_.ReadWholeFile(p); }

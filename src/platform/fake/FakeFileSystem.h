@@ -29,6 +29,11 @@ struct FakeVolume {
     int driveType = kDriveFixed;
     std::uint64_t totalBytes = std::uint64_t{1} << 40;
     bool foldsCase = false; // lookups match names ASCII-case-insensitively (vfat, exfat)
+    // Last-write times set with SetLastWriteTime are kept rounded down to this step (ns).
+    std::int64_t timeStepNs = 1;
+    // A filesystem that refuses chmod (fusefat): copies onto it take this mode, not their
+    // source's.
+    std::optional<std::uint32_t> fixedMode{};
 };
 
 struct FakeMount {

@@ -96,6 +96,11 @@ Result<EntryInfo> FakeHeldFolder::Status(const std::string& name) {
                                 child.node->mount ? *child.node->mount : *where_.mount);
 }
 
+Result<bool> FakeHeldFolder::CaseFolded() {
+    std::lock_guard lock(platform_.mutex_);
+    return where_.mount->volume.foldsCase;
+}
+
 Result<std::string> FakeHeldFolder::CopyIn(const Path& source, const Path& target) {
     using R = Result<std::string>;
     if (ErrorCode e = platform_.TakeFailure(FakeOp::CopyToTemporary, source, target)) {
@@ -130,7 +135,7 @@ Result<std::string> FakeHeldFolder::CopyIn(const Path& source, const Path& targe
     FakeNodePtr copy = platform_.fs_.NewNode(EntryKind::File, platform_.nowNs_);
     copy->data = from.node->data;
     copy->mtimeNs = from.node->mtimeNs;
-    copy->mode = from.node->mode;
+    copy->mode = where_.mount->volume.fixedMode.value_or(from.node->mode);
     FakeFileSystem::Attach(folder, name, copy);
     platform_.Touch(folder);
     return name;

@@ -40,6 +40,8 @@ public:
                    std::unique_ptr<HeldFolder> byPath);
     Result<EntryInfo> Status(const std::string& name) override;
     ErrorCode PlaceCopy(const Path& source, EntryKind kind, const std::string& name) override;
+    // Answers from the mount's case folding, as a folder marked on ext4 would.
+    Result<bool> CaseFolded() override;
 
 private:
     // Under the platform's lock: the copy under a temporary name in the folder, or an error.

@@ -378,7 +378,7 @@ Result<Path> FakePlatform::CopyToTemporary(const Path& sourcePath, const Path& t
     FakeNodePtr copy = fs_.NewNode(source.node->kind, nowNs_);
     copy->data = source.node->data;
     copy->mtimeNs = source.node->mtimeNs;
-    copy->mode = source.node->mode;
+    copy->mode = target.mount->volume.fixedMode.value_or(source.node->mode);
     FakeFileSystem::Attach(*target.parent, name, copy);
     Touch(*target.parent);
     return Normal(targetPath).parent_path() / name;
@@ -456,6 +456,26 @@ Result<std::string> FakePlatform::ReadSymlink(const Path& link) {
         return Result<std::string>::Error(EINVAL);
     }
     return found.node->data;
+}
+
+ErrorCode FakePlatform::SetLastWriteTime(const Path& path, std::int64_t ns) {
+    Enter(FakeOp::SetLastWriteTime, path);
+    std::lock_guard lock(mutex_);
+    if (ErrorCode e = TakeFailure(FakeOp::SetLastWriteTime, path)) {
+        return e;
+    }
+    const FakeLookup found = fs_.Resolve(path, false);
+    if (found.error != 0 || !found.node) {
+        return found.error != 0 ? found.error : ENOENT;
+    }
+    const std::int64_t step = std::max<std::int64_t>(found.nodeMount()->volume.timeStepNs, 1);
+    std::int64_t kept = ns / step * step;
+    if (kept > ns) {
+        kept -= step;
+    }
+    found.node->mtimeNs = kept;
+    found.node->ctimeNs = fs_.NextChangeNs(nowNs_);
+    return 0;
 }
 
 ErrorCode FakePlatform::SyncFilesystem(const Path& path) {

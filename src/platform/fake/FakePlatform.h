@@ -51,7 +51,8 @@ enum class FakeOp : std::uint8_t {
     MoveToTrash,
     QueryVolume,
     QueryDiskSpace,
-    CreateHardLink,      // matched on either path
+    CreateHardLink, // matched on either path
+    SetLastWriteTime,
     LowerThreadPriority, // counted and recorded (LoweredThreads); never failed, no hook
 };
 
@@ -92,6 +93,7 @@ public:
     // Refused with EPERM on a volume whose fsType is "exfat" or "vfat".
     ErrorCode CreateHardLink(const Path& existing, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
+    ErrorCode SetLastWriteTime(const Path& path, std::int64_t ns) override;
     ErrorCode SyncFilesystem(const Path& path) override;
     ErrorCode SyncEntry(const Path& path) override;
     Result<std::string> ReadWholeFile(const Path& path) override;

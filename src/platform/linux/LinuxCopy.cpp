@@ -177,8 +177,10 @@ Result<std::string> lx::CopyFileBeside(const Path& source, int dirFd, const Path
                  after.st_ctim.tv_nsec != st.st_ctim.tv_nsec)
             e = kChangedWhileCopied;
     }
-    // Mode after the data (a write would clear set-id bits), times last of all.
-    if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0)
+    // Mode after the data (a write would clear set-id bits), times last of all. A filesystem
+    // that keeps no modes (FAT through FUSE) refuses the call: the copy stands without it, and
+    // the walk that sees its mode differ says so.
+    if (e == 0 && fchmod(out.get(), st.st_mode & 07777) != 0 && !lx::RefusesModes(errno))
         e = LastError();
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (e == 0 && futimens(out.get(), times) != 0)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +116,20 @@ public:
         return renamed;
     }
 
+    Result<bool> CaseFolded() override {
+#ifndef FS_CASEFOLD_FL
+        constexpr unsigned kCaseFoldFlag = 0x40000000;
+#else
+        constexpr unsigned kCaseFoldFlag = FS_CASEFOLD_FL;
+#endif
+        // The held descriptor is a path only: the flags need the folder opened.
+        UniqueFd folder(openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        int flags = 0;
+        if (!folder.valid() || ioctl(folder.get(), FS_IOC_GETFLAGS, &flags) != 0)
+            return Result<bool>::Error(ENOTSUP);
+        return (static_cast<unsigned>(flags) & kCaseFoldFlag) != 0;
+    }
+
 private:
     // Anything but a single name takes the path's own way, which gives the same answer.
     static bool IsSingleName(const std::string& name) {
@@ -219,6 +235,20 @@ ErrorCode LinuxPlatform::CreateHardLink(const Path& existing, const Path& link) 
     if (!IsUsable(existing) || !IsUsable(link))
         return EINVAL;
     return linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, link.c_str(), 0) == 0 ? 0 : LastError();
+}
+
+ErrorCode LinuxPlatform::SetLastWriteTime(const Path& path, std::int64_t ns) {
+    if (!IsUsable(path))
+        return EINVAL;
+    std::int64_t seconds = ns / 1000000000;
+    std::int64_t rest = ns % 1000000000;
+    if (rest < 0) {
+        --seconds;
+        rest += 1000000000;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(seconds), static_cast<long>(rest)}};
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : LastError();
 }
 
 Result<std::string> LinuxPlatform::ReadSymlink(const Path& link) {

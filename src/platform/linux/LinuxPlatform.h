@@ -29,6 +29,7 @@ public:
     ErrorCode CreateSymlink(const Path& target, const Path& link) override;
     ErrorCode CreateHardLink(const Path& existing, const Path& link) override;
     Result<std::string> ReadSymlink(const Path& link) override;
+    ErrorCode SetLastWriteTime(const Path& path, std::int64_t ns) override;
     ErrorCode SyncFilesystem(const Path& path) override;
     ErrorCode SyncEntry(const Path& path) override;
 

@@ -38,6 +38,12 @@ inline ErrorCode LastError() {
     return errno != 0 ? errno : EIO;
 }
 
+// Errors of chmod on a filesystem that keeps no modes of its own (FAT through FUSE, vfat
+// refusing a mode its mount options cannot show).
+inline bool RefusesModes(int error) {
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // True for a path a file operation may use: absolute, so the working folder never matters.
 inline bool IsUsable(const Path& path) {
     return path.is_absolute();
