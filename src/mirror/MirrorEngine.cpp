@@ -64,7 +64,7 @@ void NextSource(const MirrorStep& state) {
     auto folder = ExistingMirrorFolder(state);
     if (!folder)
         return; // gone during the run: the next run reports it
-    if (auto plan = PlanMirrorSource(state, *folder, index))
+    if (auto plan = PlanMirrorSource(state, *folder, index); plan && SourceInPlace(state, *plan))
         StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
                        plan->additionsOnly, plan->key);
 }
