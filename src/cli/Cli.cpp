@@ -71,6 +71,8 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
         return DecideHold(context, r.feature, r.operands[0],
                           r.command == Command::HoldConfirm ? HoldDecision::Confirm
                                                             : HoldDecision::Restore);
+    case Command::Keep:
+        return KeepVersion(context, r.operands[0], r.operands[1], r.operands[2] == "elder");
     }
     return kExitUsage;
 }

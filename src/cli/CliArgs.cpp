@@ -30,8 +30,9 @@ std::string TooMany(const std::vector<std::string>& words, std::size_t from) {
     return "unexpected argument \"" + words[from] + "\"";
 }
 
-constexpr const char* kCommands[] = {"status", "log",   "run",     "daemon",  "settings",
-                                     "mirror", "twins", "version", "confirm", "restore"};
+constexpr const char* kCommands[] = {"status",   "log",     "run",   "daemon",
+                                     "settings", "mirror",  "twins", "version",
+                                     "confirm",  "restore", "keep"};
 
 bool IsCommand(const std::string& word) {
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
@@ -242,6 +243,19 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             return Error(command + ": expected " + shape, command);
         r.command = confirm ? Command::HoldConfirm : Command::HoldRestore;
         r.operands = {words[2]};
+        return Ok(r);
+    }
+    if (command == "keep") {
+        const char* shape = "keep: expected twins NAME PATH elder|younger";
+        if (words.size() < 5 || words[1] != "twins")
+            return Error(shape, command);
+        if (words.size() > 5)
+            return Error(TooMany(words, 5), command);
+        if (words[4] != "elder" && words[4] != "younger")
+            return Error("keep: say elder or younger, not \"" + words[4] + "\"", command);
+        r.command = Command::Keep;
+        r.feature = RunFeature::Twin;
+        r.operands = {words[2], words[3], words[4]};
         return Ok(r);
     }
     if (command == "mirror" || command == "twins") {

@@ -30,6 +30,7 @@ enum class Command : std::uint8_t {
     TwinsList,
     HoldConfirm, // confirm twins|mirror NAME
     HoldRestore, // restore twins NAME
+    Keep,        // keep twins NAME PATH elder|younger
 };
 
 struct Request {
@@ -42,7 +43,7 @@ struct Request {
     std::string name;
     std::string value;
     // mirror add PATH [--name NAME]; mirror remove NAME|PATH; twins add NAME ELDER YOUNGER;
-    // twins remove NAME: the words after the action.
+    // twins remove NAME: the words after the action; keep twins NAME PATH SIDE: NAME, PATH, SIDE.
     std::vector<std::string> operands;
     std::optional<std::string> entryName; // --name
     bool json = false;                    // status --json

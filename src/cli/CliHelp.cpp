@@ -25,6 +25,9 @@ Commands:
   twins list                  the Twin folders' pairs
   confirm twins|mirror NAME   let the held deletions of a pair or source go through
   restore twins NAME          bring the held deletions of a pair back instead
+  keep twins NAME PATH elder|younger
+                              settle two versions no run decides between: that side's
+                              version goes to both sides
   settings list [SECTION]     every setting: English key, stored name, value, meaning
   settings describe [KEY]     the keys, or one setting's unit, range, default and codes
   settings get KEY            one value (also: settings get SECTION NAME)
@@ -128,6 +131,12 @@ least 10 and at least the share general.deletion-question of the pair's or the s
 is carried over or removed there, new entries still go across, the run ends with status 5 and
 "status" lists the hold. NAME is the pair's name, or the Mirror source's name or path.
 
+A pair folder or a Mirror source found elsewhere than at its last run (a link pointed at another
+folder, another drive, a drive not mounted) is held too: nothing is copied, carried over or
+removed there until "confirm" accepts it. Confirming starts a pair afresh (its list is dropped,
+both sides are joined, nothing is deleted); a Mirror source's next run only adds to its mirror
+copy. A folder that is empty and on its parent's drive (a drive not mounted) is never accepted.
+
   confirm   the next run carries over (or removes) exactly the held entries that are still as
             they were recorded, into history or shadow copies when those are on; any other
             deletion is judged on its own
@@ -141,6 +150,25 @@ What the guard does not catch: losses below its share, losses spread over severa
 files whose contents were replaced rather than deleted.
 
 Exit status: 0 the decision is recorded; 2 usage, or no such hold.
+)";
+
+constexpr std::string_view kKeep = R"(Usage: orvanta-cli keep twins NAME PATH elder|younger
+
+Settles two versions of one entry of the pair NAME that no run decides between: a file of which
+one version is dated more than a day ahead of the clock (a camera with a wrong clock), or a
+folder on one side where the other holds a file. Runs leave both as they are and report them
+each time; a deletion of either is not carried over meanwhile.
+
+The next run puts the chosen side's version on both sides. The other side's version goes into
+history when history is on; with history off it is kept beside it under a "-conflict" name
+("photo-conflict.jpg", numbered when taken), which then goes to both sides as well.
+
+PATH is the entry below the pair's folders ("Pictures/photo.jpg"), or its full path in either
+folder. The choice is written beside the holds (one file per entry) and only a run uses it up,
+so it works while the tray program or the daemon runs.
+
+Exit status: 0 the choice is recorded; 2 usage, no such pair, or the entry is missing on
+either side.
 )";
 
 constexpr std::string_view kDaemon = R"(Usage: orvanta-cli daemon
@@ -245,6 +273,8 @@ std::string HelpText(std::string_view topic) {
         return std::string(kRun);
     if (topic == "confirm" || topic == "restore")
         return std::string(kHolds);
+    if (topic == "keep")
+        return std::string(kKeep);
     if (topic == "daemon")
         return std::string(kDaemon);
     if (topic == "settings")

@@ -133,8 +133,12 @@ ReportWeight WeightOf(ReportCode code) {
     case C::SourceRemovalsHeld:
     case C::PairSideMoved:
     case C::PairSideMovedEmpty:
+    case C::SourceMoved:
+    case C::SourceMovedEmpty:
         return ReportWeight::Held;
     case C::HoldCleared:
+    case C::ConflictResolved:
+    case C::ConflictChoiceGone:
     case C::SurvivorChanged:
     case C::ModesNotKept:
         return ReportWeight::Note;

@@ -83,7 +83,7 @@ void NextSource(const MirrorStep& state) {
     if (!folder)
         return; // gone during the run: the next run reports it
     auto plan = PlanMirrorSource(state, *folder, index);
-    if (!plan)
+    if (!plan || !SourceInPlace(state, *plan))
         return;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.

@@ -19,13 +19,13 @@ bool HasEntries(Platform& platform, const Path& folder) {
 }
 
 // The removal pass under the mass-removal guard: the user's decision on an earlier hold is
-// used up, a new hold is stored, a hold whose cause is gone dropped.
-void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Path& source,
-                  const Path& destination, const Path& history) {
-    if (setup.holdKey.empty()) {
-        PruneTree(context, source, destination, history);
-        return;
-    }
+// used up, a new hold is stored, a hold whose cause is gone dropped. Returns the places whose
+// entry of another kind made way for the source's.
+std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup,
+                                      const Path& source, const Path& destination,
+                                      const Path& history) {
+    if (setup.holdKey.empty())
+        return PruneTree(context, source, destination, history);
     Platform& platform = context.platform;
     const std::string& key = setup.holdKey;
     RemovalGuard guard;
@@ -37,9 +37,9 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
     if (confirmed)
         for (const HeldEntry& entry : earlier->entries)
             guard.confirmed.push_back(entry.relative);
-    PruneTree(context, source, destination, history, &guard);
+    std::vector<std::string> replaced = PruneTree(context, source, destination, history, &guard);
     if (context.cancelled)
-        return;
+        return replaced;
     if (confirmed)
         RemoveHoldDecision(platform, ReportFeature::Mirror, key);
     if (!guard.held) {
@@ -47,7 +47,7 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
             StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
             walk::ReportEntry(context, ReportCode::HoldCleared, destination);
         }
-        return;
+        return replaced;
     }
     Hold hold{.feature = ReportFeature::Mirror,
               .key = key,
@@ -63,6 +63,25 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
         context.report(Report{.code = ReportCode::SourceRemovalsHeld,
                               .path = destination.native(),
                               .detail = std::to_string(hold.entries.size())});
+    return replaced;
+}
+
+// Copies the source's entries into the places an entry of another kind left, so that a folder
+// that became a file (or the reverse) is mirrored in the same run.
+void CopyReplacedKinds(CopyContext& context, const Path& source, const Path& destination,
+                       const Path& history, const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+        if (context.cancelled)
+            return;
+        const Path from = Path(source.native() + place);
+        const Path to = Path(destination.native() + place);
+        const Path keep = history.empty() ? Path() : Path(history.native() + place);
+        auto info = context.platform.Status(from);
+        if (info && info->IsFolder())
+            CopyTree(context, from, to, keep);
+        else if (info && (info->IsFile() || info->IsSymlink()))
+            CopyFileEntry(context, from, to, keep, false);
+    }
 }
 
 } // namespace
@@ -155,7 +174,8 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         if (setup.additionsOnly) {
             // Nothing removed: what the copy holds beyond its source has nowhere to go.
         } else if (!IsFolderEmpty(platform, source)) {
-            PruneGuarded(context, setup, source, destination, history);
+            CopyReplacedKinds(context, source, destination, history,
+                              PruneGuarded(context, setup, source, destination, history));
         } else if (HasEntries(platform, destination)) {
             walk::ReportEntry(context, ReportCode::SourceEmptyCopyKept, source);
         }

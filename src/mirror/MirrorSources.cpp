@@ -2,6 +2,8 @@
 
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "sync/FolderIdentity.h"
+#include "sync/HoldStore.h"
 #include "sync/RunSupport.h"
 
 #include <algorithm>
@@ -98,6 +100,60 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
         }
     }
     return plan;
+}
+
+bool SourceInPlace(const MirrorStep& state, MirrorSourcePlan& plan) {
+    Platform& platform = state.platform;
+    const auto now = IdentityOf(platform, plan.source);
+    if (!now)
+        return true; // a missing source copies nothing, and its run says so
+    const std::string& key = plan.key;
+    auto report = [&](ReportCode code, const Path& path, std::string detail = {}) {
+        state.events.Report(Report{.code = code,
+                                   .feature = ReportFeature::Mirror,
+                                   .subject = plan.title.empty() ? key : plan.title,
+                                   .path = path.native(),
+                                   .detail = std::move(detail)});
+    };
+    std::optional<Hold> earlier;
+    for (Hold& hold : LoadHolds(platform))
+        if (hold.feature == ReportFeature::Mirror && hold.key == key && !hold.movedFrom.empty())
+            earlier = std::move(hold);
+    const auto before = LoadFolderIdentity(platform, ReportFeature::Mirror, key, 'S');
+    if (before && HasMoved(*before, *now)) {
+        const bool confirmed = earlier && ReadHoldDecision(platform, ReportFeature::Mirror, key) ==
+                                              HoldDecision::Confirm;
+        if (confirmed)
+            RemoveHoldDecision(platform, ReportFeature::Mirror, key);
+        if (confirmed && IsEmptyStandIn(platform, plan.source)) {
+            report(ReportCode::SourceMovedEmpty, plan.source);
+            return false;
+        }
+        if (!confirmed) {
+            StoreHold(platform, ReportFeature::Mirror, key,
+                      Hold{.feature = ReportFeature::Mirror,
+                           .key = key,
+                           .first = plan.source.native(),
+                           .second = plan.copyFolder.native(),
+                           .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
+                           .entries = {},
+                           .movedFrom = before->path});
+            report(ReportCode::SourceMoved, plan.source, before->path);
+            return false;
+        }
+        StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
+        report(ReportCode::HoldCleared, plan.copyFolder);
+        // The mirror copy still holds the old folder's entries: what the new one lacks is not
+        // what its user removed, so this run only adds. Later runs mirror it as usual, under
+        // the removal guard.
+        plan.additionsOnly = true;
+    } else if (earlier) {
+        // Back where it was (the drive mounted again): the hold has no cause left.
+        StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
+        report(ReportCode::HoldCleared, plan.copyFolder);
+    }
+    StoreFolderIdentity(platform, ReportFeature::Mirror, key, 'S', *now);
+    return true;
 }
 
 } // namespace orv

@@ -31,4 +31,11 @@ bool MirrorLayoutUsable(const MirrorSettings& mirror);
 std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const Path& mirrorFolder,
                                                  std::size_t index);
 
+// Whether the plan's source is the folder the source's last run found (the same resolved path on
+// the same filesystem). A source found elsewhere (a link pointed at another folder, a drive
+// replaced or not mounted) gives nothing until the user confirms it: no copy, no removal; it is
+// held and reported. The run after the confirmation only adds to the mirror copy. The place is
+// recorded as it is found.
+bool SourceInPlace(const MirrorStep& state, MirrorSourcePlan& plan);
+
 } // namespace orv

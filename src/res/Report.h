@@ -55,8 +55,6 @@ enum class ReportCode : std::uint8_t {
     PairFolderMissing,       // path: the folder
     PairFolderUnreadable,    // path: the folder; error when known
     PairFolderNotAFolder,    // path: the entry standing in the folder's place
-    PairFolderLacksListed,   // path: the folder, which holds none of the entries the list records
-    PairFolderEmptied,       // path: the folder, empty while the list records entries
 
     // A Twin pair's run.
     PairListNotRenewed,   // path: the list file; error. The copy run is skipped.
@@ -90,6 +88,20 @@ enum class ReportCode : std::uint8_t {
     // A moved folder the user confirmed is an empty folder on its parent's filesystem (a drive
     // not mounted): the confirmation is refused. path: the folder.
     PairSideMovedEmpty,
+    // A Mirror source now resolves to another folder or lies on another filesystem than at its
+    // last run: nothing is copied from it or removed from its mirror copy until the user
+    // confirms it. path: the source folder now; detail: the folder it was.
+    SourceMoved,
+    // A moved source the user confirmed is an empty folder on its parent's filesystem: the
+    // confirmation is refused. path: the source folder.
+    SourceMovedEmpty,
+    // The user's choice between two versions (one dated ahead, or of another kind) was carried
+    // out. path: the entry on the side whose version was kept; detail: where the other side's
+    // version went (history, or a "-conflict" name beside it).
+    ConflictResolved,
+    // The version the user chose to keep is no longer there: the choice is dropped and both
+    // sides stay as they are. path: the entry that was to be kept.
+    ConflictChoiceGone,
 
     // One entry a Mirror or Twin walk left alone. path: the entry.
     EntryStatusUnknown, // error

@@ -90,10 +90,6 @@ std::string Body(const Report& r) {
         return path + " cannot be read" + because + "; skipped";
     case ReportCode::PairFolderNotAFolder:
         return path + " is not a folder; skipped";
-    case ReportCode::PairFolderLacksListed:
-        return path + " holds none of the entries its list file records; skipped";
-    case ReportCode::PairFolderEmptied:
-        return path + " holds nothing while its list file records entries; skipped";
     case ReportCode::PairListNotRenewed:
         return "its list file " + path + " can be neither renewed nor removed" + because +
                "; the copy run is skipped";
@@ -131,6 +127,17 @@ std::string Body(const Report& r) {
     case ReportCode::PairSideMovedEmpty:
         return path + " is an empty folder on its parent's drive (a drive not mounted?); the "
                       "confirmation is refused and the pair waits";
+    case ReportCode::SourceMoved:
+        return path + " is not the folder of its last run (" + r.detail +
+               "): nothing is copied or removed until 'orvanta-cli confirm mirror' accepts it";
+    case ReportCode::SourceMovedEmpty:
+        return path + " is an empty folder on its parent's drive (a drive not mounted?); the "
+                      "confirmation is refused and the source waits";
+    case ReportCode::ConflictResolved:
+        return path + ": kept on both sides as chosen; the other version went to " + r.detail;
+    case ReportCode::ConflictChoiceGone:
+        return path + ": the version chosen to keep is gone; the choice is dropped and both "
+                      "sides stay as they are";
     case ReportCode::HoldCleared:
         return "the held deletions of " + path + " are no longer held";
     case ReportCode::EntryStatusUnknown:

@@ -91,10 +91,6 @@ std::string PairSkipReason(const Report& r, const std::string& because) {
         return path + " を読めません" + because;
     case ReportCode::PairFolderNotAFolder:
         return path + " はフォルダではありません";
-    case ReportCode::PairFolderLacksListed:
-        return path + " にはリストファイルに記録された項目が一つもありません";
-    case ReportCode::PairFolderEmptied:
-        return path + " は空ですが、リストファイルには項目が記録されています";
     default:
         return {};
     }
@@ -152,8 +148,6 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::PairFolderMissing:
     case ReportCode::PairFolderUnreadable:
     case ReportCode::PairFolderNotAFolder:
-    case ReportCode::PairFolderLacksListed:
-    case ReportCode::PairFolderEmptied:
         return PairLead(r) + "を飛ばしました: " + PairSkipReason(r, because);
     case ReportCode::PairListNotRenewed:
         return PairLead(r) + "の" + Text(kTwinCopyRun) + "を飛ばしました: リストファイル " + path +
@@ -194,6 +188,19 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::PairSideMovedEmpty:
         return PairLead(r) + ": " + path +
                " は親フォルダと同じドライブの空のフォルダのため、確認を受け付けません";
+    case ReportCode::SourceMoved:
+        return SourceLead(r) + ": " + path + " が前回の実行時のフォルダ (" + r.detail +
+               ") と異なるため、確認されるまで複写も削除もしません";
+    case ReportCode::SourceMovedEmpty:
+        return SourceLead(r) + ": " + path +
+               " は親フォルダと同じドライブの空のフォルダのため、確認を受け付けません";
+    case ReportCode::ConflictResolved:
+        return lead + ": 選ばれた版を両側に残し、もう一方の版を " + r.detail +
+               " へ移しました: " + path;
+    case ReportCode::ConflictChoiceGone:
+        return lead +
+               ": 残すよう選ばれた版がなくなったため、選択を取り消し、両側をそのままにします: " +
+               path;
     case ReportCode::HoldCleared:
         return lead + ": 保留していた削除を解除しました: " + path;
     case ReportCode::EntryStatusUnknown:

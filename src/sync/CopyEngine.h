@@ -116,12 +116,15 @@ struct RemovalGuard {
 };
 
 // Removes from the tree `destination` every entry whose name is no longer present at the same
-// place under `source` (moved under `history` when given, else deleted); folders that became
-// empty go too. Never reads time stamps and never writes to the source. The removals are
-// collected first; with a guard, when they number at least max(10, its share of the copy's
-// files and links), only the confirmed ones are made and the guard says which were held.
-void PruneTree(CopyContext& context, const Path& source, const Path& destination,
-               const Path& history, RemovalGuard* guard = nullptr);
+// place under `source`, or is present there as another kind of entry (moved under `history`
+// when given, else deleted); folders that became empty go too. Never reads time stamps and
+// never writes to the source. The removals are collected first; with a guard, when they number
+// at least max(10, its share of the copy's files and links), only the confirmed ones are made
+// and the guard says which were held. Returns the places ("/a/b") whose entry of another kind
+// was taken away, so that the source's new entry can be copied there.
+std::vector<std::string> PruneTree(CopyContext& context, const Path& source,
+                                   const Path& destination, const Path& history,
+                                   RemovalGuard* guard = nullptr);
 
 // True when the folder holds no entry at all; false when it holds one or cannot be read.
 bool IsFolderEmpty(Platform& platform, const Path& folder);

@@ -94,6 +94,14 @@ void DecideCase(Walk& walk, TargetFolder& target) {
         target.ClearNames();
 }
 
+// An entry of another kind than its source is left alone. A Mirror run's removal pass takes
+// it away afterwards and copies the source's entry in its place, so only a walk that keeps it
+// (two-way, or adding only) tells of it.
+void ReportOtherKind(CopyContext& context, const Path& path) {
+    if ((GetJobState(context.job) & kJobOneWay) == 0 || context.additionsOnly)
+        walk::ReportEntry(context, ReportCode::EntryOtherKind, path);
+}
+
 // Fills in the target from its status; false (reported) when it must be left alone.
 bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& status) {
     switch (walk::PresenceOf(status)) {
@@ -107,7 +115,7 @@ bool AdoptTarget(Walk& walk, TargetFolder& target, const Result<EntryInfo>& stat
         break;
     }
     if (!status->IsFolder()) {
-        walk::ReportEntry(walk.context, ReportCode::EntryOtherKind, target.path);
+        ReportOtherKind(walk.context, target.path);
         return false;
     }
     target.exists = true;
@@ -314,7 +322,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     if (!SameSpelling(walk, target, name, destination))
         return Turn::LeftAlone;
     if (status->kind != sourceInfo.kind) {
-        walk::ReportEntry(context, ReportCode::EntryOtherKind, destination);
+        ReportOtherKind(context, destination);
         return Turn::LeftAlone;
     }
     if (context.additionsOnly)

@@ -54,8 +54,12 @@ std::vector<Line> Load(Platform& platform) {
                 break;
             start = tab + 1;
         }
-        if (fields.size() == 5)
-            lines.push_back(Line{fields[0], fields[1], fields[2], {fields[3], fields[4]}});
+        // Records kept before the mount point was stored have five fields.
+        if (fields.size() == 5 || fields.size() == 6)
+            lines.push_back(Line{fields[0],
+                                 fields[1],
+                                 fields[2],
+                                 {fields[3], fields[4], fields.size() == 6 ? fields[5] : ""}});
     }
     return lines;
 }
@@ -70,6 +74,7 @@ std::optional<FolderIdentity> IdentityOf(Platform& platform, const Path& folder)
     if (auto volume = platform.QueryVolume(folder)) {
         identity.filesystem = !volume->label.empty() ? "label:" + volume->label
                                                      : "mount:" + volume->mountPoint.native();
+        identity.mountPoint = volume->mountPoint.native();
     }
     return identity;
 }
@@ -77,10 +82,23 @@ std::optional<FolderIdentity> IdentityOf(Platform& platform, const Path& folder)
 bool HasMoved(const FolderIdentity& before, const FolderIdentity& now) {
     if (before.path != now.path)
         return true;
+    if (!before.mountPoint.empty() && !now.mountPoint.empty() &&
+        before.mountPoint != now.mountPoint)
+        return true;
     if (before.filesystem.empty() || now.filesystem.empty())
         return false;
     const auto kind = [](const std::string& fs) { return fs.substr(0, fs.find(':')); };
     return kind(before.filesystem) == kind(now.filesystem) && before.filesystem != now.filesystem;
+}
+
+bool IsEmptyStandIn(Platform& platform, const Path& folder) {
+    auto info = platform.Status(folder);
+    auto parent = platform.Status(folder.parent_path());
+    if (!info || !parent || info->device != parent->device)
+        return false;
+    auto reader = platform.OpenFolder(folder);
+    EntryInfo entry;
+    return reader && !(*reader)->Next(entry) && (*reader)->error() == 0;
 }
 
 std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
@@ -101,7 +119,8 @@ ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::st
     std::vector<Line> lines = Load(platform);
     const std::string k = Field(key);
     const std::string s(1, side);
-    const FolderIdentity stored{Field(identity.path), Field(identity.filesystem)};
+    const FolderIdentity stored{Field(identity.path), Field(identity.filesystem),
+                                Field(identity.mountPoint)};
     bool found = false;
     for (Line& line : lines) {
         if (line.feature == FeatureWord(feature) && line.key == k && line.side == s) {
@@ -118,7 +137,7 @@ ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::st
     std::string text;
     for (const Line& line : lines)
         text += line.feature + '\t' + line.key + '\t' + line.side + '\t' + line.identity.path +
-                '\t' + line.identity.filesystem + '\n';
+                '\t' + line.identity.filesystem + '\t' + line.identity.mountPoint + '\n';
     return platform.WriteFileAtomic(file, text);
 }
 

@@ -56,17 +56,57 @@ Path DataFile(Platform& platform, std::string_view name) {
     return folder.empty() ? Path() : folder / std::string(name);
 }
 
-// One file per hold, named by a hash of its key: keys may hold any character.
-Path DecisionFile(Platform& platform, ReportFeature feature, std::string_view key) {
+std::string HashText(std::string_view text) {
     std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : key) {
+    for (unsigned char c : text) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
     char hex[17];
     const auto end = std::to_chars(hex, hex + 16, hash, 16).ptr;
-    return DataFile(platform, "decision-" + std::string(FeatureWord(feature)) + "-" +
-                                  std::string(hex, end) + ".txt");
+    return std::string(hex, end);
+}
+
+// One file per hold, named by a hash of its key: keys may hold any character.
+Path DecisionFile(Platform& platform, ReportFeature feature, std::string_view key) {
+    return DataFile(platform,
+                    "decision-" + std::string(FeatureWord(feature)) + "-" + HashText(key) + ".txt");
+}
+
+// One file per entry of a pair, so that choices for several entries never overwrite each other
+// and a new choice for the same entry replaces the old one.
+std::string KeepPrefix(std::string_view pairName) {
+    return "keep-twins-" + HashText(pairName) + "-";
+}
+
+Path KeepFile(Platform& platform, std::string_view pairName, std::string_view relative) {
+    return DataFile(platform, KeepPrefix(pairName) + HashText(relative) + ".txt");
+}
+
+std::string KeepText(std::string_view pairName, const KeepChoice& choice) {
+    return "keep\t" + std::string(1, static_cast<char>(choice.side)) + '\t' + Escape(pairName) +
+           '\t' + Escape(choice.relative) + '\n';
+}
+
+// The choice a keep file holds for the pair; nothing for another pair's (hashes may clash) or a
+// damaged file.
+std::optional<KeepChoice> ParseKeep(std::string_view text, std::string_view pairName) {
+    std::vector<std::string_view> fields;
+    text = text.substr(0, text.find('\n'));
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = text.find('\t', start);
+        fields.push_back(text.substr(start, tab - start));
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
+    }
+    if (fields.size() != 4 || fields[0] != "keep" || (fields[1] != "E" && fields[1] != "Y"))
+        return std::nullopt;
+    auto name = Unescape(fields[2]);
+    auto relative = Unescape(fields[3]);
+    if (!name || *name != pairName || !relative)
+        return std::nullopt;
+    return KeepChoice{std::move(*relative), static_cast<HeldSide>(fields[1][0])};
 }
 
 } // namespace
@@ -206,6 +246,47 @@ HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::st
 void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
     const Path file = DecisionFile(platform, feature, key);
     if (!file.empty())
+        platform.RemoveFile(file);
+}
+
+ErrorCode WriteKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice) {
+    const Path file = KeepFile(platform, pairName, choice.relative);
+    if (file.empty())
+        return ENOENT;
+    if (ErrorCode error = MakeFolderChain(platform, file.parent_path()); error != 0)
+        return error;
+    return platform.WriteFileAtomic(file, KeepText(pairName, choice));
+}
+
+std::vector<KeepChoice> ReadKeepChoices(Platform& platform, std::string_view pairName) {
+    std::vector<KeepChoice> choices;
+    const Path folder = ListFolderOf(platform);
+    if (folder.empty())
+        return choices;
+    auto reader = platform.OpenFolder(folder);
+    if (!reader)
+        return choices;
+    const std::string prefix = KeepPrefix(pairName);
+    EntryInfo entry;
+    while ((*reader)->Next(entry)) {
+        if (!entry.name.starts_with(prefix) || !entry.name.ends_with(".txt"))
+            continue;
+        if (auto text = platform.ReadWholeFile(folder / entry.name))
+            if (auto choice = ParseKeep(*text, pairName))
+                choices.push_back(std::move(*choice));
+    }
+    // In the order of their places, so that a run acts on them the same way each time.
+    std::sort(choices.begin(), choices.end(),
+              [](const KeepChoice& a, const KeepChoice& b) { return a.relative < b.relative; });
+    return choices;
+}
+
+void RemoveKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice) {
+    const Path file = KeepFile(platform, pairName, choice.relative);
+    if (file.empty())
+        return;
+    const auto text = platform.ReadWholeFile(file);
+    if (text && *text == KeepText(pairName, choice))
         platform.RemoveFile(file);
 }
 

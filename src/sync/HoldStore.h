@@ -62,6 +62,22 @@ ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::stri
 HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
 void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
 
+// The user's choice between the two versions of one entry of a pair that no run decides (one
+// dated far ahead of the clock, or the sides holding different kinds of entry): the next run
+// puts the chosen side's version on both sides. One file per entry, written only by the
+// user's command and removed only by the run that carried it out.
+struct KeepChoice {
+    std::string relative; // "/a/b.txt" below the pair's folders
+    HeldSide side = HeldSide::Elder;
+
+    friend bool operator==(const KeepChoice&, const KeepChoice&) = default;
+};
+
+ErrorCode WriteKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice);
+std::vector<KeepChoice> ReadKeepChoices(Platform& platform, std::string_view pairName);
+// Removes the file of `choice` unless the user made another choice for its entry meanwhile.
+void RemoveKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice);
+
 // The threshold of a removal pass: held when the would-be deletions number at least
 // max(10, percent × entries / 100); never with the guard off (percent 0).
 bool ExceedsDeletionGuard(std::size_t deletions, std::size_t entries, std::uint32_t percent);

@@ -39,21 +39,21 @@ public:
         listed_ = (*reader)->error() == 0;
     }
 
-    // The counterpart's presence and, when present, whether it is a folder.
-    Presence Find(const std::string& name, bool& isFolder) {
-        isFolder = false;
+    // The counterpart's presence and, when present, its kind.
+    Presence Find(const std::string& name, EntryKind& kind) {
         if (gone_)
             return Presence::Absent;
         if (listed_) {
             if (auto found = kinds_.find(name); found != kinds_.end()) {
-                isFolder = found->second == EntryKind::Folder;
+                kind = found->second;
                 return Presence::Present;
             }
             if (unknown_.contains(name))
                 return Presence::Unknown;
         }
         const Result<EntryInfo> status = folder_->Status(name);
-        isFolder = status && status->IsFolder();
+        if (status)
+            kind = status->kind;
         return walk::PresenceOf(status);
     }
 
@@ -101,6 +101,9 @@ struct Removal {
     Path history;
     std::string relative;
     bool folder = false;
+    // The source holds the name as another kind of entry (a folder that became a file, a file
+    // that became a link): the old entry makes way for the new one.
+    std::optional<EntryKind> replacedBy{};
 };
 
 struct Collected {
@@ -139,70 +142,84 @@ void CollectLevel(CopyContext& context, SourceRoot& root, const Path& source, bo
         const Path there = source / entry.name;
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
         const std::string place = relative + "/" + entry.name;
-        bool counterpartIsFolder = false;
-        switch (counterparts.Find(entry.name, counterpartIsFolder)) {
+        EntryKind counterpart = entry.kind;
+        switch (counterparts.Find(entry.name, counterpart)) {
         case Presence::Unknown:
             continue; // what cannot be seen may well be there
         case Presence::Present:
-            // A name present on both sides stays, whatever its kind; only two folders are
-            // compared further down.
-            if (entry.IsFolder() && counterpartIsFolder)
+            if (counterpart != entry.kind)
+                break; // the source changed its kind: the old entry goes like a removed one
+            // Only two folders are compared further down.
+            if (entry.IsFolder())
                 CollectLevel(context, root, there, false, here, entry.device, entryHistory, place,
                              collected);
             continue;
         case Presence::Absent:
             break;
         }
+        const bool replaced = counterpart != entry.kind;
         if (entry.IsFolder())
             CollectLevel(context, root, there, true, here, entry.device, entryHistory, place,
                          collected);
-        collected.removals.push_back(Removal{here, there, entryHistory, place, entry.IsFolder()});
+        collected.removals.push_back(
+            Removal{here, there, entryHistory, place, entry.IsFolder(),
+                    replaced ? std::optional<EntryKind>(counterpart) : std::nullopt});
     }
 }
 
 // Makes one removal, after looking once more: the source is still the folder the walk began
-// with and still lacks the entry.
-bool Remove(CopyContext& context, SourceRoot& root, const Removal& removal) {
+// with and still lacks the entry (or still holds it as the other kind). `replaced` receives
+// the place of an entry of another kind that made way.
+bool Remove(CopyContext& context, SourceRoot& root, const Removal& removal,
+            std::vector<std::string>& replaced) {
     std::uint32_t flags = 0;
     if (!walk::BeginTurn(context, flags) || !root.StillThere())
         return false;
     Platform& platform = context.platform;
-    if (walk::PresenceOf(platform.Status(removal.there)) != Presence::Absent)
+    const Result<EntryInfo> there = platform.Status(removal.there);
+    if (removal.replacedBy ? !there || there->kind != *removal.replacedBy
+                           : walk::PresenceOf(there) != Presence::Absent)
         return true;
     if (removal.folder) {
         // Succeeds only when the folder has become empty.
-        if (platform.RemoveFolder(removal.here) == 0)
+        if (platform.RemoveFolder(removal.here) == 0) {
             context.wrote = true;
+            if (removal.replacedBy)
+                replaced.push_back(removal.relative);
+        }
         return true;
     }
     if ((flags & kJobWatched) != 0)
         SetJobCurrentItem(context.job, removal.here.filename().native());
-    walk::Displace(context, removal.here, removal.history);
+    if (walk::Displace(context, removal.here, removal.history) && removal.replacedBy)
+        replaced.push_back(removal.relative);
     return true;
 }
 
 } // namespace
 
-void PruneTree(CopyContext& context, const Path& source, const Path& destination,
-               const Path& history, RemovalGuard* guard) {
+std::vector<std::string> PruneTree(CopyContext& context, const Path& source,
+                                   const Path& destination, const Path& history,
+                                   RemovalGuard* guard) {
+    std::vector<std::string> replaced;
     auto from = NormalizePath(source.native());
     auto to = NormalizePath(destination.native());
     std::optional<Path> keep =
         history.empty() ? std::optional<Path>(Path()) : NormalizePath(history.native());
     if (!from || !to || !keep)
-        return;
+        return replaced;
     // Without its source folder there is nothing to compare with: a missing source is not a
     // source that lost everything.
     auto sourceInfo = context.platform.Status(*from);
     auto destinationInfo = context.platform.Status(*to);
     if (!sourceInfo || !sourceInfo->IsFolder() || !destinationInfo || !destinationInfo->IsFolder())
-        return;
+        return replaced;
     SourceRoot root(context, *from, *sourceInfo);
     Collected collected;
     CollectLevel(context, root, *from, false, *to, destinationInfo->device, *keep, std::string(),
                  collected);
     if (context.cancelled || root.lost())
-        return;
+        return replaced;
 
     // The user's word on an earlier hold lets exactly those removals through; the others are
     // weighed without them.
@@ -228,8 +245,9 @@ void PruneTree(CopyContext& context, const Path& source, const Path& destination
     std::stable_sort(chosen.begin(), chosen.end(),
                      [](const Removal* a, const Removal* b) { return a < b; });
     for (const Removal* removal : chosen)
-        if (!Remove(context, root, *removal))
-            return;
+        if (!Remove(context, root, *removal, replaced))
+            break;
+    return replaced;
 }
 
 } // namespace orv

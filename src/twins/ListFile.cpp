@@ -59,6 +59,13 @@ public:
                    std::int32_t utcOffsetSeconds, ListRoots roots)
         : platform_(platform), file_(std::move(file)), utcOffset_(utcOffsetSeconds),
           roots_(std::move(roots)) {}
+    ~FileListWriter() override {
+        // A pass that never finished leaves no side file behind.
+        if (times_) {
+            times_.reset();
+            platform_.RemoveFile(timesTemporary_);
+        }
+    }
 
     bool Append(const Path& elderPath, const Path& youngerPath) override {
         // After a failed write the file may end in a partial line; adding more would glue a
@@ -98,8 +105,7 @@ public:
             Result<EntryInfo> younger =
                 youngerStatus ? Result<EntryInfo>(*youngerStatus) : platform_.Status(youngerPath);
             if (younger && younger->kind == info->kind)
-                changeTimes_.push_back(
-                    ChangeTimes{elderPath.native(), info->ctimeNs, younger->ctimeNs});
+                KeepChangeTimes(ChangeTimes{elderPath.native(), info->ctimeNs, younger->ctimeNs});
         }
         return true;
     }
@@ -113,22 +119,66 @@ public:
         const bool written = synced && closed && !failed_;
         // Kept only beside a whole list; without them the next run judges as before.
         const Path kept = ChangeTimesFileOf(listFile_);
-        if (written && !kept.empty())
-            platform_.WriteFileAtomic(kept, FormatChangeTimes(changeTimes_));
-        else if (!kept.empty())
+        const bool timesWritten = FinishChangeTimes();
+        if (written && timesWritten && platform_.Rename(timesTemporary_, kept, true) == 0)
+            return written;
+        if (!timesTemporary_.empty())
+            platform_.RemoveFile(timesTemporary_);
+        if (!kept.empty())
             platform_.RemoveFile(kept);
         return written;
     }
-    void SetListFile(Path listFile) { listFile_ = std::move(listFile); }
+
+    // The change times go to a side file as the records are written, so that a pair of any
+    // size costs no more memory; it takes its name beside the list when the list is whole.
+    void SetListFile(Path listFile) {
+        listFile_ = std::move(listFile);
+        timesTemporary_ = Path(ChangeTimesFileOf(listFile_).native() + ".new");
+        if (auto times = platform_.OpenOutput(timesTemporary_, OutputMode::Truncate, false))
+            times_ = std::move(*times);
+        else
+            timesFailed_ = true;
+    }
 
 private:
+    static constexpr std::size_t kTimesBuffer = 64 * 1024;
+
+    void KeepChangeTimes(const ChangeTimes& times) {
+        if (timesFailed_)
+            return;
+        pendingTimes_ += FormatChangeTimes({times});
+        if (pendingTimes_.size() >= kTimesBuffer)
+            FlushChangeTimes();
+    }
+
+    void FlushChangeTimes() {
+        if (!times_ || pendingTimes_.empty())
+            return;
+        if (times_->Write(pendingTimes_.data(), pendingTimes_.size()) != 0)
+            timesFailed_ = true;
+        pendingTimes_.clear();
+    }
+
+    bool FinishChangeTimes() {
+        if (!times_)
+            return false;
+        FlushChangeTimes();
+        const bool synced = times_->Sync() == 0;
+        const bool closed = times_->Close() == 0;
+        times_.reset();
+        return synced && closed && !timesFailed_;
+    }
+
     Platform& platform_;
     std::unique_ptr<OutputFile> file_;
     std::int32_t utcOffset_;
     ListRoots roots_;
     bool failed_ = false;
     Path listFile_;
-    std::vector<ChangeTimes> changeTimes_;
+    Path timesTemporary_;
+    std::unique_ptr<OutputFile> times_;
+    bool timesFailed_ = false;
+    std::string pendingTimes_;
 };
 
 } // namespace

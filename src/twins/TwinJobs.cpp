@@ -1,4 +1,5 @@
 #include "filesvc/PathUtil.h"
+#include "filesvc/Transfer.h"
 #include "platform/TemporaryNames.h"
 #include "sync/CopyEngine.h"
 #include "sync/RunLedger.h"
@@ -208,6 +209,63 @@ bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots
     return (*file)->Close() == 0 && written;
 }
 
+// The name a displaced version takes beside the kept one where no history keeps it:
+// "a-conflict.txt", "Dir-conflict" (numbered by the move when taken).
+std::string ConflictName(const std::string& name, bool folder) {
+    const std::size_t dot = folder ? std::string::npos : name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return name + "-conflict";
+    return name.substr(0, dot) + "-conflict" + name.substr(dot);
+}
+
+// Carries out the user's choices between two versions no run decides (one dated far ahead, or
+// entries of different kinds): the other side's version goes into history, or with history off
+// beside it under a "-conflict" name; the copy pass then puts the kept one on both sides. A
+// choice whose move failed stays for the next run.
+void ApplyKeepChoices(CopyContext& context, const std::string& pairName, const Path& elder,
+                      const Path& younger, const Path& history) {
+    Platform& platform = context.platform;
+    for (const KeepChoice& choice : ReadKeepChoices(platform, pairName)) {
+        const bool keepElder = choice.side == HeldSide::Elder;
+        const Path& keptRoot = keepElder ? elder : younger;
+        const Path kept(keptRoot.native() + choice.relative);
+        const Path other((keepElder ? younger : elder).native() + choice.relative);
+        if (RelativeBelow(kept.native(), keptRoot.native()) != choice.relative) {
+            RemoveKeepChoice(platform, pairName, choice); // no place of the pair
+            continue;
+        }
+        const Result<EntryInfo> keptInfo = platform.Status(kept);
+        const Result<EntryInfo> otherInfo = platform.Status(other);
+        if (walk::PresenceOf(keptInfo) == walk::Presence::Unknown ||
+            walk::PresenceOf(otherInfo) == walk::Presence::Unknown)
+            continue; // decided when both can be seen
+        if (!keptInfo) {
+            walk::ReportEntry(context, ReportCode::ConflictChoiceGone, kept);
+            RemoveKeepChoice(platform, pairName, choice);
+            continue;
+        }
+        if (!otherInfo) {
+            RemoveKeepChoice(platform, pairName, choice); // the copy pass puts it across
+            continue;
+        }
+        const Path target = !history.empty()
+                                ? Path(history.native() + choice.relative)
+                                : other.parent_path() / ConflictName(other.filename().native(),
+                                                                     otherInfo->IsFolder());
+        auto moved = MoveEntryNoReplace(platform, other, target);
+        if (!moved) {
+            walk::ReportFailure(context, ReportCode::EntryNotMoved, other, moved.error(), target);
+            continue;
+        }
+        context.wrote = true;
+        if (context.report)
+            context.report(Report{.code = ReportCode::ConflictResolved,
+                                  .path = kept.native(),
+                                  .detail = moved->native()});
+        RemoveKeepChoice(platform, pairName, choice);
+    }
+}
+
 } // namespace
 
 bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
@@ -322,6 +380,9 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 platform.RemoveFile(listFile);
             return;
         }
+        // Nothing may be displaced in a run that only adds: the choices wait.
+        if (!setup.additionsOnly)
+            ApplyKeepChoices(context, setup.pairName, elder, younger, history);
 
         CopyTree(context, elder, younger, history);
 

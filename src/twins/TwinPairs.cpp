@@ -83,12 +83,11 @@ Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& you
     return std::nullopt;
 }
 
-// With a list file, a folder that is missing, unreadable or emptied while the list records
-// entries is an absent folder, not a folder whose entries were all deleted. Emptied means that
-// none of the entries the list records directly under it is there any more, whatever else it
-// holds; for a list without such records, that it holds nothing at all.
-Problem ListedFolderProblem(Platform& platform, const Path& folder, const TwinListSurvey& survey,
-                            bool keepsTopLevel) {
+// With a list file, a folder that is missing or unreadable is an absent folder, not a folder
+// whose entries were all deleted. A folder emptied by a drive not mounted is found elsewhere
+// than at the last run (its mount point differs) and waits as moved; one emptied otherwise
+// (another drive mounted in its place, the user) is held by the deletion guard.
+Problem ListedFolderProblem(Platform& platform, const Path& folder) {
     auto info = platform.Status(folder);
     if (!info)
         return IsNotFound(info.error())
@@ -96,28 +95,7 @@ Problem ListedFolderProblem(Platform& platform, const Path& folder, const TwinLi
                    : Found(ReportCode::PairFolderUnreadable, folder, {}, info.error());
     if (!info->IsFolder())
         return Found(ReportCode::PairFolderNotAFolder, folder);
-    if (survey.state != TwinListState::HasEntries)
-        return std::nullopt;
-    if (survey.recordsTopLevel) {
-        if (keepsTopLevel)
-            return std::nullopt;
-        return Found(ReportCode::PairFolderLacksListed, folder);
-    }
-    auto reader = platform.OpenFolder(folder);
-    if (!reader)
-        return Found(ReportCode::PairFolderUnreadable, folder, {}, reader.error());
-    EntryInfo entry;
-    if ((*reader)->Next(entry))
-        return std::nullopt;
-    if (ErrorCode error = (*reader)->error(); error != 0)
-        return Found(ReportCode::PairFolderUnreadable, folder, {}, error);
-    return Found(ReportCode::PairFolderEmptied, folder);
-}
-
-// False only when the entry is known not to be there.
-bool MayStand(Platform& platform, const std::string& path) {
-    auto info = platform.Status(Path(path));
-    return info || !IsNotFound(info.error());
+    return std::nullopt;
 }
 
 // Whether a missing history folder may be made: on the drive whose volume name the settings
@@ -171,17 +149,6 @@ HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
     if (ErrorCode error = ProbeKeepingRoot(state.platform, *folder); error != 0)
         return unavailable(error);
     return HistoryChoice{*folder / generation / leaf};
-}
-
-// An empty folder on its parent's filesystem: what an unmounted drive leaves behind.
-bool IsEmptyStandIn(Platform& platform, const Path& folder) {
-    auto info = platform.Status(folder);
-    auto parent = platform.Status(folder.parent_path());
-    if (!info || !parent || info->device != parent->device)
-        return false;
-    auto reader = platform.OpenFolder(folder);
-    EntryInfo entry;
-    return reader && !(*reader)->Next(entry) && (*reader)->error() == 0;
 }
 
 // Whether both folders are where the pair's last run found them. A folder found elsewhere
@@ -275,19 +242,10 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
     survey.state = TwinListState::NoEntries;
     ListRecord record;
     while (reader->Next(record)) {
-        auto place = RecordPlace(record, elder, younger);
-        if (!place)
-            continue;
-        survey.state = TwinListState::HasEntries;
-        if (place->find('/', 1) != std::string::npos)
-            continue; // below a recorded folder
-        survey.recordsTopLevel = true;
-        if (!survey.elderKeepsTopLevel)
-            survey.elderKeepsTopLevel = MayStand(platform, record.elderPath);
-        if (!survey.youngerKeepsTopLevel)
-            survey.youngerKeepsTopLevel = MayStand(platform, record.youngerPath);
-        if (survey.elderKeepsTopLevel && survey.youngerKeepsTopLevel)
+        if (RecordPlace(record, elder, younger)) {
+            survey.state = TwinListState::HasEntries;
             break;
+        }
     }
     return survey;
 }
@@ -340,10 +298,8 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
         break;
     case TwinListState::NoEntries:
     case TwinListState::HasEntries:
-        for (const bool elderSide : {true, false}) {
-            const Path& folder = elderSide ? pair.elder : pair.younger;
-            const bool keeps = elderSide ? survey.elderKeepsTopLevel : survey.youngerKeepsTopLevel;
-            if (Problem problem = ListedFolderProblem(platform, folder, survey, keeps)) {
+        for (const Path& folder : {pair.elder, pair.younger}) {
+            if (Problem problem = ListedFolderProblem(platform, folder)) {
                 ReportPair(state, name, *problem);
                 return std::nullopt;
             }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Taking a pair at the start of its turn: its folders from the two pair records, the checks that
-// keep a run from acting on a folder that vanished or was emptied, from working on nested
-// folders, and from trusting a list file that is not this pair's.
+// keep a run from acting on a folder that vanished or was found elsewhere, from working on
+// nested folders, and from trusting a list file that is not this pair's.
 
 #include "twins/TwinEngine.h"
 
@@ -19,15 +19,9 @@ enum class TwinListState : std::uint8_t {
     Unreadable, // a list file stands there but cannot be read
 };
 
-// The list file's state, and for each side whether any entry the list records directly under
-// that side's folder still stands there (or cannot be proved gone). A side that holds none of
-// them lost them all at once: a drive formatted anew or another one mounted in its place, whose
-// own entries (lost+found, a trash folder) say nothing about the pair.
+// The list file's state.
 struct TwinListSurvey {
     TwinListState state = TwinListState::None;
-    bool recordsTopLevel = false; // the list records entries directly under the folders
-    bool elderKeepsTopLevel = false;
-    bool youngerKeepsTopLevel = false;
 };
 
 TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Path& elder,
@@ -35,7 +29,7 @@ TwinListSurvey SurveyTwinList(Platform& platform, const Path& listFile, const Pa
 
 // The pair's folders, ready for its sync run, or nothing when the pair is skipped this run
 // (reported, once for the pair, unless a folder text is empty). A pair with a list file never gets
-// a folder created: a missing or emptied folder then skips the pair. `history` is the pair's
+// a folder created: a missing folder then skips the pair. `history` is the pair's
 // history path or empty.
 std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string& name,
                                         const TwinSide& elder, const TwinSide& younger);

@@ -98,6 +98,10 @@ TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
         {{"settings", "set", "Mirror", "使用", "1", "2"}, "settings"},
         {{"settings", "get", "Mirror", "使用", "extra"}, "settings"},
         {{"settings", "list", "Mirror", "extra"}, "settings"},
+        {{"keep", "twins", "P", "a.txt"}, "keep"},
+        {{"keep", "mirror", "P", "a.txt", "elder"}, "keep"},
+        {{"keep", "twins", "P", "a.txt", "newer"}, "keep"},
+        {{"keep", "twins", "P", "a.txt", "elder", "x"}, "keep"},
     };
     for (const auto& [args, topic] : cases) {
         const ParsedArgs parsed = ParseArgs(args);
@@ -117,6 +121,10 @@ TEST(CliArgs, ListCommandsTakeTheirOperandsAndTheNameOption) {
     ASSERT_TRUE(pair.request) << pair.error;
     EXPECT_EQ(pair.request->command, Command::TwinsAdd);
     EXPECT_EQ(pair.request->operands, (std::vector<std::string>{"Work", "/a", "/b"}));
+    auto keep = ParseArgs({"keep", "twins", "Work", "Docs/a.txt", "younger"});
+    ASSERT_TRUE(keep.request) << keep.error;
+    EXPECT_EQ(keep.request->command, Command::Keep);
+    EXPECT_EQ(keep.request->operands, (std::vector<std::string>{"Work", "Docs/a.txt", "younger"}));
     auto run = ParseArgs({"run", "--quiet", "twins"});
     ASSERT_TRUE(run.request) << run.error;
     EXPECT_TRUE(run.request->quiet);

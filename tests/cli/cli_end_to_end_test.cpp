@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace orv {
@@ -201,6 +202,71 @@ TEST_F(CliEndToEndTest, HeldDeletionsWaitForConfirmOrRestore) {
     EXPECT_EQ(Cli({"run", "twins"}).status, 0);
     EXPECT_FALSE(fs::exists(home / "elder/d/f1.txt")) << "carried over";
     EXPECT_TRUE(fs::exists(home / "elder/d/f12.txt"));
+}
+
+// A Mirror source whose link now points at another folder gives nothing until the user
+// confirms it there; the confirming run only adds.
+TEST_F(CliEndToEndTest, AMovedMirrorSourceWaitsForConfirm) {
+    WriteFile(home / "s1/a.txt", "a");
+    WriteFile(home / "s2/b.txt", "b");
+    fs::create_directories(home / "mirror");
+    fs::create_directory_symlink(home / "s1", home / "docs");
+    Set("Mirror", "フォルダ", (home / "mirror").string());
+    Set("Mirror", "フォルダ0", "Docs;" + (home / "docs").string());
+    Set("Mirror", "使用", "1");
+    ASSERT_EQ(Cli({"run", "mirror"}).status, 0);
+    const fs::path copy = home / "mirror/移身/docs";
+    ASSERT_TRUE(fs::exists(copy / "a.txt"));
+
+    fs::remove(home / "docs");
+    fs::create_directory_symlink(home / "s2", home / "docs");
+    auto r = Cli({"run", "mirror"});
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find((home / "s2").string() + " is not the folder of its last run ("),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(copy / "a.txt"));
+    EXPECT_FALSE(fs::exists(copy / "b.txt"));
+    r = Cli({"status"});
+    EXPECT_NE(r.out.find("\": the source moved (it was " + (home / "s1").string()),
+              std::string::npos)
+        << r.out;
+
+    r = Cli({"confirm", "mirror", "Docs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Cli({"run", "mirror"}).status, 0);
+    EXPECT_TRUE(fs::exists(copy / "a.txt")) << "the confirming run removes nothing";
+    EXPECT_TRUE(fs::exists(copy / "b.txt"));
+    EXPECT_EQ(Cli({"status"}).out.find("Held deletions"), std::string::npos);
+}
+
+// A version dated far ahead of the clock never replaces an edit; "keep" settles it.
+TEST_F(CliEndToEndTest, KeepSettlesAVersionDatedFarAhead) {
+    WriteFile(home / "elder/photo.jpg", "camera");
+    const timespec year2099[2] = {{4'070'908'800, 0}, {4'070'908'800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (home / "elder/photo.jpg").c_str(), year2099, 0), 0);
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    ASSERT_EQ(Cli({"run", "twins"}).status, 0);
+    WriteFile(home / "younger/photo.jpg", "edited");
+    auto r = Cli({"run", "twins"});
+    EXPECT_EQ(r.status, 6) << r.err;
+    EXPECT_NE(r.err.find("dated more than a day ahead"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(home / "elder/photo.jpg"), "camera");
+
+    EXPECT_EQ(Cli({"keep", "twins", "Q", "photo.jpg", "younger"}).status, 2);
+    EXPECT_EQ(Cli({"keep", "twins", "P", "other.jpg", "younger"}).status, 2);
+    EXPECT_EQ(Cli({"keep", "twins", "P", "../photo.jpg", "younger"}).status, 2);
+    r = Cli({"keep", "twins", "P", (home / "younger/photo.jpg").string(), "younger"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("-conflict"), std::string::npos) << r.out;
+    r = Cli({"run", "twins"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* side : {"elder", "younger"}) {
+        EXPECT_EQ(ReadFile(home / side / "photo.jpg"), "edited") << side;
+        EXPECT_EQ(ReadFile(home / side / "photo-conflict.jpg"), "camera") << side;
+    }
 }
 
 TEST_F(CliEndToEndTest, EveryRefusalGivesStatusTwoAndChangesNothing) {

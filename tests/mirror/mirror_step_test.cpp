@@ -309,5 +309,175 @@ TEST_F(MirrorStepTest, ARemovalPastTheGuardWaitsWhileNewFilesStillGoAcross) {
     EXPECT_TRUE(shadowed) << "removed into the shadow copies";
 }
 
+// --- a source found elsewhere than at its last run ------------------------------------------
+
+// A source reached through a link that now points elsewhere is not the folder its mirror copy
+// was made of: nothing is copied or removed until the user confirms it, and the confirming run
+// only adds.
+TEST_F(MirrorStepTest, ASourceFoundElsewhereGivesNothingUntilConfirmed) {
+    platform.AddFile("/s1/a.txt", "a", kT0);
+    platform.AddFile("/s1/b.txt", "b", kT0);
+    platform.AddSymlink("/ls", "s1");
+    SetSources({"L;/ls"});
+    RunNow();
+    ASSERT_EQ(platform.Tree("/m/移身/ls"), (Tree{"a.txt", "b.txt"}));
+
+    platform.RemoveFile("/ls");
+    platform.AddSymlink("/ls", "s2");
+    platform.AddFile("/s2/other.txt", "o", kT0);
+    for (int run = 0; run < 2; ++run) {
+        platform.Advance(kMinute);
+        events.reports.clear();
+        RunNow();
+        EXPECT_EQ(platform.Tree("/m/移身/ls"), (Tree{"a.txt", "b.txt"})) << "run " << run;
+        EXPECT_FALSE(platform.Exists("/m/影身"));
+        EXPECT_THAT(events.reports,
+                    ::testing::ElementsAre(ReportIs(ReportCode::SourceMoved, "L", "/s2")));
+    }
+    ASSERT_EQ(LoadHolds(platform).size(), 1u);
+    EXPECT_EQ(LoadHolds(platform)[0].movedFrom, "/s1");
+
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Mirror, "/ls", HoldDecision::Confirm), 0);
+    platform.Advance(kMinute);
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/ls"), (Tree{"a.txt", "b.txt", "other.txt"}))
+        << "the confirming run only adds";
+    EXPECT_TRUE(LoadHolds(platform).empty());
+
+    platform.Advance(kMinute);
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/ls"), Tree{"other.txt"}) << "then it is mirrored as usual";
+}
+
+TEST_F(MirrorStepTest, ConfirmingASourceThatIsAnEmptyStandInIsRefused) {
+    platform.AddFile("/s1/a.txt", "a", kT0);
+    platform.AddSymlink("/ls", "s1");
+    SetSources({"L;/ls"});
+    RunNow();
+    platform.RemoveFile("/ls");
+    platform.AddSymlink("/ls", "s3");
+    platform.AddFolder("/s3");
+    platform.Advance(kMinute);
+    RunNow();
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Mirror, "/ls", HoldDecision::Confirm), 0);
+    events.reports.clear();
+    platform.Advance(kMinute);
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身/ls"), Tree{"a.txt"});
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::SourceMovedEmpty, "L", "/s3")));
+    EXPECT_EQ(LoadHolds(platform).size(), 1u) << "still held";
+}
+
+// A source drive that is not mounted leaves its empty mount folder on the filesystem beneath,
+// labelled or not: the source waits, its mirror copy untouched, and goes on once it is back.
+class MirrorSourceUnmountedTest : public MirrorStepTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MirrorSourceUnmountedTest, TheMirrorCopyIsKeptAndTheSourceWaits) {
+    const FakeVolume stick{.label = GetParam()};
+    platform.AddMount("/usb", stick);
+    platform.AddFile("/usb/a.txt", "a", kT0);
+    platform.AddFile("/usb/d/b.txt", "b", kT0);
+    SetSources({"U;/usb"});
+    RunNow();
+    const Tree copy = platform.Tree("/m/移身/usb");
+    ASSERT_EQ(copy.size(), 3u);
+
+    platform.Unmount("/usb");
+    platform.Advance(kMinute);
+    events.reports.clear();
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/usb"), copy);
+    EXPECT_FALSE(platform.Exists("/m/影身"));
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::SourceMoved, "U", "/usb")));
+
+    platform.AddMount("/usb", stick);
+    platform.AddFile("/usb/a.txt", "a", kT0);
+    platform.AddFile("/usb/new.txt", "n", kT0);
+    platform.Advance(kMinute);
+    events.reports.clear();
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m/移身/usb"), (Tree{"a.txt", "new.txt"}));
+    EXPECT_THAT(events.reports, ::testing::Contains(ReportIs(ReportCode::HoldCleared, "U")));
+    EXPECT_TRUE(LoadHolds(platform).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MirrorSourceUnmountedTest, ::testing::Values("", "STICK"),
+                         [](const auto& info) {
+                             return std::string(*info.param ? "Labelled" : "Unlabelled");
+                         });
+
+// --- a folder that became a file, or the reverse -----------------------------------------------
+
+struct KindSwapCase {
+    const char* name;
+    bool shadows;
+    bool folderBecomesFile;
+};
+
+void PrintTo(const KindSwapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MirrorKindSwapTest : public MirrorStepTest,
+                           public ::testing::WithParamInterface<KindSwapCase> {};
+
+TEST_P(MirrorKindSwapTest, TheMirrorCopyFollowsInOneRun) {
+    const KindSwapCase& c = GetParam();
+    state.mirror.shadowOn = c.shadows;
+    platform.AddFile("/src/keep.txt", "k", kT0);
+    if (c.folderBecomesFile)
+        platform.AddFile("/src/x/inner.txt", "old inner", kT0);
+    else
+        platform.AddFile("/src/x", "old file", kT0);
+    SetSources({"S;/src"});
+    RunNow();
+
+    platform.RemoveTree("/src/x");
+    if (c.folderBecomesFile)
+        platform.AddFile("/src/x", "new file", kT0 + kMinute);
+    else
+        platform.AddFile("/src/x/inner.txt", "new inner", kT0 + kMinute);
+    platform.Advance(kMinute);
+    events.reports.clear();
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/m/移身/src"), platform.Tree("/src"));
+    EXPECT_EQ(
+        platform.ReadContent(c.folderBecomesFile ? "/m/移身/src/x" : "/m/移身/src/x/inner.txt"),
+        c.folderBecomesFile ? "new file" : "new inner");
+    EXPECT_TRUE(events.reports.empty());
+    const std::string old = c.folderBecomesFile ? "/src/x/inner.txt" : "/src/x";
+    if (c.shadows) {
+        std::string shadowed;
+        for (const std::string& entry : platform.Tree("/m/影身"))
+            if (entry.ends_with(old))
+                shadowed = entry;
+        ASSERT_FALSE(shadowed.empty()) << "the old entry is kept in the shadow copies";
+        EXPECT_EQ(platform.ReadContent("/m/影身/" + shadowed),
+                  c.folderBecomesFile ? "old inner" : "old file");
+    } else {
+        EXPECT_FALSE(platform.Exists("/m/影身"));
+    }
+
+    // Settled: the next run finds nothing to do.
+    const Tree settled = platform.Tree("/m");
+    platform.Advance(kMinute);
+    RunNow();
+    EXPECT_EQ(platform.Tree("/m"), settled);
+    EXPECT_TRUE(events.reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MirrorKindSwapTest,
+    ::testing::Values(KindSwapCase{"FolderBecomesFileWithShadows", true, true},
+                      KindSwapCase{"FolderBecomesFileWithoutShadows", false, true},
+                      KindSwapCase{"FileBecomesFolderWithShadows", true, false},
+                      KindSwapCase{"FileBecomesFolderWithoutShadows", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace orv::test

@@ -1,6 +1,7 @@
 // The copy engine's guards: what it cannot see it leaves alone, it never mixes kinds of
-// entries, never displaces a file before its replacement is safe, never collapses names on a
-// filesystem that folds case, and never enters what the run writes or another filesystem.
+// entries (a one-way copy's removal pass makes way for the source's new kind), never displaces a
+// file before its replacement is safe, never collapses names on a filesystem that folds case, and
+// never enters what the run writes or another filesystem.
 
 #include "sync/CopyEngine.h"
 #include "sync/EngineTestSupport.h"
@@ -115,39 +116,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnknownStatusTest, ::testing::ValuesIn(kUnknownC
 
 // --- kinds are never mixed -------------------------------------------------------------------
 
-TEST_F(CopyMendTest, SymbolicLinkWhereTheSourceHasAFolderIsNeitherEnteredNorReplaced) {
+TEST_F(CopyMendTest, SymbolicLinkWhereTheSourceHasAFolderIsNeverEnteredAndMakesWayOneWay) {
     platform.AddFile("/s/sub/new.txt", "n");
     platform.AddFile("/elsewhere/own.txt", "o");
     platform.AddSymlink("/d/sub", "/elsewhere");
     CopyContext context = Context(kJobOneWay);
 
     CopyTree(context, "/s", "/d", "/h");
-    PruneTree(context, "/s", "/d", "/h");
+    const std::vector<std::string> replaced = PruneTree(context, "/s", "/d", "/h");
 
     EXPECT_EQ(platform.Tree("/elsewhere"), Tree{"own.txt"});
-    EXPECT_EQ(platform.Tree("/d"), Tree{"sub -> /elsewhere"});
-    EXPECT_THAT(reports, ElementsAre(ReportIs(ReportCode::EntryOtherKind, "", "/d/sub")));
+    EXPECT_EQ(platform.Tree("/d"), Tree{});
+    EXPECT_EQ(platform.Tree("/h"), Tree{"sub -> /elsewhere"}) << "the link itself, not its target";
+    EXPECT_EQ(replaced, std::vector<std::string>{"/sub"});
+    EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneAndReported) {
+TEST_F(CopyMendTest, EntriesOfAnotherKindAreLeftAloneTwoWayAndMakeWayOneWay) {
     platform.AddFile("/s/was-folder", "file now");
     platform.AddFile("/d/was-folder/inner.txt", "i", kT0 - kMinute);
     platform.AddFile("/s/was-file/inner.txt", "i");
     platform.AddFile("/d/was-file", "old file", kT0 - kMinute);
     platform.AddSymlink("/s/link", "target");
     platform.AddFile("/d/link", "a file", kT0 - kMinute);
-    CopyContext context = Context(0);
+    const Tree source = platform.Tree("/s");
+    const Tree destination = platform.Tree("/d");
 
-    CopyTree(context, "/s", "/d", "/h");
-    PruneTree(context, "/s", "/d", "/h");
-
-    EXPECT_EQ(platform.Tree("/d"),
-              (Tree{"link", "was-file", "was-folder/", "was-folder/inner.txt"}));
-    EXPECT_EQ(platform.Tree("/s"),
-              (Tree{"link -> target", "was-file/", "was-file/inner.txt", "was-folder"}));
+    CopyContext twoWay = Context(0);
+    CopyTree(twoWay, "/s", "/d", "/h");
+    EXPECT_EQ(platform.Tree("/d"), destination);
+    EXPECT_EQ(platform.Tree("/s"), source);
     EXPECT_THAT(CodesOf(reports),
                 ElementsAre(ReportCode::EntryOtherKind, ReportCode::EntryOtherKind,
                             ReportCode::EntryOtherKind));
+
+    // One-way, the copy pass leaves them to the removal pass, which takes them out of the way.
+    reports.clear();
+    CopyContext oneWay = Context(kJobOneWay);
+    CopyTree(oneWay, "/s", "/d", "/h");
+    EXPECT_EQ(platform.Tree("/d"), destination);
+    const std::vector<std::string> replaced = PruneTree(oneWay, "/s", "/d", "/h");
+    EXPECT_THAT(replaced, ::testing::UnorderedElementsAre("/link", "/was-file", "/was-folder"));
+    EXPECT_EQ(platform.Tree("/d"), Tree{});
+    EXPECT_EQ(platform.Tree("/h"),
+              (Tree{"link", "was-file", "was-folder/", "was-folder/inner.txt"}));
+    EXPECT_EQ(platform.Tree("/s"), source);
+    EXPECT_TRUE(reports.empty());
 }
 
 // --- nothing displaced without a safe replacement ---------------------------------------------

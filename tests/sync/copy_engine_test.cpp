@@ -127,12 +127,14 @@ TEST_F(CopyEngineTest, PruneTreeRemovesWhatTheSourceLacksIntoHistory) {
     platform.FailOn(FakeOp::EntryStatus, "/d/held/unseen.txt", EIO);
     CopyContext context = Context(kJobOneWay);
 
-    PruneTree(context, "/s", "/d", "/h");
+    const std::vector<std::string> replaced = PruneTree(context, "/s", "/d", "/h");
 
-    EXPECT_EQ(platform.Tree("/d"),
-              (Tree{"held/", "held/unseen.txt", "keep.txt", "other/", "other/inner.txt", "sub/"}));
-    EXPECT_EQ(platform.Tree("/h"), (Tree{"dir/", "dir/deeper/", "dir/deeper/y.txt", "dir/x.txt",
-                                         "gone.txt", "sub/", "sub/old.txt"}));
+    EXPECT_EQ(platform.Tree("/d"), (Tree{"held/", "held/unseen.txt", "keep.txt", "sub/"}));
+    // The folder where the source now has a file makes way for it, like a removed one.
+    EXPECT_EQ(platform.Tree("/h"),
+              (Tree{"dir/", "dir/deeper/", "dir/deeper/y.txt", "dir/x.txt", "gone.txt", "other/",
+                    "other/inner.txt", "sub/", "sub/old.txt"}));
+    EXPECT_EQ(replaced, std::vector<std::string>{"/other"});
 }
 
 TEST_F(CopyEngineTest, PruneTreeWithoutSourceFolderRemovesNothing) {

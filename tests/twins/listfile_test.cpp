@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,54 @@ TEST_F(ListFileTest, AfterAFailedWriteTheRestOfThePassIsLeftOut) {
     auto reader = ListReader::Open(fake, list);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(ReadAll(*reader).empty());
+}
+
+// The change times go to a side file as the records are written, not into memory until the
+// end; the side file takes its name beside the list only with a whole list.
+TEST_F(ListFileTest, ChangeTimesStreamToASideFileNamedOnlyWithAWholeList) {
+    const Path list = WriteListHeader(fake, "Docs", "/eld", "/yng", 0);
+    const Path times(list.native() + ".ctime");
+    const Path pending(times.native() + ".new");
+    fake.AddFile(times, "an older run's\n");
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "/" + std::string(60, 'n') + std::to_string(i);
+        fake.AddFile("/eld" + name, "e", kWrittenAt * kSecond);
+        fake.AddFile("/yng" + name, "y", kWrittenAt * kSecond);
+    }
+    {
+        auto writer = ListWriter::Open(fake, list, 0);
+        ASSERT_TRUE(writer);
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "/" + std::string(60, 'n') + std::to_string(i);
+            ASSERT_TRUE(writer->Append("/eld" + name, "/yng" + name));
+        }
+        EXPECT_GT(fake.ReadContent(pending).value_or("").size(), 64u * 1024)
+            << "written as the pass goes";
+        EXPECT_EQ(fake.ReadContent(times), "an older run's\n");
+        ASSERT_TRUE(writer->Finish());
+    }
+    EXPECT_FALSE(fake.Exists(pending));
+    const std::string text = fake.ReadContent(times).value_or("");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kFiles);
+    const auto parsed = ParseChangeTimes(text);
+    EXPECT_EQ(parsed.size(), std::size_t{kFiles});
+    EXPECT_TRUE(parsed.contains("/eld/" + std::string(60, 'n') + "0"));
+
+    // A pass that never finished leaves nothing pending; one whose list failed, no side file.
+    {
+        auto writer = ListWriter::Open(fake, list, 0);
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->Append("/eld/" + std::string(60, 'n') + "0",
+                                   "/yng/" + std::string(60, 'n') + "0"));
+    }
+    EXPECT_FALSE(fake.Exists(pending));
+    auto writer = ListWriter::Open(fake, list, 0);
+    ASSERT_TRUE(writer);
+    fake.FailOn(FakeOp::OutputSync, list, EIO);
+    EXPECT_FALSE(writer->Finish());
+    EXPECT_FALSE(fake.Exists(times));
+    EXPECT_FALSE(fake.Exists(pending));
 }
 
 class ListReaderTest : public ListFileTest {

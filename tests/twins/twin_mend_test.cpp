@@ -1,4 +1,4 @@
-// The Twin engine's guards: a vanished or emptied folder is not a deletion, a list file speaks
+// The Twin engine's guards: a vanished or unmounted folder is not a deletion, a list file speaks
 // only for its own pair, a stale or unsynced list is never trusted, what cannot be seen is not
 // gone, nested pairs are refused, and what is reported finished is on disk.
 
@@ -17,31 +17,43 @@ std::string ListBytes(FakePlatform& platform, const Path& list) {
     return bytes ? *bytes : std::string("(none)");
 }
 
-// --- a vanished or emptied folder is not a deletion
+// --- a vanished or unmounted folder is not a deletion
 // -----------------------------------------------
 
-enum class Vanish { Removed, Emptied };
+// An unmounted drive leaves its empty mount folder, whether it has a label or not.
+enum class Vanish { Removed, Unmounted, UnmountedLabelled };
 
 void PrintTo(Vanish vanish, std::ostream* os) {
-    *os << (vanish == Vanish::Removed ? "Removed" : "Emptied");
+    *os << (vanish == Vanish::Removed     ? "Removed"
+            : vanish == Vanish::Unmounted ? "Unmounted"
+                                          : "UnmountedLabelled");
 }
 
 class VanishedYoungerTest : public TwinFakeTest, public ::testing::WithParamInterface<Vanish> {
 protected:
-    // The emptied younger folder is a mount point whose drive went away.
+    VanishedYoungerTest() {
+        // What keeps the elder's files here is not the mass-deletion guard.
+        state.general.deletionGuardPercent = 0;
+    }
+
     Path Younger() const { return GetParam() == Vanish::Removed ? "/y" : "/usb"; }
 
+    void MountYounger() {
+        if (GetParam() != Vanish::Removed)
+            platform.AddMount(
+                "/usb",
+                FakeVolume{.label = GetParam() == Vanish::UnmountedLabelled ? "STICK" : ""});
+    }
+
     void PutYoungerBack() {
-        if (GetParam() == Vanish::Emptied)
-            platform.AddMount("/usb", FakeVolume{});
+        MountYounger();
         platform.AddFile(Younger() / "e1.txt", "1", kT0);
         platform.AddFile(Younger() / "e2.txt", "2", kT0);
     }
 };
 
 TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
-    if (GetParam() == Vanish::Emptied)
-        platform.AddMount("/usb", FakeVolume{});
+    MountYounger();
     platform.AddFile("/e/e1.txt", "1", kT0);
     platform.AddFile("/e/e2.txt", "2", kT0);
     AddPair("P", "/e", Younger().native());
@@ -65,10 +77,10 @@ TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
     }
     EXPECT_EQ(ListBytes(platform, ListOf("P")), listAfterFirstRun);
     // The emptied mount point is no longer the drive the pair's last run found there.
-    EXPECT_THAT(events.reports, ElementsAre(ReportIs(GetParam() == Vanish::Removed
-                                                         ? ReportCode::PairFolderMissing
-                                                         : ReportCode::PairSideMoved,
-                                                     "P", Younger().native())));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(GetParam() == Vanish::Removed ? ReportCode::PairFolderMissing
+                                                                   : ReportCode::PairSideMoved,
+                                     "P", Younger().native())));
 
     PutYoungerBack();
     RunNow();
@@ -78,16 +90,18 @@ TEST_P(VanishedYoungerTest, PairWaitsUntilTheFolderIsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VanishedYoungerTest,
-                         ::testing::Values(Vanish::Removed, Vanish::Emptied),
+                         ::testing::Values(Vanish::Removed, Vanish::Unmounted,
+                                           Vanish::UnmountedLabelled),
                          [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 // A drive formatted anew, or another one mounted in the pair's place, holds entries of its
-// own: they do not make it the folder the list describes.
+// own: they do not make it the folder the list describes. Its filesystem is another one.
 class ReformattedYoungerTest : public TwinFakeTest,
                                public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
-    platform.AddMount("/usb", FakeVolume{});
+    state.general.deletionGuardPercent = 0;
+    platform.AddMount("/usb", FakeVolume{.label = "UUID=1111-AAAA"});
     platform.AddFile("/e/a.txt", "a", kT0);
     platform.AddFile("/e/b.txt", "b", kT0);
     platform.AddFile("/e/dir/c.txt", "c", kT0);
@@ -97,7 +111,7 @@ TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
     const std::string list = ListBytes(platform, ListOf("P"));
 
     platform.Unmount("/usb");
-    platform.AddMount("/usb", FakeVolume{});
+    platform.AddMount("/usb", FakeVolume{.label = "UUID=2222-BBBB"});
     for (const std::string& own : GetParam())
         platform.AddFolder(Path("/usb") / own);
     const Tree fresh = platform.Tree("/usb");
@@ -107,8 +121,7 @@ TEST_P(ReformattedYoungerTest, ElderIsUntouchedAndTheListKept) {
     EXPECT_EQ(platform.Tree("/usb"), fresh);
     EXPECT_FALSE(platform.Exists("/hist/弟0101-0001"));
     EXPECT_EQ(ListBytes(platform, ListOf("P")), list);
-    EXPECT_THAT(events.reports,
-                ElementsAre(ReportIs(ReportCode::PairFolderLacksListed, "P", "/usb")));
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(ReportCode::PairSideMoved, "P", "/usb")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
@@ -121,6 +134,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReformattedYoungerTest,
                                  name += (name.empty() ? "" : "And") + CaseName(own);
                              return name;
                          });
+
+// The same drive emptied but for a stray entry of its own, or another drive that cannot be told
+// apart (no label, no UUID): the guard holds the loss of the whole top level, and only new
+// entries go across.
+TEST_F(TwinFakeTest, ASideEmptiedOnTheSameFilesystemIsHeldNotCarriedOver) {
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/e/a.txt", "a", kT0);
+    platform.AddFile("/e/b.txt", "b", kT0);
+    platform.AddFile("/e/dir/c.txt", "c", kT0);
+    AddPair("P", "/e", "/usb");
+    RunNow();
+
+    platform.Unmount("/usb");
+    platform.AddMount("/usb", FakeVolume{});
+    platform.AddFile("/usb/.directory", "[Desktop Entry]");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e"), (Tree{".directory", "a.txt", "b.txt", "dir/", "dir/c.txt"}));
+    EXPECT_FALSE(platform.Exists("/hist/弟0101-0001"));
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(ReportCode::PairDeletionsHeld, "P", "/usb")));
+}
 
 TEST_F(TwinFakeTest, ARecordedEntryLeftMakesTheOthersOrdinaryDeletions) {
     state.general.deletionGuardPercent = 0; // the mass-deletion guard is tested on its own
