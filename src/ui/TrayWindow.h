@@ -84,6 +84,10 @@ public:
     // Refreshes the items' states from the features, the flags and the words.
     void RefreshMenu();
 
+    // What the tray says of a run's end: a run with failures once per feature until a run
+    // ends without; the reports of the run that were not met again may be told of anew.
+    void OnRunEnded(const LastRun& run);
+
     // AppEvents: called on this thread by the feature steps.
     void PostAppMessage(AppMessage message) override;
     void Report(const orv::Report& report) override;
@@ -112,10 +116,6 @@ signals:
     void broughtToFront();
     // A step's report, as it arrives (the progress dialog looks for holds among them).
     void reported(const orv::Report& report);
-
-    // What the tray says of a run's end: a run with failures once per feature until a run
-    // ends without; the reports of the run that were not met again may be told of anew.
-    void OnRunEnded(const LastRun& run);
 
 private:
     void HandleAppMessage(AppMessage message);
