@@ -113,6 +113,11 @@ void AdditionsOnlyRecorder::Report(const orv::Report& report) {
 }
 
 void AdditionsOnlyRecorder::FeatureRunEnded(ReportFeature feature) {
+    Keep(feature);
+    inner_.FeatureRunEnded(feature);
+}
+
+void AdditionsOnlyRecorder::Keep(ReportFeature feature) {
     const std::vector<AdditionsOnlyEntry> before = LoadAdditionsOnly(platform_);
     std::vector<AdditionsOnlyEntry> after;
     for (const AdditionsOnlyEntry& e : before)

@@ -48,6 +48,8 @@ public:
     void FeatureRunEnded(ReportFeature feature) override;
 
 private:
+    void Keep(ReportFeature feature);
+
     Platform& platform_;
     AppEvents& inner_;
     std::vector<AdditionsOnlyEntry> seen_; // in the runs not yet ended

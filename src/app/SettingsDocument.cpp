@@ -1,5 +1,7 @@
 #include "app/SettingsDocument.h"
 
+#include "app/Utf8Check.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -120,6 +122,13 @@ std::optional<std::string_view> ParseKeyLine(std::string_view line) {
     return path;
 }
 
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+constexpr std::string_view kCutShort = "cut short: the last line has no end";
+constexpr std::string_view kOtherEncoding = "not UTF-8 text (saved in another encoding?)";
+
 } // namespace
 
 SettingValue SettingValue::Number(std::string name, std::uint32_t number) {
@@ -173,36 +182,85 @@ std::string QuoteSettingText(std::string_view text) {
 }
 
 SettingsDocument SettingsDocument::Parse(std::string_view bytes) {
-    SettingsDocument doc;
+    return ParseChecked(bytes).document;
+}
+
+CheckedSettings SettingsDocument::ParseChecked(std::string_view bytes) {
+    CheckedSettings out;
+    SettingsDocument& doc = out.document;
+    const auto note = [&out](std::size_t line, std::string_view what) {
+        if (!out.damage)
+            out.damage = SettingsDamage{line, std::string(what)};
+    };
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        // Every other byte is NUL: nothing in it can be a line of ours.
+        note(1, "UTF-16 text (settings files are UTF-8)");
+        return out;
+    }
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3); // an editor's UTF-8 mark
     // The key that value lines belong to; none after a damaged key line, so that its values
     // are never taken for those of the key above it.
     std::optional<std::string> current;
     std::size_t start = 0;
+    std::size_t number = 0;
     while (start < bytes.size()) {
+        ++number;
         const std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos)
-            break; // a line without its end was cut short: none of it is trusted
-        std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
+        const bool unended = end == std::string_view::npos;
+        std::string_view line = bytes.substr(start, unended ? std::string_view::npos : end - start);
+        start = unended ? bytes.size() : end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[') {
-            if (auto path = ParseKeyLine(line)) {
-                current = std::string(*path);
-                doc.KeyFor(*current);
-            } else {
-                current.reset();
-            }
+        if (line.find('\0') != std::string_view::npos) {
+            note(number, "binary data (NUL bytes)");
             continue;
         }
-        if (!current)
+        if (IsBlank(line) || line.front() == ';')
             continue;
-        if (auto value = ParseValueLine(line))
-            doc.Set(*current, std::move(*value));
+        // The first line of a registry export, which a file written in its style may carry.
+        if (number == 1 && (line == "Windows Registry Editor Version 5.00" || line == "REGEDIT4"))
+            continue;
+        if (line.front() == '[') {
+            auto path = ParseKeyLine(line);
+            if (path && !IsValidUtf8(*path)) {
+                note(number, kOtherEncoding);
+                path.reset();
+            }
+            if (!path) {
+                note(number, unended ? kCutShort : "damaged key line");
+                current.reset();
+                continue;
+            }
+            current = std::string(*path);
+            doc.KeyFor(*current);
+            continue;
+        }
+        auto value = ParseValueLine(line);
+        if (!value) {
+            note(number, unended               ? kCutShort
+                         : line.front() == '"' ? "damaged value line"
+                                               : "not a key or value line");
+            continue;
+        }
+        if (!IsValidUtf8(value->name)) {
+            note(number, kOtherEncoding);
+            continue;
+        }
+        // A last line without its end is taken only when it is whole: a number of all eight
+        // digits (a text is whole once its closing quote is there).
+        if (unended && value->kind == SettingKind::Number &&
+            line.size() - line.rfind(':') - 1 != 8) {
+            note(number, kCutShort);
+            continue;
+        }
+        if (!current) {
+            note(number, "a value outside any key");
+            continue;
+        }
+        doc.Set(*current, std::move(*value));
     }
-    return doc;
+    return out;
 }
 
 std::string SettingsDocument::Serialize() const {

@@ -7,11 +7,15 @@
 //     "使用"=dword:00000001
 //     "フォルダ"="/home/ann/$$忘却フォルダ"
 //
-// Reading takes only complete, well-formed lines: a file cut short or damaged in places gives
-// every value whose line survived and nothing of the rest, so a save that follows keeps all
-// that was readable.
+// Parse takes only complete, well-formed lines. ParseChecked says besides where the text is not
+// what a settings file can be (garbage, another encoding, cut short): the store treats such a
+// file as unreadable as a whole, sets it aside before it saves anything new, and never runs on
+// what it could salvage from it. Comments, blank lines, unknown keys and unknown value names are
+// not damage.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +41,21 @@ struct SettingsKey {
     bool operator==(const SettingsKey&) const = default;
 };
 
+// The first place where a settings text is damaged.
+struct SettingsDamage {
+    std::size_t line = 0; // counted from 1
+    std::string what;     // in English, e.g. "not a key or value line"
+    bool operator==(const SettingsDamage&) const = default;
+};
+
+class SettingsDocument;
+struct CheckedSettings;
+
 class SettingsDocument {
 public:
     static SettingsDocument Parse(std::string_view bytes);
+    // The same, and the first damage found, if any.
+    static CheckedSettings ParseChecked(std::string_view bytes);
     std::string Serialize() const;
 
     const SettingsKey* FindKey(std::string_view path) const;
@@ -57,6 +73,11 @@ public:
 private:
     SettingsKey& KeyFor(std::string_view path);
     std::vector<SettingsKey> keys_;
+};
+
+struct CheckedSettings {
+    SettingsDocument document; // what Parse gives
+    std::optional<SettingsDamage> damage;
 };
 
 // Quoted form used in the file: backslash, quote and control bytes escaped; other bytes

@@ -3,6 +3,8 @@
 #include "app/SettingsSchema.h"
 #include "filesvc/PathUtil.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <type_traits>
 #include <variant>
@@ -150,13 +152,72 @@ Path SettingsStore::LockFilePath(const Path& file) {
     return lock;
 }
 
+std::string SettingsReadProblem::Describe() const {
+    std::string out = file.string();
+    if (line != 0)
+        out += ", line " + std::to_string(line);
+    return out + ": " + what;
+}
+
 SettingsDocument SettingsStore::Read() {
+    problem_.reset();
     if (file_.empty() || !file_.is_absolute())
         return {};
     auto bytes = platform_.ReadWholeFile(file_);
-    if (!bytes)
+    if (!bytes) {
+        if (!IsNotFound(bytes.error()))
+            problem_ = SettingsReadProblem{
+                .file = file_, .what = std::strerror(bytes.error()), .error = bytes.error()};
         return {};
-    return SettingsDocument::Parse(*bytes);
+    }
+    CheckedSettings checked = SettingsDocument::ParseChecked(*bytes);
+    if (checked.damage) {
+        // What could be salvaged is not used: a value missing from it would read as its
+        // default, and a feature could run on half its settings.
+        problem_ = SettingsReadProblem{
+            .file = file_, .line = checked.damage->line, .what = checked.damage->what};
+        return {};
+    }
+    return std::move(checked.document);
+}
+
+std::optional<SettingsReadProblem> SettingsStore::Check() {
+    Read();
+    return problem_;
+}
+
+std::vector<Path> SettingsStore::SetAsideFiles() {
+    std::vector<Path> found;
+    if (file_.empty() || !file_.is_absolute())
+        return found;
+    const Path target = FollowFileLinks(platform_, file_);
+    const std::string prefix = target.filename().string() + std::string(kSetAsideMark);
+    auto reader = platform_.OpenFolder(target.parent_path());
+    if (!reader)
+        return found;
+    EntryInfo entry;
+    while ((*reader)->Next(entry))
+        if (entry.name.starts_with(prefix))
+            found.push_back(target.parent_path() / entry.name);
+    // The time stamps order as the instants do.
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Result<Path> SettingsStore::SetAsideDamaged(const Path& target) {
+    const std::int64_t seconds = platform_.NowNs() / 1'000'000'000;
+    const std::string stem =
+        target.string() + std::string(kSetAsideMark) +
+        FormatLocalTime("%Y%m%dT%H%M%S", seconds, platform_.UtcOffsetAt(seconds));
+    for (int n = 1; n <= 100; ++n) {
+        Path aside(n == 1 ? stem : stem + "-" + std::to_string(n));
+        const ErrorCode error = platform_.Rename(target, aside, false);
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            return Result<Path>::Error(error);
+    }
+    return Result<Path>::Error(EEXIST);
 }
 
 ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& change) {
@@ -167,17 +228,28 @@ ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& chan
     auto lock = platform_.LockFile(LockFilePath(file_), true);
     if (!lock)
         return lock.error();
+    // A settings file the user made a link of stays one: the target takes the new text.
+    const Path target = FollowFileLinks(platform_, file_);
     SettingsDocument doc;
     auto bytes = platform_.ReadWholeFile(file_);
     if (bytes) {
-        doc = SettingsDocument::Parse(*bytes);
+        CheckedSettings checked = SettingsDocument::ParseChecked(*bytes);
+        if (checked.damage) {
+            // Kept as it is, under a name of its own, for the user to look at or mend; the
+            // new settings start from nothing rather than from a part of it.
+            auto aside = SetAsideDamaged(target);
+            if (!aside)
+                return aside.error();
+            setAside_ = *aside;
+        } else {
+            doc = std::move(checked.document);
+        }
     } else if (!IsNotFound(bytes.error())) {
         // A file that is there but cannot be read is never replaced: that would lose it.
         return bytes.error();
     }
     change(doc);
-    // A settings file the user made a link of stays one: the target takes the new text.
-    return platform_.WriteFileAtomic(FollowFileLinks(platform_, file_), doc.Serialize());
+    return platform_.WriteFileAtomic(target, doc.Serialize());
 }
 
 std::uint32_t SettingsStore::LoadGeneralSettings(GeneralSettings& general) {
@@ -299,6 +371,10 @@ ErrorCode SettingsStore::RecordExecutablePath(GeneralSettings& general, const Pa
     const std::string path = programPath.string();
     general.executeFile = path;
     const SettingsDocument doc = Read();
+    // A file that cannot be read stays where it is until the user saves settings: recording
+    // the path alone must not set it aside.
+    if (problem_)
+        return 0;
     if (SectionReader(doc, kSectionSetting, home_).Text(kValueExecuteFile) == path)
         return 0;
     return Edit([&](SettingsDocument& d) {

@@ -7,6 +7,12 @@
 // file is read afresh, only the values being saved are replaced, and the result goes back
 // with an atomic rename. Two processes saving at once therefore keep each other's values, and
 // a reader never sees half a file. Loads take each value from the file or its default.
+//
+// A file that is there but cannot be read (an I/O error, or text that is damaged, cut short or
+// in another encoding) is never taken for "nothing saved yet" by the callers, who ask
+// `readProblem()` after loading, and never loses anything: loads give only defaults from it, a
+// save first renames a damaged file aside ("Orvanta.reg.unreadable-20261216T045500") and starts
+// afresh, and a file that gave an I/O error is not written over at all.
 
 #include "app/AppState.h"
 #include "app/SettingsDocument.h"
@@ -14,8 +20,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -23,6 +31,17 @@ namespace orv {
 std::string SettingsRootKey();
 // The root key followed by "\" and the section.
 std::string SettingsSectionKey(std::string_view section);
+
+// Why the settings file cannot be read.
+struct SettingsReadProblem {
+    Path file;
+    std::size_t line = 0; // where the text is damaged; 0 for an I/O error
+    std::string what;     // the damage, or the system's words for the error
+    ErrorCode error = 0;  // the I/O error; 0 for damage
+
+    // "FILE, line N: what", or "FILE: what".
+    std::string Describe() const;
+};
 
 class SettingsStore {
 public:
@@ -38,10 +57,24 @@ public:
 
     const Path& file() const { return file_; }
 
-    // What can be read now; empty when the file is missing or unreadable.
+    // What can be read now; empty when the file is missing or cannot be read (then
+    // `readProblem()` says why). Every load reads through here.
     SettingsDocument Read();
+    // Why the last read (or load) found the file unreadable; nothing when it could be read or
+    // was missing.
+    const std::optional<SettingsReadProblem>& readProblem() const { return problem_; }
+    // Reads the file now and says whether it can be read.
+    std::optional<SettingsReadProblem> Check();
+
     // Locks, reads afresh, applies `change` and writes the result atomically. 0 on success.
+    // A damaged file is renamed aside first (`setAside()` then names where it went) and the
+    // change applies to an empty document; a file that gives an I/O error is left as it is
+    // and its error returned.
     ErrorCode Edit(const std::function<void(SettingsDocument&)>& change);
+    // Where the last save put an unreadable file.
+    const std::optional<Path>& setAside() const { return setAside_; }
+    // The files set aside so far beside the store file, oldest first.
+    std::vector<Path> SetAsideFiles();
 
     // Section "Setting": the four general values and the "Registry" marker, which is returned.
     std::uint32_t LoadGeneralSettings(GeneralSettings& general);
@@ -68,9 +101,16 @@ public:
     ErrorCode RecordExecutablePath(GeneralSettings& general, const Path& programPath);
 
 private:
+    Result<Path> SetAsideDamaged(const Path& target);
+
     Platform& platform_;
     Path file_;
     Path home_; // for the two folder defaults
+    std::optional<SettingsReadProblem> problem_;
+    std::optional<Path> setAside_;
 };
+
+// The name part that marks a set-aside settings file: "<file name>.unreadable-<time>".
+inline constexpr std::string_view kSetAsideMark = ".unreadable-";
 
 } // namespace orv

@@ -7,7 +7,10 @@
 #include "cli/ListCommands.h"
 #include "cli/RunCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StartupSettings.h"
 #include "cli/StatusCommand.h"
+
+#include <algorithm>
 
 #ifndef ORVANTA_VERSION
 #define ORVANTA_VERSION "unknown"
@@ -19,13 +22,36 @@ std::string_view VersionText() {
     return ORVANTA_VERSION;
 }
 
-int RunCli(const std::vector<std::string>& args, CliContext& context) {
-    const ParsedArgs parsed = ParseArgs(args);
-    if (!parsed.request) {
-        context.err << "orvanta-cli: " << parsed.error << "\n\n" << HelpText(parsed.helpTopic);
-        return kExitUsage;
+namespace {
+
+bool SavesSettings(Command command) {
+    switch (command) {
+    case Command::SettingsSet:
+    case Command::SettingsUnset:
+    case Command::MirrorAdd:
+    case Command::MirrorRemove:
+    case Command::TwinsAdd:
+    case Command::TwinsRemove:
+        return true;
+    default:
+        return false;
     }
-    const Request& r = *parsed.request;
+}
+
+bool ShowsSettings(Command command) {
+    switch (command) {
+    case Command::SettingsList:
+    case Command::SettingsDescribe:
+    case Command::SettingsGet:
+    case Command::MirrorList:
+    case Command::TwinsList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Dispatch(const Request& r, CliContext& context) {
     switch (r.command) {
     case Command::Help:
         context.out << HelpText(r.helpTopic);
@@ -36,7 +62,7 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     case Command::Status:
         return ShowStatus(context, r.json);
     case Command::Log:
-        return ShowLog(context);
+        return ShowLog(context, r.lines);
     case Command::Run:
         return RunFeatureNow(context, r.feature,
                              r.quiet     ? RunVerbosity::Quiet
@@ -75,6 +101,37 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
         return KeepVersion(context, r.operands[0], r.operands[1], r.operands[2] == "elder");
     }
     return kExitUsage;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, CliContext& context) {
+    const ParsedArgs parsed = ParseArgs(args);
+    if (!parsed.request) {
+        context.err << "orvanta-cli: " << parsed.error << "\n\n" << HelpText(parsed.helpTopic);
+        return kExitUsage;
+    }
+    const Request& r = *parsed.request;
+    const bool saves = SavesSettings(r.command);
+    if (!saves && !ShowsSettings(r.command))
+        return Dispatch(r, context); // each says itself what an unreadable file means to it
+
+    // A file that cannot be read is never shown or changed as if it held the defaults without
+    // a word; a change saved over it sets it aside first.
+    SettingsStore store(context.platform);
+    const std::optional<SettingsReadProblem> problem = store.Check();
+    if (!problem)
+        return Dispatch(r, context);
+    context.err << "orvanta-cli: warning: " << UnreadableSettingsText(*problem)
+                << (saves ? "" : " What is shown here are the defaults.") << "\n";
+    const std::vector<Path> before = store.SetAsideFiles();
+    const int status = Dispatch(r, context);
+    for (const Path& aside : store.SetAsideFiles())
+        if (std::find(before.begin(), before.end(), aside) == before.end())
+            context.err << "orvanta-cli: the unreadable settings file was kept as "
+                        << aside.string()
+                        << "; the settings start afresh from the defaults with this change\n";
+    return status;
 }
 
 } // namespace orv::cli

@@ -140,6 +140,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     bool verbose = false;
     bool version = false;
     std::optional<std::string> entryName;
+    std::optional<std::size_t> lines;
     auto topic = [&] { return words.empty() ? std::string() : words.front(); };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -169,6 +170,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             } else {
                 entryName = arg.substr(7);
             }
+        } else if (arg == "--lines" || arg.starts_with("--lines=")) {
+            const bool joined = arg != "--lines";
+            if (!joined && i + 1 >= args.size())
+                return Error("--lines needs a number", topic());
+            const std::string count = joined ? arg.substr(8) : args[++i];
+            if (count.empty() || count.size() > 9 ||
+                count.find_first_not_of("0123456789") != std::string::npos)
+                return Error("--lines takes a number of lines, not \"" + count + "\"", topic());
+            lines = std::stoul(count);
         } else {
             return Error("unknown option \"" + arg + "\"", topic());
         }
@@ -197,6 +207,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         return Error("run: --quiet or --verbose, not both", "run");
     if (entryName && command != "mirror")
         return Error("--name goes with mirror add only", command);
+    if (lines && command != "log")
+        return Error("--lines goes with log only", command);
 
     Request r;
     if (command == "version" || command == "status" || command == "log" || command == "daemon") {
@@ -207,6 +219,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
                     : command == "version" ? Command::Version
                                            : Command::Daemon;
         r.json = json;
+        r.lines = lines;
         return Ok(r);
     }
     if (command == "run") {

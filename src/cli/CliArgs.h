@@ -49,6 +49,7 @@ struct Request {
     bool json = false;                    // status --json
     bool quiet = false;                   // run --quiet
     bool verbose = false;                 // run --verbose
+    std::optional<std::size_t> lines;     // log --lines N
 };
 
 struct ParsedArgs {

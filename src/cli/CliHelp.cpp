@@ -12,8 +12,8 @@ from the command line with the same settings as the tray program.
 
 Commands:
   status [--json]             what is on, folders (missing ones marked), sources, pairs,
-                              whether set-up was done, whether Orvanta runs, recent reports
-  log                         the whole report log of the tray program and the daemon
+                              last and next runs, holds, whether Orvanta runs, recent reports
+  log [--lines N]             the report log of the tray program, the daemon and run
   run mirror|twins|forgets [--quiet|--verbose]
                               one run of one feature now, to its end
   daemon                      the scheduler without a tray, until SIGTERM or SIGINT
@@ -53,7 +53,8 @@ The Forgets folder's entries expire by their creation time (forgets.expire-after
 forgets.expire on), not by when they were last changed.
 
 Exit status: 0 done; 1 declined (feature off, set-up not done, volume name not matching);
-2 usage, a refused setting or a refused source or pair; 3 a run stopped on a missing folder or
+2 usage, a refused setting or a refused source or pair, or (run, daemon) a settings file that
+cannot be read; 3 a run stopped on a missing folder or
 invalid pair lists; 4 another instance of Orvanta is running; 5 held/partial: something was
 held back; 6 the run ended with failures, or skipped a source, a pair or a file.
 )";
@@ -63,31 +64,53 @@ constexpr std::string_view kStatus = R"(Usage: orvanta-cli status [--json]
 Shows whether set-up was done (and the command that does it when not), which features are
 on, their folders (missing ones marked) with the recorded volume names, the Mirror sources,
 the Twin pairs, whether another instance of Orvanta (the tray program or orvanta-cli
-run/daemon) is running, and the last lines of the report log. Takes no lock.
+run/daemon) is running, and per feature its last run (when, by which program, its result
+and counts), its next run as the running tray program or daemon has it due (none while
+neither runs), and its holds; then the last lines of the report log. The runs are recorded
+in $XDG_STATE_HOME/Orvanta/runs.txt by whichever program ran them. A settings file that
+cannot be read is named with the line where it is damaged; status renames nothing. Takes no
+lock.
 
 With --json the same as one JSON object:
-  {"settingsFile": str, "setUp": bool, "setUpCommand": str|null,
-   "runningInstance": str|null, "volumeCheck": bool,
-   "forgets": {"enabled": bool, "folder": str, "folderExists": bool, "capacityPercent": int,
-               "checkInterval": str, "expire": bool, "expireAfter": int, "expireUnit": str,
-               "deleteDirectly": bool},
-   "mirror": {"enabled": bool, "folder": str, "folderExists": bool, "intervalHours": int,
+  {"settingsFile": str, "settingsReadable": bool,
+   "settingsError": {"line": int|null, "message": str, "text": str}|null,
+   "setAside": [str], "setUp": bool|null, "setUpCommand": str|null,
+   "runningInstance": str|null, "volumeCheck": bool|null,
+   "forgets": {"enabled": bool|null, "folder": str, "folderExists": bool,
+               "capacityPercent": int, "checkInterval": str, "expire": bool,
+               "expireAfter": int, "expireUnit": str, "deleteDirectly": bool, RUNS},
+   "mirror": {"enabled": bool|null, "folder": str, "folderExists": bool, "intervalHours": int,
               "shadows": bool, "shadowCount": int,
-              "sources": [{"name": str, "path": str, "exists": bool}]},
-   "twins": {"enabled": bool, "intervalHours": int, "history": bool, "historyFolder": str,
-             "historyCount": int,
+              "sources": [{"name": str, "path": str, "exists": bool}], RUNS, HOLDS},
+   "twins": {"enabled": bool|null, "intervalHours": int, "history": bool,
+             "historyFolder": str, "historyCount": int,
              "pairs": [{"name": str, "elder": str, "elderExists": bool, "younger": str,
-                        "youngerExists": bool, "listsAgree": bool}]},
+                        "youngerExists": bool, "listsAgree": bool}], RUNS, HOLDS},
    "recentReports": [str]}
+where RUNS is
+  "schedule": str|null ("every 6 hours", "every 1 minute", "by hand only"),
+  "lastRun": {"started": str, "ended": str (ISO 8601, local time with offset),
+              "startedUnix": int, "endedUnix": int,
+              "result": "completed"|"failures"|"skipped"|"held"|"stopped"|"declined"|
+                        "interrupted",
+              "by": "tray"|"daemon"|"run", "counts": {str: int}}|null,
+  "nextRun": {"due": str, "dueUnix": int, "by": "tray"|"daemon"}|null
+and HOLDS is
+  "holds": [{"name": str, "entries": int, "since": str, "movedFrom": str|null}].
+While the settings file cannot be read, "enabled", "setUp", "volumeCheck", "schedule" and
+"nextRun" are null and each feature has only "enabled" and RUNS (and HOLDS).
 )";
 
-constexpr std::string_view kLog = R"(Usage: orvanta-cli log
+constexpr std::string_view kLog = R"(Usage: orvanta-cli log [--lines N]
 
 Prints the report log, oldest line first: what the automatic work met that has no message of
 its own (skipped sources and pairs, refused folders, failed deletions and moves, held
-deletions), one stamped line each. The log is $XDG_STATE_HOME/Orvanta/orvanta.log
+deletions), and the start and result of each run of the tray program, the daemon and
+"orvanta-cli run", one stamped line each. The log is $XDG_STATE_HOME/Orvanta/orvanta.log
 (~/.local/state when the variable is unset) with its rotated files orvanta.log.1, .2, ...;
 "status" shows its last lines. Prints nothing when nothing has been logged. Takes no lock.
+
+  --lines N       only the last N lines
 )";
 
 constexpr std::string_view kRun = R"(Usage: orvanta-cli run mirror|twins|forgets [--quiet|--verbose]
@@ -118,8 +141,8 @@ replaced, removed or carried over nothing); 6 the run ended with failures (a cop
 move into history or shadows, deletion, folder, list file save or flush to disk that failed,
 a Forgets deletion that failed) or skipped a source (a missing folder, one inside the Mirror
 folder, a copy folder name another source has), a pair (equal or nested folders, a missing
-folder) or a file; each is named on stderr; 2 usage. Where several apply: 3 before 6 before
-5 before 1.
+folder) or a file; each is named on stderr; 2 usage, or a settings file that cannot be read.
+Where several apply: 3 before 6 before 5 before 1.
 )";
 
 constexpr std::string_view kHolds = R"(Usage: orvanta-cli confirm twins|mirror NAME
@@ -176,10 +199,12 @@ constexpr std::string_view kDaemon = R"(Usage: orvanta-cli daemon
 Runs the scheduler without a tray, on 100 ms ticks, until SIGTERM or SIGINT, which cancel and
 await the running work and end with status 0. SIGHUP reloads the settings and restarts every
 schedule, as closing a settings dialog of the tray program does. Reports and messages go to
-stderr. Makes no shortcut and records no program path.
+stderr and the report log, with a line for each run's start and result. Makes no shortcut and
+records no program path.
 
 Takes the instance lock: while the tray program or another daemon runs, this refuses
-(status 4). With set-up never done every feature stays off.
+(status 4). With set-up never done every feature stays off. A settings file that cannot be
+read is refused (status 2) at start; at a reload the settings in effect stay.
 )";
 
 constexpr std::string_view kMirror = R"(Usage: orvanta-cli mirror add PATH [--name NAME]

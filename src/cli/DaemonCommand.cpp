@@ -2,10 +2,13 @@
 
 #include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
+#include "app/ReportLog.h"
+#include "app/RunRecord.h"
 #include "app/Scheduler.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
+#include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
 
 #include <cstring>
@@ -16,15 +19,28 @@ namespace orv::cli {
 
 namespace {
 
-void Load(CliContext& context, SettingsStore& store, AppState& state) {
+// Says on stderr and in the log what the daemon does.
+class DaemonVoice {
+public:
+    DaemonVoice(CliContext& context, ReportLog& log) : context_(context), log_(log) {}
+    void Say(const std::string& text) {
+        context_.err << "orvanta-cli daemon: " << text << std::endl;
+        log_.Append("daemon: " + text);
+    }
+
+private:
+    CliContext& context_;
+    ReportLog& log_;
+};
+
+void Load(DaemonVoice& voice, SettingsStore& store, AppState& state) {
     if (!LoadStartupSettings(store, state)) {
-        context.err << "orvanta-cli daemon: " << FirstRunAdvice()
-                    << " Then send SIGHUP to this daemon.\n";
+        voice.Say(std::string(FirstRunAdvice()) + " Then send SIGHUP to this daemon.");
         return;
     }
-    context.err << "orvanta-cli daemon: Forgets folder " << (state.forgets.enabled ? "on" : "off")
-                << ", Mirror folder " << (state.mirror.enabled ? "on" : "off") << ", Twin folders "
-                << (state.twin.enabled ? "on" : "off") << "\n";
+    voice.Say(std::string("Forgets folder ") + (state.forgets.enabled ? "on" : "off") +
+              ", Mirror folder " + (state.mirror.enabled ? "on" : "off") + ", Twin folders " +
+              (state.twin.enabled ? "on" : "off"));
 }
 
 } // namespace
@@ -42,12 +58,22 @@ int RunDaemon(CliContext& context) {
                     << InstanceLockPath(context.platform).string() << " could not be taken ("
                     << std::strerror(lock.error()) << "); running without it\n";
 
-    CliEvents cliEvents(context.err);
-    AdditionsOnlyRecorder events(context.platform, cliEvents);
-    AppState state(context.platform, events);
     SettingsStore store(context.platform);
-    Load(context, store, state);
+    // A daemon that started on the defaults would look after nothing, and say nothing of it.
+    if (RefuseUnreadableSettings(context, store, "orvanta-cli daemon"))
+        return kExitUsage;
+
+    ReportLog log(context.platform, LogFolderOf(context));
+    DaemonVoice voice(context, log);
+    CliEvents cliEvents(context.err);
+    LoggedEvents logged(cliEvents, log);
+    RunJournal journal(context.platform, logged, &log, RunRecordFile(log.folder()), "daemon");
+    AdditionsOnlyRecorder events(context.platform, journal);
+    AppState state(context.platform, events);
+    voice.Say("started (pid " + std::to_string(getpid()) + ")");
+    Load(voice, store, state);
     ArmScheduler(state, false, false);
+    journal.Armed(state);
     context.err << "orvanta-cli daemon: running; SIGHUP reloads the settings, SIGTERM ends"
                 << std::endl;
 
@@ -55,24 +81,35 @@ int RunDaemon(CliContext& context) {
         if (context.control.StopRequested()) {
             StopScheduler(state);
             StopAllJobsAtExit(state);
-            context.err << "orvanta-cli daemon: stopped" << std::endl;
+            journal.Ended(state);
+            voice.Say("stopped");
             return kExitOk;
         }
         if (context.control.TakeReload()) {
-            // What closing a settings dialog does: stop, load afresh, arm with nothing due.
-            StopScheduler(state);
-            Load(context, store, state);
-            ArmScheduler(state, false, false);
-            context.err << "orvanta-cli daemon: settings reloaded, schedules restarted"
-                        << std::endl;
+            if (const auto problem = store.Check()) {
+                // The settings in effect were read well; a file broken since is no reason to
+                // drop them, nor to run on defaults.
+                voice.Say("settings not reloaded, the earlier ones stay in effect: " +
+                          UnreadableSettingsText(*problem));
+            } else {
+                // What closing a settings dialog does: stop, load afresh, arm with nothing due.
+                StopScheduler(state);
+                journal.AfterTick(state, false);
+                Load(voice, store, state);
+                ArmScheduler(state, false, false);
+                journal.Armed(state);
+                voice.Say("settings reloaded, schedules restarted");
+            }
         }
         context.control.Wait(context.daemonTick);
         if (!state.timerRunning)
             continue;
-        if (OnTimerTick(state).stopped)
-            context.err << "orvanta-cli daemon: the scheduler has stopped; correct the "
-                           "settings and send SIGHUP to resume"
-                        << std::endl;
+        const TickResult tick = OnTimerTick(state);
+        journal.AfterTick(state, tick.stopped);
+        if (tick.stopped) {
+            journal.Armed(state); // nothing is due any more
+            voice.Say("the scheduler has stopped; correct the settings and send SIGHUP to resume");
+        }
     }
 }
 

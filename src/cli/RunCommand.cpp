@@ -6,6 +6,7 @@
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
 #include "sync/RunSupport.h"
 
@@ -208,15 +209,21 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
 
     CliEvents cliEvents(context.err);
     WatchedEvents watched(cliEvents, quiet);
-    AdditionsOnlyRecorder events(context.platform, watched);
+    CommandRunLog runLog(context, feature, watched);
+    AdditionsOnlyRecorder events(context.platform, runLog);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
+    if (RefuseUnreadableSettings(context, store, "orvanta-cli"))
+        return kExitUsage;
     if (!LoadStartupSettings(store, state)) {
         context.err << "orvanta-cli: " << FirstRunAdvice() << "\n";
         return kExitDeclined;
     }
     if (feature == RunFeature::Mirror && state.mirror.enabled)
         NoteMissingSources(context, state, watched, quiet);
+
+    if (FeatureIsOn(state, feature))
+        runLog.Started();
 
     RunOptions options;
     options.tickPeriod = context.runTick;
@@ -299,8 +306,12 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         context.err << "orvanta-cli: something was held back: only new entries were copied "
                        "where the history or shadow folder could not be used, or a removal "
                        "was kept back (named above)\n";
-    return ExitStatusOf(outcome.ending, watched.held() > 0,
-                        watched.skipped() > 0 || watched.failed() > 0);
+    const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
+                                    watched.skipped() > 0 || watched.failed() > 0);
+    if (outcome.ending != RunEnding::DeclinedFeatureOff)
+        runLog.Ended(outcome.ending, status, watched.held(), watched.skipped(), watched.failed(),
+                     outcome.deletions, state.forgets.deleteDirect);
+    return status;
 }
 
 } // namespace orv::cli

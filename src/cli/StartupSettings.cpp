@@ -3,7 +3,7 @@
 namespace orv::cli {
 
 bool LoadStartupSettings(SettingsStore& store, AppState& state) {
-    if (store.LoadGeneralSettings(state.general) == 0) {
+    if (store.LoadGeneralSettings(state.general) == 0 || store.readProblem()) {
         state.forgets.enabled = 0;
         state.mirror.enabled = 0;
         state.twin.enabled = 0;
@@ -12,6 +12,30 @@ bool LoadStartupSettings(SettingsStore& store, AppState& state) {
     store.LoadForgetsSettings(state.forgets);
     store.LoadMirrorSettings(state.mirror);
     store.LoadTwinSettings(state.twin);
+    // Replaced between two loads: nothing of it is taken.
+    if (store.readProblem()) {
+        state.forgets.enabled = 0;
+        state.mirror.enabled = 0;
+        state.twin.enabled = 0;
+        return false;
+    }
+    return true;
+}
+
+std::string UnreadableSettingsText(const SettingsReadProblem& problem) {
+    std::string text = "the settings file cannot be read: " + problem.Describe() + ". ";
+    if (problem.error != 0)
+        return text + "Nothing runs and nothing is saved over it until it can be read.";
+    return text + "Nothing runs until it is mended; a command that saves settings keeps it as " +
+           problem.file.string() + std::string(kSetAsideMark) +
+           "<time> and starts afresh from the defaults.";
+}
+
+bool RefuseUnreadableSettings(CliContext& context, SettingsStore& store, std::string_view who) {
+    const auto problem = store.Check();
+    if (!problem)
+        return false;
+    context.err << who << ": " << UnreadableSettingsText(*problem) << "\n";
     return true;
 }
 

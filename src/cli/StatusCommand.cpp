@@ -3,15 +3,20 @@
 #include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
 #include "app/ReportLog.h"
+#include "app/RunRecord.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
+#include "cli/RunLog.h"
+#include "cli/StartupSettings.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "forgets/ForgetsEngine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace orv::cli {
@@ -62,6 +67,149 @@ std::string CapacityLine(Platform& platform, const ForgetsSettings& f) {
     return "drive size " + std::to_string(total) + " bytes, threshold " +
            std::to_string(ForgetsCapacityThreshold(f.capacityPercent, total)) + " bytes (" +
            std::to_string(f.capacityPercent) + " %)";
+}
+
+// What the status knows besides the settings: the runs, the scheduler that runs them and the
+// holds.
+struct RunsView {
+    RunRecords records;
+    std::optional<InstanceKind> scheduler; // the tray or the daemon, when one runs now
+    std::vector<Hold> holds;
+    std::int64_t nowS = 0;
+};
+
+RunsView LoadRunsView(CliContext& c) {
+    RunsView view;
+    view.records = LoadRunRecords(c.platform, RunRecordFile(LogFolderOf(c)));
+    if (IsAnotherInstanceRunning(c.platform)) {
+        const auto kind = ReadInstanceHolder(c.platform).kind;
+        if (kind == InstanceKind::Tray || kind == InstanceKind::Daemon)
+            view.scheduler = kind;
+    }
+    view.holds = LoadHolds(c.platform);
+    view.nowS = c.platform.NowNs() / 1'000'000'000;
+    return view;
+}
+
+std::string LocalTime(CliContext& c, std::int64_t seconds, const char* format) {
+    return FormatLocalTime(format, seconds, c.platform.UtcOffsetAt(seconds));
+}
+
+// "2026-12-16T04:55:00+09:00".
+std::string IsoTime(CliContext& c, std::int64_t seconds) {
+    const std::int32_t offset = c.platform.UtcOffsetAt(seconds);
+    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60 % 100,
+                  minutes % 60);
+    return FormatLocalTime("%Y-%m-%dT%H:%M:%S", seconds, offset) + zone;
+}
+
+const char* ByText(std::string_view by) {
+    if (by == "tray")
+        return "the tray program";
+    if (by == "daemon")
+        return "the daemon";
+    if (by == "run")
+        return "orvanta-cli run";
+    return "another program";
+}
+
+std::string CountsText(const LastRun& run) {
+    std::string out;
+    for (const auto& [name, value] : run.counts)
+        out += (out.empty() ? "" : ", ") + std::to_string(value) + " " + name;
+    return out;
+}
+
+std::string LastRunLine(CliContext& c, const RunsView& v, ReportFeature feature) {
+    const LastRun* run = v.records.LastOf(feature);
+    if (!run)
+        return "last run: none recorded";
+    std::string line = "last run: " + LocalTime(c, run->endedS, "%Y-%m-%d %H:%M") + " by " +
+                       ByText(run->by) + ", " + std::string(RunResultText(run->result));
+    const std::string counts = CountsText(*run);
+    return counts.empty() ? line : line + "; " + counts;
+}
+
+// The period of a feature's runs in words, from the settings; empty when it runs by hand only.
+std::string PeriodText(const AppState& state, ReportFeature feature) {
+    switch (feature) {
+    case ReportFeature::Forgets:
+        return std::string("every ") + IntervalText(state.forgets.intervalChoice);
+    case ReportFeature::Mirror:
+        return "every " + std::to_string(state.mirror.intervalHours) + " hours";
+    case ReportFeature::Twin:
+        return state.twin.intervalHours == 0
+                   ? std::string()
+                   : "every " + std::to_string(state.twin.intervalHours) + " hours";
+    }
+    return {};
+}
+
+bool FeatureOn(const AppState& state, ReportFeature feature) {
+    switch (feature) {
+    case ReportFeature::Forgets:
+        return state.forgets.enabled != 0;
+    case ReportFeature::Mirror:
+        return state.mirror.enabled != 0;
+    case ReportFeature::Twin:
+        return state.twin.enabled != 0;
+    }
+    return false;
+}
+
+// The next run as the running scheduler has it due; none while no scheduler runs, the feature
+// is off or runs by hand only.
+const NextRun* DueRun(const RunsView& v, const AppState& state, ReportFeature feature) {
+    if (!v.scheduler || !FeatureOn(state, feature))
+        return nullptr;
+    return v.records.NextOf(feature);
+}
+
+std::string NextRunLine(CliContext& c, const RunsView& v, const AppState& state,
+                        ReportFeature feature, bool saved) {
+    const char* label = feature == ReportFeature::Forgets ? "next check: " : "next run: ";
+    if (!FeatureOn(state, feature))
+        return std::string(label) + "none, the feature is off";
+    const std::string period = PeriodText(state, feature);
+    if (period.empty())
+        return std::string(label) + "none, it runs by hand only (orvanta-cli run twins)";
+    if (!saved)
+        return std::string(label) + "none, set-up was never done";
+    if (!v.scheduler)
+        return std::string(label) +
+               "none, neither the tray program nor the daemon runs (either "
+               "runs it " +
+               period + ")";
+    const NextRun* next = DueRun(v, state, feature);
+    if (!next)
+        return std::string(label) + "not known (" + ByText(InstanceKindName(*v.scheduler)) +
+               " runs it " + period + ")";
+    const std::int64_t due = NextDueFrom(*next, v.nowS);
+    if (due <= v.nowS)
+        return std::string(label) + "now (" + ByText(next->by) + ")";
+    return std::string(label) + LocalTime(c, due, "%Y-%m-%d %H:%M") + " by " + ByText(next->by) +
+           ", then " + period;
+}
+
+std::size_t HoldCount(const RunsView& v, ReportFeature feature) {
+    std::size_t n = 0;
+    for (const Hold& hold : v.holds)
+        n += hold.feature == feature ? 1 : 0;
+    return n;
+}
+
+void ShowRuns(CliContext& c, const RunsView& v, const AppState& state, ReportFeature feature,
+              bool saved) {
+    c.out << "  " << LastRunLine(c, v, feature) << "\n";
+    c.out << "  " << NextRunLine(c, v, state, feature, saved) << "\n";
+    if (feature != ReportFeature::Forgets) {
+        const std::size_t holds = HoldCount(v, feature);
+        c.out << "  holds: "
+              << (holds == 0 ? std::string("none") : std::to_string(holds) + " (listed below)")
+              << "\n";
+    }
 }
 
 void ShowForgets(CliContext& c, const ForgetsSettings& f) {
@@ -118,30 +266,50 @@ Path LogFolder(CliContext& c) {
     return ReportLogFolder(c.stateHome, c.platform.GetSpecialFolder(SpecialFolder::Home));
 }
 
-// The last `count` lines of the report log; none when there is no log.
-std::vector<std::string> LastLogLines(CliContext& c, std::size_t count) {
-    const Path folder = LogFolder(c);
-    if (folder.empty())
-        return {};
-    const auto text = c.platform.ReadWholeFile(folder / std::string(kReportLogName));
-    if (!text)
-        return {};
+// Every line of the log, oldest first: the rotated files hold the older lines, orvanta.log.1
+// the newest of them.
+std::vector<std::string> AllLogLines(CliContext& context) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text->size()) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos)
-            end = text->size();
-        lines.push_back(text->substr(start, end - start));
-        start = end + 1;
+    const Path folder = LogFolder(context);
+    if (folder.empty())
+        return lines;
+    const std::string name(kReportLogName);
+    std::vector<Path> files;
+    for (int n = 1;; ++n) {
+        Path rotated = folder / (name + "." + std::to_string(n));
+        if (!context.platform.Status(rotated))
+            break;
+        files.insert(files.begin(), std::move(rotated));
     }
+    files.push_back(folder / name);
+    for (const Path& file : files) {
+        const auto text = context.platform.ReadWholeFile(file);
+        if (!text)
+            continue;
+        std::size_t start = 0;
+        while (start < text->size()) {
+            std::size_t end = text->find('\n', start);
+            if (end == std::string::npos)
+                end = text->size();
+            lines.push_back(text->substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    return lines;
+}
+
+// The last `count` lines of the report log.
+std::vector<std::string> LastLogLines(CliContext& c, std::size_t count) {
+    std::vector<std::string> lines = AllLogLines(c);
     if (lines.size() > count)
         lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(count));
     return lines;
 }
 
+constexpr std::size_t kRecentLines = 5;
+
 void ShowRecentReports(CliContext& c) {
-    const std::vector<std::string> lines = LastLogLines(c, 5);
+    const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
     if (lines.empty())
         return;
     c.out << "\nRecent reports (" << (LogFolder(c) / std::string(kReportLogName)).string()
@@ -169,24 +337,11 @@ void ShowAdditionsOnly(CliContext& c) {
 
 } // namespace
 
-int ShowLog(CliContext& context) {
-    const Path folder = LogFolder(context);
-    if (folder.empty())
-        return kExitOk;
-    // The rotated files hold the older lines, orvanta.log.1 the newest of them.
-    const std::string name(kReportLogName);
-    std::vector<Path> files;
-    for (int n = 1;; ++n) {
-        Path rotated = folder / (name + "." + std::to_string(n));
-        if (!context.platform.Status(rotated))
-            break;
-        files.insert(files.begin(), std::move(rotated));
-    }
-    files.push_back(folder / name);
-    for (const Path& file : files) {
-        if (const auto text = context.platform.ReadWholeFile(file))
-            context.out << *text;
-    }
+int ShowLog(CliContext& context, std::optional<std::size_t> lastLines) {
+    const std::vector<std::string> lines =
+        lastLines ? LastLogLines(context, *lastLines) : AllLogLines(context);
+    for (const std::string& line : lines)
+        context.out << line << "\n";
     return kExitOk;
 }
 
@@ -223,48 +378,132 @@ bool IsFolder(Platform& platform, const std::string& folder) {
 
 constexpr std::string_view kSetUpCommand = "orvanta-cli settings set mirror.enabled on";
 
-void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool saved) {
+std::string JsonLastRun(CliContext& c, const RunsView& v, ReportFeature feature) {
+    const LastRun* run = v.records.LastOf(feature);
+    if (!run)
+        return "null";
+    std::string out = "{\"started\": " + Json(IsoTime(c, run->startedS)) +
+                      ", \"ended\": " + Json(IsoTime(c, run->endedS)) +
+                      ", \"startedUnix\": " + std::to_string(run->startedS) +
+                      ", \"endedUnix\": " + std::to_string(run->endedS) +
+                      ", \"result\": " + Json(RunResultWord(run->result)) +
+                      ", \"by\": " + Json(run->by) + ", \"counts\": {";
+    for (std::size_t i = 0; i < run->counts.size(); ++i)
+        out += (i ? ", " : "") + Json(run->counts[i].first) + ": " +
+               std::to_string(run->counts[i].second);
+    return out + "}}";
+}
+
+std::string JsonNextRun(CliContext& c, const RunsView& v, const AppState& state,
+                        ReportFeature feature, bool saved) {
+    const NextRun* next = saved ? DueRun(v, state, feature) : nullptr;
+    if (!next || PeriodText(state, feature).empty())
+        return "null";
+    const std::int64_t due = std::max(NextDueFrom(*next, v.nowS), v.nowS);
+    return "{\"due\": " + Json(IsoTime(c, due)) + ", \"dueUnix\": " + std::to_string(due) +
+           ", \"by\": " + Json(next->by) + "}";
+}
+
+std::string JsonHolds(CliContext& c, const RunsView& v, ReportFeature feature) {
+    std::string out = "[";
+    bool first = true;
+    for (const Hold& hold : v.holds) {
+        if (hold.feature != feature)
+            continue;
+        const std::int64_t since = hold.sinceNs / 1'000'000'000;
+        out += std::string(first ? "" : ", ") + "{\"name\": " + Json(hold.key) +
+               ", \"entries\": " + std::to_string(hold.entries.size()) +
+               ", \"since\": " + Json(IsoTime(c, since)) + ", \"movedFrom\": " +
+               (hold.movedFrom.empty() ? std::string("null") : Json(hold.movedFrom)) + "}";
+        first = false;
+    }
+    return out + "]";
+}
+
+// The run fields every feature object has, settings readable or not.
+std::string JsonRuns(CliContext& c, const RunsView& v, const AppState& state, ReportFeature feature,
+                     bool saved, bool readable) {
+    std::string out = ", \"schedule\": ";
+    const std::string period = readable ? PeriodText(state, feature) : std::string();
+    out += readable ? Json(period.empty() ? std::string("by hand only") : period) : "null";
+    out += ", \"lastRun\": " + JsonLastRun(c, v, feature);
+    out += ", \"nextRun\": " + (readable ? JsonNextRun(c, v, state, feature, saved) : "null");
+    if (feature != ReportFeature::Forgets)
+        out += ", \"holds\": " + JsonHolds(c, v, feature);
+    return out;
+}
+
+void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool saved,
+              const std::optional<SettingsReadProblem>& problem, const RunsView& v) {
     std::ostream& o = c.out;
     const bool running = IsAnotherInstanceRunning(c.platform);
-    o << "{\"settingsFile\": " << Json(store.file().string()) << ", \"setUp\": " << Bool(saved)
-      << ", \"setUpCommand\": " << (saved ? std::string("null") : Json(kSetUpCommand))
+    const bool readable = !problem;
+    o << "{\"settingsFile\": " << Json(store.file().string())
+      << ", \"settingsReadable\": " << Bool(readable) << ", \"settingsError\": ";
+    if (problem)
+        o << "{\"line\": " << (problem->line ? std::to_string(problem->line) : "null")
+          << ", \"message\": " << Json(problem->what)
+          << ", \"text\": " << Json(UnreadableSettingsText(*problem)) << "}";
+    else
+        o << "null";
+    o << ", \"setAside\": [";
+    const std::vector<Path> aside = store.SetAsideFiles();
+    for (std::size_t i = 0; i < aside.size(); ++i)
+        o << (i ? ", " : "") << Json(aside[i].string());
+    o << "], \"setUp\": " << (readable ? Bool(saved) : "null")
+      << ", \"setUpCommand\": " << (saved || !readable ? std::string("null") : Json(kSetUpCommand))
       << ", \"runningInstance\": "
       << (running ? Json(DescribeInstanceHolder(ReadInstanceHolder(c.platform))) : "null")
-      << ", \"volumeCheck\": " << Bool(state.general.volumeCheck) << ",\n";
+      << ", \"volumeCheck\": " << (readable ? Bool(state.general.volumeCheck) : "null") << ",\n";
+
     const ForgetsSettings& f = state.forgets;
-    o << " \"forgets\": {\"enabled\": " << Bool(f.enabled) << ", \"folder\": " << Json(f.folder)
-      << ", \"folderExists\": " << Bool(IsFolder(c.platform, f.folder))
-      << ", \"capacityPercent\": " << f.capacityPercent
-      << ", \"checkInterval\": " << Json(IntervalText(f.intervalChoice))
-      << ", \"expire\": " << Bool(f.retentionOn) << ", \"expireAfter\": " << f.retentionPeriod
-      << ", \"expireUnit\": " << Json(f.periodInDays ? "days" : "months")
-      << ", \"deleteDirectly\": " << Bool(f.deleteDirect) << "},\n";
+    o << " \"forgets\": {\"enabled\": " << (readable ? Bool(f.enabled) : "null");
+    if (readable)
+        o << ", \"folder\": " << Json(f.folder)
+          << ", \"folderExists\": " << Bool(IsFolder(c.platform, f.folder))
+          << ", \"capacityPercent\": " << f.capacityPercent
+          << ", \"checkInterval\": " << Json(IntervalText(f.intervalChoice))
+          << ", \"expire\": " << Bool(f.retentionOn) << ", \"expireAfter\": " << f.retentionPeriod
+          << ", \"expireUnit\": " << Json(f.periodInDays ? "days" : "months")
+          << ", \"deleteDirectly\": " << Bool(f.deleteDirect);
+    o << JsonRuns(c, v, state, ReportFeature::Forgets, saved, readable) << "},\n";
+
     const MirrorSettings& m = state.mirror;
-    o << " \"mirror\": {\"enabled\": " << Bool(m.enabled) << ", \"folder\": " << Json(m.folder)
-      << ", \"folderExists\": " << Bool(IsFolder(c.platform, m.folder))
-      << ", \"intervalHours\": " << m.intervalHours << ", \"shadows\": " << Bool(m.shadowOn)
-      << ", \"shadowCount\": " << m.keepCount << ", \"sources\": [";
-    for (std::size_t i = 0; i < m.sources.size(); ++i)
-        o << (i ? ", " : "") << "{\"name\": " << Json(m.sources[i].name)
-          << ", \"path\": " << Json(m.sources[i].path)
-          << ", \"exists\": " << Bool(IsFolder(c.platform, m.sources[i].path)) << "}";
-    o << "]},\n";
-    const TwinSettings& t = state.twin;
-    o << " \"twins\": {\"enabled\": " << Bool(t.enabled)
-      << ", \"intervalHours\": " << t.intervalHours << ", \"history\": " << Bool(t.historyOn)
-      << ", \"historyFolder\": " << Json(t.folder) << ", \"historyCount\": " << t.keepCount
-      << ", \"pairs\": [";
-    for (std::size_t i = 0; i < t.pairs.size(); ++i) {
-        const TwinPairRecord& p = t.pairs[i];
-        o << (i ? ", " : "") << "{\"name\": " << Json(p.name)
-          << ", \"elder\": " << Json(p.elder.folderText)
-          << ", \"elderExists\": " << Bool(IsFolder(c.platform, p.elder.folderText))
-          << ", \"younger\": " << Json(p.younger.folderText)
-          << ", \"youngerExists\": " << Bool(IsFolder(c.platform, p.younger.folderText))
-          << ", \"listsAgree\": " << Bool(p.youngerName == p.name) << "}";
+    o << " \"mirror\": {\"enabled\": " << (readable ? Bool(m.enabled) : "null");
+    if (readable) {
+        o << ", \"folder\": " << Json(m.folder)
+          << ", \"folderExists\": " << Bool(IsFolder(c.platform, m.folder))
+          << ", \"intervalHours\": " << m.intervalHours << ", \"shadows\": " << Bool(m.shadowOn)
+          << ", \"shadowCount\": " << m.keepCount << ", \"sources\": [";
+        for (std::size_t i = 0; i < m.sources.size(); ++i)
+            o << (i ? ", " : "") << "{\"name\": " << Json(m.sources[i].name)
+              << ", \"path\": " << Json(m.sources[i].path)
+              << ", \"exists\": " << Bool(IsFolder(c.platform, m.sources[i].path)) << "}";
+        o << "]";
     }
-    o << "]},\n \"recentReports\": [";
-    const std::vector<std::string> lines = LastLogLines(c, 5);
+    o << JsonRuns(c, v, state, ReportFeature::Mirror, saved, readable) << "},\n";
+
+    const TwinSettings& t = state.twin;
+    o << " \"twins\": {\"enabled\": " << (readable ? Bool(t.enabled) : "null");
+    if (readable) {
+        o << ", \"intervalHours\": " << t.intervalHours << ", \"history\": " << Bool(t.historyOn)
+          << ", \"historyFolder\": " << Json(t.folder) << ", \"historyCount\": " << t.keepCount
+          << ", \"pairs\": [";
+        for (std::size_t i = 0; i < t.pairs.size(); ++i) {
+            const TwinPairRecord& p = t.pairs[i];
+            o << (i ? ", " : "") << "{\"name\": " << Json(p.name)
+              << ", \"elder\": " << Json(p.elder.folderText)
+              << ", \"elderExists\": " << Bool(IsFolder(c.platform, p.elder.folderText))
+              << ", \"younger\": " << Json(p.younger.folderText)
+              << ", \"youngerExists\": " << Bool(IsFolder(c.platform, p.younger.folderText))
+              << ", \"listsAgree\": " << Bool(p.youngerName == p.name) << "}";
+        }
+        o << "]";
+    }
+    o << JsonRuns(c, v, state, ReportFeature::Twin, saved, readable) << "},\n";
+
+    o << " \"recentReports\": [";
+    const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
     for (std::size_t i = 0; i < lines.size(); ++i)
         o << (i ? ", " : "") << Json(lines[i]);
     o << "]}\n";
@@ -276,35 +515,60 @@ int ShowStatus(CliContext& context, bool json) {
     CliEvents events(context.err);
     AppState state(context.platform, events);
     SettingsStore store(context.platform);
+    // Read only: an unreadable file is told of here and set aside only by a command that saves.
     const bool saved = store.LoadGeneralSettings(state.general) != 0;
+    std::optional<SettingsReadProblem> problem = store.readProblem();
     // Shown whether or not they are in effect.
     store.LoadForgetsSettings(state.forgets);
     store.LoadMirrorSettings(state.mirror);
     store.LoadTwinSettings(state.twin);
+    if (!problem)
+        problem = store.readProblem();
+    const RunsView runs = LoadRunsView(context);
 
     if (json) {
-        ShowJson(context, state, store, saved);
+        ShowJson(context, state, store, saved && !problem, problem, runs);
         return kExitOk;
     }
     context.out << "Settings file: " << store.file().string() << "\n";
-    context.out << "Settings saved: "
-                << (saved ? std::string("yes")
-                          : "no: set-up was never done, so nothing runs; \"" +
-                                std::string(kSetUpCommand) +
-                                "\" (or forgets.enabled, twins.enabled) sets it up")
-                << "\n";
+    if (problem)
+        context.out << "Settings: CANNOT BE READ: " << UnreadableSettingsText(*problem) << "\n";
+    else
+        context.out << "Settings saved: "
+                    << (saved ? std::string("yes")
+                              : "no: set-up was never done, so nothing runs; \"" +
+                                    std::string(kSetUpCommand) +
+                                    "\" (or forgets.enabled, twins.enabled) sets it up")
+                    << "\n";
+    for (const Path& aside : store.SetAsideFiles())
+        context.out << "Set aside as unreadable: " << aside.string() << "\n";
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)
                         ? "yes, " + DescribeInstanceHolder(ReadInstanceHolder(context.platform))
                         : std::string("none"))
                 << " [lock " << Shown(lock.string()) << "]\n";
-    context.out << "Volume-name check: " << OnOff(state.general.volumeCheck) << "\n\n";
-    ShowForgets(context, state.forgets);
-    context.out << "\n";
-    ShowMirror(context, state.mirror);
-    context.out << "\n";
-    ShowTwins(context, state.twin);
+    const bool inEffect = saved && !problem;
+    if (problem) {
+        // The features' settings are not known; what ran before still is.
+        for (ReportFeature feature :
+             {ReportFeature::Forgets, ReportFeature::Mirror, ReportFeature::Twin}) {
+            context.out << "\n"
+                        << FeatureTitle(feature) << ": not known (the settings file "
+                        << "cannot be read)\n";
+            context.out << "  " << LastRunLine(context, runs, feature) << "\n";
+        }
+    } else {
+        context.out << "Volume-name check: " << OnOff(state.general.volumeCheck) << "\n\n";
+        ShowForgets(context, state.forgets);
+        ShowRuns(context, runs, state, ReportFeature::Forgets, inEffect);
+        context.out << "\n";
+        ShowMirror(context, state.mirror);
+        ShowRuns(context, runs, state, ReportFeature::Mirror, inEffect);
+        context.out << "\n";
+        ShowTwins(context, state.twin);
+        ShowRuns(context, runs, state, ReportFeature::Twin, inEffect);
+    }
     ShowAdditionsOnly(context);
     ShowHolds(context);
     ShowRecentReports(context);

@@ -22,15 +22,40 @@ std::uint32_t FitDoubleClickAction(std::uint32_t action, FeatureFlags on) {
 }
 
 TrayCore::TrayCore(Platform& platform, AppEvents& events)
-    : platform_(platform), events_(platform, events), state_(platform, events_), store_(platform) {}
+    : platform_(platform), journal_(platform, events, nullptr, {}, "tray"),
+      events_(platform, journal_), state_(platform, events_), store_(platform) {}
 
 TrayCore::~TrayCore() = default;
 
 bool TrayCore::LoadAtStart() {
-    if (store_.LoadGeneralSettings(state_.general) == 0)
+    const bool saved = store_.LoadGeneralSettings(state_.general) != 0;
+    settingsProblem_ = store_.readProblem();
+    if (!saved || settingsProblem_)
         return false;
     LoadFeatureSections();
     return true;
+}
+
+void TrayCore::Arm(bool mirrorNow, bool twinNow) {
+    ArmScheduler(state_, mirrorNow, twinNow);
+    journal_.Armed(state_);
+}
+
+void TrayCore::Stop() {
+    StopScheduler(state_);
+}
+
+TickResult TrayCore::Tick() {
+    const TickResult result = OnTimerTick(state_);
+    journal_.AfterTick(state_, result.stopped);
+    if (result.stopped)
+        journal_.Armed(state_); // nothing is due until a command arms it again
+    return result;
+}
+
+void TrayCore::StopEverything() {
+    StopAllJobsAtExit(state_);
+    journal_.Ended(state_);
 }
 
 void TrayCore::LoadFeatureSections() {

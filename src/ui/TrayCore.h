@@ -6,6 +6,7 @@
 
 #include "app/AdditionsOnlyRecord.h"
 #include "app/AppState.h"
+#include "app/RunRecord.h"
 #include "app/Scheduler.h"
 #include "app/SettingsStore.h"
 #include "platform/Platform.h"
@@ -44,8 +45,12 @@ public:
     SettingsStore& store() { return store_; }
 
     // Loads the general section; true when settings have been saved before ("Registry" not 0),
-    // and then the three feature sections too.
+    // and then the three feature sections too. False as well when the settings file cannot be
+    // read: `SettingsProblem` then says why.
     bool LoadAtStart();
+    const std::optional<SettingsReadProblem>& SettingsProblem() const { return settingsProblem_; }
+    // The runs' start and result lines for the log, and their records beside it.
+    RunJournal& journal() { return journal_; }
     // Loads the three feature sections (after the first-run sequence).
     void LoadFeatureSections();
     // Shortcut upkeep at start: the Forgets links by the stored choices (both off while the
@@ -75,19 +80,21 @@ public:
     // its step, still marked as watched.
     void EndWatch(ProgressMode mode);
 
-    void Arm(bool mirrorNow, bool twinNow) { ArmScheduler(state_, mirrorNow, twinNow); }
-    void Stop() { StopScheduler(state_); }
+    void Arm(bool mirrorNow, bool twinNow);
+    void Stop();
     bool TimerRunning() const { return state_.timerRunning; }
     // One 100 ms tick; the icon to show (0: unchanged) and whether a step stopped the timer.
-    TickResult Tick() { return OnTimerTick(state_); }
+    TickResult Tick();
     // Exit and session end: every job cancelled and awaited, the Twin job included.
-    void StopEverything() { StopAllJobsAtExit(state_); }
+    void StopEverything();
 
 private:
     Platform& platform_;
+    RunJournal journal_;           // before events_, which passes everything on to it
     AdditionsOnlyRecorder events_; // before state_, which reports through it
     AppState state_;
     SettingsStore store_;
+    std::optional<SettingsReadProblem> settingsProblem_;
 };
 
 } // namespace orv::ui

@@ -53,6 +53,7 @@ void OpenInFileManager(const QString& folder) {
 COrvantaDlg::COrvantaDlg(Platform& platform, MessagePresenter& messages, QObject* parent)
     : QObject(parent), platform_(platform), messages_(messages),
       core_(std::make_unique<TrayCore>(platform, *this)) {
+    core_->journal().onRunEnded = [this](const LastRun& run) { OnRunEnded(run); };
     timer_ = new QTimer(this);
     timer_->setInterval(100);
     timer_->setTimerType(Qt::CoarseTimer);
@@ -162,7 +163,14 @@ void COrvantaDlg::Start(const QString& pendingCommandLine) {
     tray_->show();
     RefreshMenu();
     pendingCommandLine_ = pendingCommandLine;
-    if (core_->LoadAtStart()) {
+    const bool saved = core_->LoadAtStart();
+    if (const auto& problem = core_->SettingsProblem()) {
+        // Not a first run: the user's settings are there, only unreadable. Every feature stays
+        // off; the file stays in place until a settings dialog saves (which sets it aside).
+        TellUnreadableSettings(*problem);
+        core_->ChooseDoubleClickAction();
+        core_->Arm(false, false);
+    } else if (saved) {
         core_->RefreshShortcuts();
         core_->ChooseDoubleClickAction();
         if (!pendingCommandLine_.isEmpty())
@@ -409,7 +417,71 @@ void COrvantaDlg::Report(const orv::Report& report) {
     }
     if (report.code == ReportCode::HoldCleared)
         notifier_->Clear(HoldNotificationKey(report));
-    notifier_->NotifyOnce(body, TableText(102), body);
+    const int f = static_cast<int>(report.feature);
+    metKeys_[f].insert(body);
+    // A run that fails on many entries says so once at its end, not once per entry.
+    constexpr int kNotifiedPerRun = 5;
+    if (notifiedThisRun_[f] >= kNotifiedPerRun)
+        return;
+    if (notifier_->NotifyOnce(body, TableText(102), body))
+        ++notifiedThisRun_[f];
+}
+
+void COrvantaDlg::SetReportLog(ReportLog* log) {
+    log_ = log;
+    core_->journal().SetOutputs(log, log ? RunRecordFile(log->folder()) : Path());
+}
+
+void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
+    if (log_)
+        log_->Append("the settings file cannot be read: " + problem.Describe() +
+                     "; every feature stays off until it is mended or settings are saved");
+    const QString where = QString::fromStdString(problem.Describe());
+    const QString file = QString::fromStdString(problem.file.string());
+    const QString text =
+        problem.error != 0
+            ? QStringLiteral("設定ファイルを読み込めません。\n%1\n\n読み込めるようになるまで、"
+                             "どの機能も動きません。")
+                  .arg(where)
+            : QStringLiteral("設定ファイルを読み込めません。\n%1\n\nファイルはそのまま残して"
+                             "あります。直すまで、どの機能も動きません。設定を保存すると、この"
+                             "ファイルは %2%3<日時> という名前で保管され、設定は既定値から始まり"
+                             "ます。")
+                  .arg(where, file, Utf8(kSetAsideMark));
+    BringToFront();
+    messages_.ShowMessage(text, TableText(135), MessageIcon::Error);
+}
+
+void COrvantaDlg::OnRunEnded(const LastRun& run) {
+    const int f = static_cast<int>(run.feature);
+    if (notifier_) {
+        // Conditions not met again in this run are over: their return is news.
+        for (const QString& key : shownKeys_[f])
+            if (!metKeys_[f].contains(key))
+                notifier_->Clear(key);
+    }
+    shownKeys_[f] = metKeys_[f];
+    metKeys_[f].clear();
+    notifiedThisRun_[f] = 0;
+    if (!notifier_)
+        return;
+    const QString key = QStringLiteral("run-failures:") + Utf8(FeatureKeyword(run.feature));
+    if (run.result != RunResult::Failures) {
+        notifier_->Clear(key);
+        return;
+    }
+    const char* title = run.feature == ReportFeature::Forgets  ? "忘却フォルダ"
+                        : run.feature == ReportFeature::Mirror ? "移身フォルダ"
+                                                               : "双子フォルダ";
+    const QString where =
+        log_ ? QString::fromStdString(log_->file().string()) : QStringLiteral("orvanta-cli log");
+    notifier_->NotifyOnce(key, TableText(102),
+                          QStringLiteral("%1の実行は失敗があって終わりました（失敗 %2 件、スキップ "
+                                         "%3 件）。詳しくはログにあります: %4")
+                              .arg(QString::fromUtf8(title))
+                              .arg(run.Count("failed").value_or(0))
+                              .arg(run.Count("skipped").value_or(0))
+                              .arg(where));
 }
 
 void COrvantaDlg::SetNotifier(Notifier* notifier) {

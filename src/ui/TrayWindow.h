@@ -6,12 +6,15 @@
 
 #include "app/AppState.h"
 #include "app/ReportLog.h"
+#include "app/RunRecord.h"
+#include "app/SettingsStore.h"
 #include "ui/MenuModel.h"
 #include "ui/MessagePresenter.h"
 #include "ui/TrayCore.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -57,7 +60,8 @@ public:
     void SetDialogCommands(DialogCommands commands) { dialogs_ = std::move(commands); }
     // The notifier of the reports; a hold's notification answered there is recorded here.
     void SetNotifier(Notifier* notifier);
-    void SetReportLog(ReportLog* log) { log_ = log; }
+    // The report log; the runs' start and result lines and their records go beside it too.
+    void SetReportLog(ReportLog* log);
     // Whether the tray host delivers no double-click (a StatusNotifierItem host): a left click
     // then opens the menu.
     void SetSingleClickHost(bool single) { singleClickHost_ = single; }
@@ -79,6 +83,10 @@ public:
     void OnTick();
     // Refreshes the items' states from the features, the flags and the words.
     void RefreshMenu();
+
+    // What the tray says of a run's end: a run with failures once per feature until a run
+    // ends without; the reports of the run that were not met again may be told of anew.
+    void OnRunEnded(const LastRun& run);
 
     // AppEvents: called on this thread by the feature steps.
     void PostAppMessage(AppMessage message) override;
@@ -111,6 +119,7 @@ signals:
 
 private:
     void HandleAppMessage(AppMessage message);
+    void TellUnreadableSettings(const SettingsReadProblem& problem);
     void OnNotificationAction(const QString& key, const QString& action);
     void BringToFront();
     void ShowIcon(int id);
@@ -136,6 +145,12 @@ private:
     QPointer<QWidget> menuWindow_;
     std::vector<std::pair<int, QAction*>> actions_;
     QAction* heldAction_ = nullptr;
+
+    // Per feature: the notification keys of reports shown, and of those met in the run now
+    // going; a key not met again by the end of a run is cleared, so its return is news.
+    QSet<QString> shownKeys_[3];
+    QSet<QString> metKeys_[3];
+    int notifiedThisRun_[3] = {0, 0, 0};
 
     std::uint32_t modalFlags_ = 0;
     bool deleteSettingsAtExit_ = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -392,7 +393,9 @@ TEST_F(SettingsStoreTest, SaveWritesItsSectionInOrderAndKeepsEverythingElse) {
         << text;
 }
 
-TEST_F(SettingsStoreTest, AFileCutAtAnyByteLoadsAndTheNextSaveKeepsEveryCompleteValue) {
+// A file cut at a line's end cannot be told from a shorter one and reads as it is; cut within
+// a line it is damaged: nothing of it is loaded, and the next save sets it aside unchanged.
+TEST_F(SettingsStoreTest, AFileCutAtAnyByteIsReadToALineEndOrKeptAsideWhole) {
     AppState full(fake, events);
     FillNonDefault(full);
     ASSERT_EQ(store.SaveForgetsSettings(full.forgets), 0);
@@ -401,56 +404,65 @@ TEST_F(SettingsStoreTest, AFileCutAtAnyByteLoadsAndTheNextSaveKeepsEveryComplete
     ASSERT_EQ(store.SaveGeneralSettings(full.general), 0);
     const std::string whole = Stored();
     const SettingsDocument wholeDoc = SettingsDocument::Parse(whole);
+    const std::size_t headerEnd = whole.find('\n');
 
     for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const std::string part = whole.substr(0, cut);
         Store(part);
-        // The values taken are exactly those whose lines ended within the part, unchanged.
-        const SettingsDocument partDoc = SettingsDocument::Parse(part);
-        std::size_t completeValueLines = 0;
-        for (std::size_t pos = 0; pos < part.size();) {
-            const std::size_t end = part.find('\n', pos);
-            if (end == std::string::npos)
-                break;
-            if (part[pos] == '"')
-                ++completeValueLines;
-            pos = end + 1;
-        }
-        std::size_t taken = 0;
-        for (const SettingsKey& key : partDoc.keys()) {
-            for (const SettingValue& value : key.values) {
-                ++taken;
-                const SettingValue* original = wholeDoc.Find(key.path, value.name);
-                ASSERT_NE(original, nullptr);
-                EXPECT_EQ(*original, value);
-            }
-        }
-        ASSERT_EQ(taken, completeValueLines);
-
         AppState loaded(fake, events);
         store.LoadGeneralSettings(loaded.general);
         store.LoadForgetsSettings(loaded.forgets);
         store.LoadMirrorSettings(loaded.mirror);
         store.LoadTwinSettings(loaded.twin);
 
-        // A save of one section keeps every complete value of the others.
-        ASSERT_EQ(store.SaveForgetsSettings(loaded.forgets), 0);
-        const SettingsDocument after = store.Read();
-        for (const SettingsKey& key : partDoc.keys()) {
-            if (key.path == SettingsSectionKey(kSectionForgets))
-                continue;
-            for (const SettingValue& value : key.values) {
-                const SettingValue* kept = after.Find(key.path, value.name);
-                ASSERT_NE(kept, nullptr) << value.name;
-                EXPECT_EQ(*kept, value);
+        const bool atLineEnd = cut == 0 || whole[cut - 1] == '\n' ||
+                               (cut < whole.size() && whole[cut] == '\n') || cut <= headerEnd;
+        if (atLineEnd) {
+            ASSERT_FALSE(store.readProblem().has_value()) << store.readProblem()->Describe();
+            // Every value whose line is in the part is taken, unchanged.
+            std::size_t valueLines = 0;
+            for (std::size_t pos = 0; pos < part.size();) {
+                if (part[pos] == '"')
+                    ++valueLines;
+                const std::size_t end = part.find('\n', pos);
+                if (end == std::string::npos)
+                    break;
+                pos = end + 1;
             }
+            std::size_t taken = 0;
+            const SettingsDocument read = store.Read();
+            for (const SettingsKey& key : read.keys()) {
+                for (const SettingValue& value : key.values) {
+                    ++taken;
+                    const SettingValue* original = wholeDoc.Find(key.path, value.name);
+                    ASSERT_NE(original, nullptr);
+                    EXPECT_EQ(*original, value);
+                }
+            }
+            ASSERT_EQ(taken, valueLines);
+            continue;
         }
-        // The saved section holds what was readable, defaults for the rest.
-        const SettingValue* use = after.Find(SettingsSectionKey(kSectionForgets), "使用");
-        ASSERT_NE(use, nullptr);
-        const SettingValue* wasUse = partDoc.Find(SettingsSectionKey(kSectionForgets), "使用");
-        EXPECT_EQ(use->number, wasUse ? wasUse->number : 0u);
+        ASSERT_TRUE(store.readProblem().has_value());
+        EXPECT_EQ(store.readProblem()->line,
+                  static_cast<std::size_t>(std::count(part.begin(), part.end(), '\n')) + 1);
+        EXPECT_NE(store.readProblem()->what.find("cut short"), std::string::npos);
+        EXPECT_EQ(loaded.general.registry, 0u);
+        EXPECT_EQ(loaded.forgets.enabled, 0u);
+        EXPECT_TRUE(loaded.mirror.sources.empty());
+        EXPECT_TRUE(loaded.twin.pairs.empty());
+        // The save that follows keeps the part, byte for byte, under a name of its own.
+        ASSERT_EQ(store.SaveForgetsSettings(full.forgets), 0);
+        ASSERT_TRUE(store.setAside().has_value());
+        EXPECT_EQ(fake.ReadContent(*store.setAside()), part);
+        EXPECT_EQ(store.Read(), [&] {
+            SettingsDocument only;
+            for (const SettingValue& v :
+                 wholeDoc.FindKey(SettingsSectionKey(kSectionForgets))->values)
+                only.Set(SettingsSectionKey(kSectionForgets), v);
+            return only;
+        }());
+        ASSERT_EQ(fake.RemoveFile(*store.setAside()), 0);
     }
 }
 
