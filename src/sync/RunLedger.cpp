@@ -74,7 +74,7 @@ Path RunsFile(Platform& platform) {
 }
 
 // Under the lock. The file goes when no record is left.
-ErrorCode StoreRecords(Platform& platform, const std::vector<RunRecord>& records) {
+ErrorCode StoreRecords(Platform& platform, const std::vector<RunLedgerEntry>& records) {
     const Path file = RunsFile(platform);
     if (file.empty())
         return ENOENT;
@@ -86,7 +86,7 @@ ErrorCode StoreRecords(Platform& platform, const std::vector<RunRecord>& records
         return error;
     // Synced, with its folder, before the call returns: a run's temporaries may appear only
     // once the record that vouches for removing them is on disk.
-    return platform.WriteFileAtomic(file, FormatRunRecords(records));
+    return platform.WriteFileAtomic(file, FormatRunLedger(records));
 }
 
 // The filesystem `folder` or its nearest existing parent lies on, and that parent.
@@ -182,9 +182,9 @@ bool SweepFolder(CopyContext& context, const Path& folder, std::uint64_t device,
 
 } // namespace
 
-std::string FormatRunRecords(const std::vector<RunRecord>& records) {
+std::string FormatRunLedger(const std::vector<RunLedgerEntry>& records) {
     std::string text;
-    for (const RunRecord& record : records) {
+    for (const RunLedgerEntry& record : records) {
         text += "run\t" + record.id + '\t' + std::string(FeatureWord(record.feature)) + '\t' +
                 std::to_string(record.startedNs) + '\n';
         for (const RunRoot& root : record.roots)
@@ -194,8 +194,8 @@ std::string FormatRunRecords(const std::vector<RunRecord>& records) {
     return text;
 }
 
-std::vector<RunRecord> ParseRunRecords(std::string_view text) {
-    std::vector<RunRecord> records;
+std::vector<RunLedgerEntry> ParseRunLedger(std::string_view text) {
+    std::vector<RunLedgerEntry> records;
     bool inRecord = false; // roots after a run line that did not parse go with it
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -214,7 +214,7 @@ std::vector<RunRecord> ParseRunRecords(std::string_view text) {
             if (fields.size() != 4 || !IsRunId(fields[1]) ||
                 (fields[2] != "mirror" && fields[2] != "twins"))
                 continue;
-            RunRecord record;
+            RunLedgerEntry record;
             record.id = std::string(fields[1]);
             record.feature = fields[2] == "mirror" ? ReportFeature::Mirror : ReportFeature::Twin;
             const auto [ptr, ec] = std::from_chars(
@@ -235,12 +235,12 @@ std::vector<RunRecord> ParseRunRecords(std::string_view text) {
     return records;
 }
 
-std::vector<RunRecord> LoadRunRecords(Platform& platform) {
+std::vector<RunLedgerEntry> LoadRunRecords(Platform& platform) {
     const Path file = RunsFile(platform);
     if (file.empty())
         return {};
     auto text = platform.ReadWholeFile(file);
-    return text ? ParseRunRecords(*text) : std::vector<RunRecord>{};
+    return text ? ParseRunLedger(*text) : std::vector<RunLedgerEntry>{};
 }
 
 std::string NewRunId() {
@@ -256,7 +256,7 @@ std::string NewRunId() {
 
 std::string StartRunRecord(Platform& platform, ReportFeature feature,
                            const std::vector<Path>& roots) {
-    RunRecord record{NewRunId(), feature, platform.NowNs(), {}};
+    RunLedgerEntry record{NewRunId(), feature, platform.NowNs(), {}};
     for (const Path& path : roots)
         if (!path.empty() && path.is_absolute() &&
             std::none_of(record.roots.begin(), record.roots.end(),
@@ -266,7 +266,7 @@ std::string StartRunRecord(Platform& platform, ReportFeature feature,
     LiveRuns().insert(record.id);
     if (record.roots.empty())
         return record.id; // writes nowhere: nothing to find again
-    std::vector<RunRecord> records = LoadRunRecords(platform);
+    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
     records.push_back(record);
     StoreRecords(platform, records);
     return record.id;
@@ -277,9 +277,9 @@ void EndRunRecord(Platform& platform, std::string_view id, bool finished) {
     LiveRuns().erase(std::string(id));
     if (!finished)
         return;
-    std::vector<RunRecord> records = LoadRunRecords(platform);
+    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
     const auto gone = std::remove_if(records.begin(), records.end(),
-                                     [&](const RunRecord& r) { return r.id == id; });
+                                     [&](const RunLedgerEntry& r) { return r.id == id; });
     if (gone == records.end())
         return;
     records.erase(gone, records.end());
@@ -289,7 +289,7 @@ void EndRunRecord(Platform& platform, std::string_view id, bool finished) {
 std::unordered_set<std::string> RunIdsToSkip(Platform& platform) {
     std::lock_guard guard(LedgerLock());
     std::unordered_set<std::string> ids = LiveRuns();
-    for (RunRecord& record : LoadRunRecords(platform))
+    for (RunLedgerEntry& record : LoadRunRecords(platform))
         ids.insert(std::move(record.id));
     return ids;
 }
@@ -307,10 +307,10 @@ bool IsRunTemporary(std::string_view name, const std::unordered_set<std::string>
 
 void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::string_view currentId) {
     Platform& platform = context.platform;
-    std::vector<RunRecord> left;
+    std::vector<RunLedgerEntry> left;
     {
         std::lock_guard guard(LedgerLock());
-        for (RunRecord& record : LoadRunRecords(platform))
+        for (RunLedgerEntry& record : LoadRunRecords(platform))
             if (record.feature == feature && record.id != currentId &&
                 !LiveRuns().contains(record.id))
                 left.push_back(std::move(record));
@@ -324,7 +324,7 @@ void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::strin
         Path root;
     };
     std::vector<Done> done;
-    for (const RunRecord& record : left) {
+    for (const RunLedgerEntry& record : left) {
         for (const RunRoot& root : record.roots) {
             const RootState state = JudgeRoot(platform, root);
             if (state == RootState::Keep)
@@ -339,9 +339,9 @@ void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::strin
     }
 
     std::lock_guard guard(LedgerLock());
-    std::vector<RunRecord> records = LoadRunRecords(platform);
+    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
     bool changed = false;
-    for (RunRecord& record : records) {
+    for (RunLedgerEntry& record : records) {
         const auto before = record.roots.size();
         std::erase_if(record.roots, [&](const RunRoot& root) {
             return std::any_of(done.begin(), done.end(), [&](const Done& d) {
@@ -351,10 +351,10 @@ void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::strin
         changed = changed || record.roots.size() != before;
     }
     const auto before = records.size();
-    std::erase_if(records, [&](const RunRecord& record) {
+    std::erase_if(records, [&](const RunLedgerEntry& record) {
         return record.roots.empty() &&
                std::any_of(left.begin(), left.end(),
-                           [&](const RunRecord& l) { return l.id == record.id; });
+                           [&](const RunLedgerEntry& l) { return l.id == record.id; });
     });
     changed = changed || records.size() != before;
     if (changed)

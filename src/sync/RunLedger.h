@@ -32,19 +32,19 @@ struct RunRoot {
     friend bool operator==(const RunRoot&, const RunRoot&) = default;
 };
 
-struct RunRecord {
+struct RunLedgerEntry {
     std::string id;
     ReportFeature feature = ReportFeature::Mirror;
     std::int64_t startedNs = 0;
     std::vector<RunRoot> roots;
 
-    friend bool operator==(const RunRecord&, const RunRecord&) = default;
+    friend bool operator==(const RunLedgerEntry&, const RunLedgerEntry&) = default;
 };
 
-std::string FormatRunRecords(const std::vector<RunRecord>& records);
-std::vector<RunRecord> ParseRunRecords(std::string_view text);
+std::string FormatRunLedger(const std::vector<RunLedgerEntry>& records);
+std::vector<RunLedgerEntry> ParseRunLedger(std::string_view text);
 // The data folder's records; none when the folder is not known or holds no record file.
-std::vector<RunRecord> LoadRunRecords(Platform& platform);
+std::vector<RunLedgerEntry> LoadRunRecords(Platform& platform);
 
 // A fresh run id (TemporaryNames.h).
 std::string NewRunId();

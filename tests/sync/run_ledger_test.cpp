@@ -46,7 +46,7 @@ protected:
 
     std::vector<std::string> RecordedIds() {
         std::vector<std::string> ids;
-        for (const RunRecord& record : LoadRunRecords(platform))
+        for (const RunLedgerEntry& record : LoadRunRecords(platform))
             ids.push_back(record.id);
         return ids;
     }
