@@ -2,6 +2,7 @@
 
 #include "app/InstanceLock.h"
 #include "app/ReportLog.h"
+#include "app/RunRecord.h"
 #include "desktop/HiddenMark.h"
 #include "desktop/SettingsRemoval.h"
 #include "desktop/Shortcuts.h"
@@ -58,7 +59,8 @@ void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
     }
 
     RemoveOwnFiles(platform, places.logFolder, [](const std::string& name) {
-        return name == kReportLogName || name.starts_with(std::string(kReportLogName) + ".");
+        return name == kReportLogName || name.starts_with(std::string(kReportLogName) + ".") ||
+               name == kRunRecordName;
     });
 }
 

@@ -419,6 +419,9 @@ void COrvantaDlg::Report(const orv::Report& report) {
         notifier_->Clear(HoldNotificationKey(report));
     const int f = static_cast<int>(report.feature);
     metKeys_[f].insert(body);
+    // Met by the last run as well: told of then (or summed up in its end's notification).
+    if (shownKeys_[f].contains(body))
+        return;
     // A run that fails on many entries says so once at its end, not once per entry.
     constexpr int kNotifiedPerRun = 5;
     if (notifiedThisRun_[f] >= kNotifiedPerRun)

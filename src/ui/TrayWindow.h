@@ -146,8 +146,9 @@ private:
     std::vector<std::pair<int, QAction*>> actions_;
     QAction* heldAction_ = nullptr;
 
-    // Per feature: the notification keys of reports shown, and of those met in the run now
-    // going; a key not met again by the end of a run is cleared, so its return is news.
+    // Per feature: the notification keys of the reports the last run met, and of those met in
+    // the run now going; a key not met again by the end of a run is cleared, so its return is
+    // news, and one met again is not told of again.
     QSet<QString> shownKeys_[3];
     QSet<QString> metKeys_[3];
     int notifiedThisRun_[3] = {0, 0, 0};

@@ -359,5 +359,48 @@ INSTANTIATE_TEST_SUITE_P(NoTray, NoTrayStartTest,
                          ::testing::Values("ServerRunning", "ServerStartsLater"),
                          [](const auto& info) { return std::string(info.param); });
 
+// A run that ended with failures is told of once per feature until a run of that feature ends
+// without; of a run's many failed entries only the first few have notifications of their own,
+// and entries that fail again in the next run are not told of again.
+TEST(NotifierBusTest, ARunWithFailuresIsToldOfOnceUntilARunEndsWithout) {
+    StubBus stub({});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    FakePlatform fake;
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
+    NullPresenter messages;
+    ui::Notifier notifier(stub.bus());
+    ui::COrvantaDlg tray(fake, messages);
+    tray.SetNotifier(&notifier);
+    const auto run = [&](int failedEntries) {
+        for (int i = 0; i < failedEntries; ++i)
+            tray.Report(orv::Report{.code = ReportCode::EntryNotCopied,
+                                    .feature = ReportFeature::Mirror,
+                                    .subject = "Docs",
+                                    .path = "/fixture/home/ann/Docs/f" + std::to_string(i),
+                                    .error = EIO});
+        LastRun ended{.feature = ReportFeature::Mirror,
+                      .result = failedEntries > 0 ? RunResult::Failures : RunResult::Completed,
+                      .by = "tray"};
+        ended.SetCount("failed", static_cast<std::uint64_t>(failedEntries));
+        tray.OnRunEnded(ended);
+    };
+    run(7); // five entries and the run
+    run(7); // nothing new
+    run(0); // the conditions are over
+    run(2); // news again: two entries and the run
+    stub.Notifications(9);
+    const auto lines = NotifyLines(stub.Sync());
+    ASSERT_EQ(lines.size(), 9u) << stub.said();
+    const auto summaries = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("移身フォルダの実行は失敗があって終わりました") != std::string::npos;
+    });
+    EXPECT_EQ(summaries, 2) << stub.said();
+    EXPECT_NE(lines[5].find("失敗 7 件"), std::string::npos) << lines[5];
+    EXPECT_NE(lines[8].find("失敗 2 件"), std::string::npos) << lines[8];
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
 } // namespace
 } // namespace orv

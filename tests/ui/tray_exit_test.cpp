@@ -3,6 +3,7 @@
 // folders and other programs' files stay.
 
 #include "app/ReportLog.h"
+#include "app/RunRecord.h"
 #include "app/SettingsStore.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
@@ -54,6 +55,9 @@ protected:
         test::WriteFile(listFile, "list");
         ReportLog log(platform, home / ".local/state/Orvanta");
         EXPECT_EQ(log.Append("a report"), 0);
+        EXPECT_EQ(SaveLastRun(platform, RunRecordFile(log.folder()),
+                              LastRun{.feature = ReportFeature::Mirror, .by = "tray"}),
+                  0);
     }
 
     test::TempDir home;
