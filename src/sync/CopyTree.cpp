@@ -510,8 +510,13 @@ Walk MakeWalk(CopyContext& context, const Path& source, const Path& destination)
 bool FoldsBeforeMade(Walk& walk, const Path& folder) {
     if (walk.caseRule != CaseRule::FoldsMarked)
         return walk.caseRule != CaseRule::NeverFolds;
-    const Path parent = folder.has_relative_path() ? folder.parent_path() : folder;
-    auto held = walk.context.platform.HoldFolder(parent);
+    // The attribute passes to each folder made in a marked one: the nearest folder standing
+    // above tells.
+    Platform& platform = walk.context.platform;
+    Path parent = folder.has_relative_path() ? folder.parent_path() : folder;
+    while (parent.has_relative_path() && !platform.Status(parent))
+        parent = parent.parent_path();
+    auto held = platform.HoldFolder(parent);
     const std::optional<bool> folds = FoldsByRule(walk.caseRule, *held);
     return folds.value_or(true);
 }

@@ -215,7 +215,7 @@ bool ProbeGrain(Platform& platform, const Path& temporary, TimeGrain& grain) {
     const std::int64_t second = FloorDiv(platform.NowNs(), kNsPerSecond) | 1;
     const std::int64_t setNs = second * kNsPerSecond + 123456789;
     if (platform.SetLastWriteTime(temporary, setNs) != 0)
-        return platform.SetLastWriteTime(temporary, realNs) == 0;
+        return true; // refused (not the owner there): the copy keeps its own time
     auto read = platform.Status(temporary);
     const bool restored = platform.SetLastWriteTime(temporary, realNs) == 0;
     if (!read)

@@ -56,7 +56,8 @@ bool NeedsGrainProbe(Platform& platform, const Path& folder);
 // Probes the filesystem of the fresh copy `temporary`: sets an odd sub-second time, reads it
 // back, puts the copy's own time back, and records the step found for the filesystem's
 // identity; `grain` becomes the coarser of itself and that step. Where the time cannot be set
-// the grain stays. False when the copy's own time could not be put back.
+// the grain and the copy stay as they are. False when the copy's own time could not be put
+// back (or read before).
 bool ProbeGrain(Platform& platform, const Path& temporary, TimeGrain& grain);
 
 } // namespace orv

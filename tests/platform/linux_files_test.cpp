@@ -161,6 +161,31 @@ TEST_F(LinuxFilesTest, RenameWithoutReplaceHoldsWhereTheFilesystemLacksTheFlag) 
     EXPECT_FALSE(fs::exists(dir / "folder"));
 }
 
+TEST_F(LinuxFilesTest, LastWriteTimeIsSetToTheNanosecondAndNeverThroughALink) {
+    WriteFile(dir / "a.txt", "a");
+    fs::create_symlink(dir / "a.txt", dir / "link");
+    const std::int64_t before = platform.Status(dir / "a.txt")->mtimeNs;
+    const std::int64_t ns = 1704067213LL * 1000000000LL + 123456789;
+
+    ASSERT_EQ(platform.SetLastWriteTime(dir / "link", ns), 0);
+    EXPECT_EQ(platform.Status(dir / "link")->mtimeNs, ns);
+    EXPECT_EQ(platform.Status(dir / "a.txt")->mtimeNs, before);
+    ASSERT_EQ(platform.SetLastWriteTime(dir / "a.txt", ns), 0);
+    EXPECT_EQ(platform.Status(dir / "a.txt")->mtimeNs, ns);
+    EXPECT_EQ(platform.SetLastWriteTime(dir / "missing", ns), ENOENT);
+}
+
+TEST_F(LinuxFilesTest, AFolderWithoutTheCaseFoldingAttributeDoesNotFold) {
+    fs::create_directory(dir / "plain");
+    auto held = platform.HoldFolder(dir / "plain");
+    const Result<bool> folded = held->CaseFolded();
+    // ENOTSUP where the filesystem has no such flags to read.
+    if (folded)
+        EXPECT_FALSE(*folded);
+    else
+        EXPECT_EQ(folded.error(), ENOTSUP);
+}
+
 TEST_F(LinuxFilesTest, SetOwnerWritableAddsOnlyTheOwnerWriteBit) {
     WriteFile(dir / "file", "x");
     chmod((dir / "file").c_str(), 0444);

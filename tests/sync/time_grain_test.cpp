@@ -189,6 +189,19 @@ TEST_F(CopyEngineTest, AProbeFindsACoarserFilesystemOnceAndItsRecordServesLaterR
     EXPECT_EQ(platform.CallCount(FakeOp::SetLastWriteTime), 2) << "probed once only";
 }
 
+TEST_F(CopyEngineTest, AProbeTheFilesystemRefusesLeavesTheCopyAsItIs) {
+    platform.SetSpecialFolder(SpecialFolder::DataHome, "/data");
+    platform.AddFile("/s/a.txt", "a", kEven + 300 * kMs);
+    platform.FailOn(FakeOp::SetLastWriteTime, "", EPERM);
+    CopyContext context = Context(kJobOneWay);
+
+    CopyTree(context, "/s", "/d", "");
+
+    EXPECT_EQ(platform.ReadContent("/d/a.txt"), "a");
+    EXPECT_EQ(platform.Info("/d/a.txt")->mtimeNs, kEven + 300 * kMs);
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(CopyEngineTest, CopiesOntoAFilesystemThatRefusesModesStandAndAreReportedOnce) {
     FakeVolume fusefat;
     fusefat.fsType = "fuse.fusefat";
