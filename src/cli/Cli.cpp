@@ -41,7 +41,8 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
         return RunFeatureNow(context, r.feature,
                              r.quiet     ? RunVerbosity::Quiet
                              : r.verbose ? RunVerbosity::Verbose
-                                         : RunVerbosity::Normal);
+                                         : RunVerbosity::Normal,
+                             r.dryRun);
     case Command::Daemon:
         return RunDaemon(context);
     case Command::SettingsList:

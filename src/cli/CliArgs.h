@@ -48,6 +48,7 @@ struct Request {
     bool json = false;                    // status --json
     bool quiet = false;                   // run --quiet
     bool verbose = false;                 // run --verbose
+    bool dryRun = false;                  // run --dry-run
 };
 
 struct ParsedArgs {

@@ -28,6 +28,7 @@ struct MirrorWorkerSetup {
     bool additionsOnly = false;
     std::string holdKey; // the source's path as configured; empty: no removal guard
     std::uint32_t guardPercent = 0;
+    ActTap acts; // in plan mode the worker only tells what it would do
 };
 
 // One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror

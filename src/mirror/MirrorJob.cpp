@@ -38,11 +38,14 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
     PruneTree(context, source, destination, history, &guard);
     if (context.cancelled)
         return;
-    if (confirmed)
+    // A plan tells what the run would hold, and leaves the holds and decisions as they are.
+    const bool planning = context.acts.planning();
+    if (confirmed && !planning)
         RemoveHoldDecision(platform, ReportFeature::Mirror, key);
     if (!guard.held) {
         if (earlier) {
-            StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
+            if (!planning)
+                StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
             walk::ReportEntry(context, ReportCode::HoldCleared, destination);
         }
         return;
@@ -56,7 +59,8 @@ void PruneGuarded(CopyContext& context, const MirrorWorkerSetup& setup, const Pa
               .movedFrom = {}};
     for (std::string& relative : guard.heldEntries)
         hold.entries.push_back(HeldEntry{HeldSide::MirrorCopy, std::move(relative)});
-    StoreHold(platform, ReportFeature::Mirror, key, hold);
+    if (!planning)
+        StoreHold(platform, ReportFeature::Mirror, key, hold);
     if (context.report)
         context.report(Report{.code = ReportCode::SourceRemovalsHeld,
                               .path = destination.native(),
@@ -89,6 +93,7 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
                                       title.empty() ? from->native() : title);
+    setup.acts = ActTap{state.acts, ReportFeature::Mirror, title.empty() ? from->native() : title};
     return StartJob(
         state.platform, state.mirrorJob,
         [&](WorkerJob& job) {
@@ -134,6 +139,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         context.report = setup.report;
         context.createBelow = setup.mirrorFolder;
         context.additionsOnly = setup.additionsOnly;
+        context.acts = setup.acts;
         for (const Path& fence : setup.fences)
             AddFence(context, fence);
 
@@ -151,7 +157,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
 
         // What is reported finished must be on disk: a copy whose data never reached it would
         // carry the right time and never be copied again.
-        if (context.wrote)
+        if (context.wrote && !context.acts.planning())
             SyncWrittenFilesystems(context, {destination, history});
     });
 }

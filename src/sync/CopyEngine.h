@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "res/Report.h"
 #include "sync/ListRecorder.h"
+#include "sync/RunCounts.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,8 @@ struct CopyContext {
     ReportSink report;
     // Receives each entry that Displace could not move or delete, when set.
     std::vector<Path>* failedDisplacements = nullptr;
+    // Where the walks tell each act; in plan mode they only tell it, and change nothing.
+    ActTap acts;
 
     // Set by the walks.
     bool wrote = false;     // something was created, replaced, moved or removed

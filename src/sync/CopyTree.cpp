@@ -27,6 +27,8 @@ struct TargetFolder {
     std::uint64_t device = 0;
     // Could not be made: reported once, and nothing more is tried in it this run.
     bool failed = false;
+    // A plan's folder that would be made: it exists for the walk, but not on disk.
+    bool planned = false;
     // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
     // name missing here found the entry under another spelling.
     bool checkNames = false;
@@ -102,11 +104,13 @@ std::optional<MadeLevel> MakeLevel(CopyContext& context, const Path& path) {
     auto info = platform.Status(path);
     if (!info || !info->IsFolder())
         return std::nullopt;
+    if (made == 0)
+        context.acts(ActKind::MakeFolder, ActReason::New, path);
     return MadeLevel{info->device, made == 0};
 }
 
-// The destination root, made level by level below the folder the run may create in.
-std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
+// The existing folder below which the destination root may be made, when it may be made.
+std::optional<EntryInfo> RootAnchor(CopyContext& context, const Path& root) {
     const Path& anchor = context.createBelow;
     const bool below = anchor == "/"
                            ? root != anchor
@@ -116,6 +120,15 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     auto anchorInfo = context.platform.Status(anchor);
     if (!anchorInfo || !anchorInfo->IsFolder())
         return std::nullopt;
+    return *anchorInfo;
+}
+
+// The destination root, made level by level below the folder the run may create in.
+std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
+    auto anchorInfo = RootAnchor(context, root);
+    if (!anchorInfo)
+        return std::nullopt;
+    const Path& anchor = context.createBelow;
     std::optional<MadeLevel> made = MadeLevel{anchorInfo->device, false};
     Path level = anchor;
     for (const Path& part : root.lexically_relative(anchor)) {
@@ -127,11 +140,57 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     return made;
 }
 
+// The plan's root: the levels MakeRoot would make are told; false where it would fail.
+bool PlanRoot(CopyContext& context, const Path& root) {
+    if (!RootAnchor(context, root))
+        return false;
+    Path level = context.createBelow;
+    bool absent = false;
+    for (const Path& part : root.lexically_relative(context.createBelow)) {
+        level /= part;
+        if (!absent) {
+            auto info = context.platform.Status(level);
+            if (info && info->IsFolder())
+                continue;
+            if (info || !IsNotFound(info.error()))
+                return false;
+            absent = true;
+        }
+        context.acts(ActKind::MakeFolder, ActReason::New, level);
+    }
+    return true;
+}
+
+bool EnsureTarget(CopyContext& context, TargetFolder& target);
+
+// The plan's counterpart of making the target: told, not made. The walk then treats the folder
+// as one it made itself, so the files planned into it are looked up nowhere.
+bool PlanTarget(CopyContext& context, TargetFolder& target) {
+    bool made = false;
+    if (target.parent == nullptr)
+        made = PlanRoot(context, target.path);
+    else if (EnsureTarget(context, *target.parent)) {
+        context.acts(ActKind::MakeFolder, ActReason::New, target.path);
+        made = true;
+    }
+    if (!made) {
+        target.failed = true;
+        return false;
+    }
+    context.wrote = true;
+    target.exists = true;
+    target.made = true;
+    target.planned = true;
+    return true;
+}
+
 bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     if (target.exists)
         return true;
     if (target.failed)
         return false;
+    if (context.acts.planning())
+        return PlanTarget(context, target);
     std::optional<MadeLevel> made;
     if (target.parent == nullptr)
         made = MakeRoot(context, target.path);
@@ -157,11 +216,26 @@ HeldFolder& Held(CopyContext& context, TargetFolder& target) {
 // Whether the walk must ask what stands under a name of the target. Where case folds, a
 // folder the walk made may already hold the name in the spelling of another source entry.
 bool MayHoldEntries(const TargetFolder& target) {
-    return target.exists && (!target.made || target.checkNames);
+    return target.exists && !target.planned && (!target.made || target.checkNames);
+}
+
+// A status as the plan sees it: an entry the run would have taken away is absent, one it would
+// have replaced carries its new time and size.
+Result<EntryInfo> PlanView(const CopyContext& context, const Path& path, Result<EntryInfo> status) {
+    const RunActs* run = context.acts.run;
+    if (!context.acts.planning() || !status)
+        return status;
+    if (run->IsGone(path))
+        return Result<EntryInfo>::Error(ENOENT);
+    if (auto now = run->Replaced(path)) {
+        status->mtimeNs = now->mtimeNs;
+        status->size = now->size;
+    }
+    return status;
 }
 
 Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
-    return Held(context, target).Status(name);
+    return PlanView(context, target.path / name, Held(context, target).Status(name));
 }
 
 // A new copy where the destination lacks the name; the copy never replaces what took the name
@@ -170,6 +244,12 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
                   const std::string& name) {
     if (!EnsureTarget(context, target))
         return false; // reported with the folder
+    if (context.acts.planning()) {
+        context.acts(ActKind::Copy, ActReason::New, target.path / name, source);
+        context.wrote = true;
+        target.names.insert(name);
+        return true;
+    }
     if (const ErrorCode error = Held(context, target).PlaceCopy(source, kind, name); error != 0) {
         if (walk::IsCopyFailure(context, source, error))
             walk::ReportFailure(context, ReportCode::EntryNotCopied, target.path / name, error,
@@ -178,6 +258,7 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
     }
     context.wrote = true;
     target.names.insert(name);
+    context.acts(ActKind::Copy, ActReason::New, target.path / name, source);
     return true;
 }
 
@@ -250,7 +331,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     // The source's status may have been read some entries ahead of this turn: the side about
     // to be overwritten is read again, and only a source still older takes the copy.
     if (twoWay && sourceSecond < destinationSecond) {
-        const Result<EntryInfo> now = context.platform.Status(source);
+        const Result<EntryInfo> now = PlanView(context, source, context.platform.Status(source));
         if (now && now->kind == sourceInfo.kind && WholeSeconds(now->mtimeNs) < destinationSecond) {
             // The source changed: the statuses the walk holds are no longer its own.
             walk::ReplaceWithCopy(context, destination, source, history);
@@ -327,6 +408,13 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         }
         if (!entry.IsFolder() && IsCopyTemporaryName(entry.name))
             continue; // a partial copy a crash left behind
+        if (context.acts.planning()) {
+            // As an earlier pass of the plan would have left it.
+            auto seen = PlanView(context, entryPath, Result<EntryInfo>(entry));
+            if (!seen)
+                continue;
+            entry = *seen;
+        }
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
         const bool recording = (flags & kJobListRecording) != 0 && context.list;
         std::optional<EntryInfo> untouched;
@@ -409,7 +497,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
         auto destinationInfo = platform.Status(*to);
         if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
             SameSpelling(walk, target, name, *to) &&
-            CreateDirectoryChain(platform, from->parent_path()))
+            (context.acts.planning() || CreateDirectoryChain(platform, from->parent_path())))
             walk::PlaceCopy(context, *to, destinationInfo->kind, *from);
         return;
     }

@@ -167,13 +167,20 @@ bool Remove(CopyContext& context, SourceRoot& root, const Removal& removal) {
         return true;
     if (removal.folder) {
         // Succeeds only when the folder has become empty.
-        if (platform.RemoveFolder(removal.here) == 0)
-            context.wrote = true;
+        if (context.acts.planning()) {
+            if (!context.acts.run->WouldBeEmpty(platform, removal.here))
+                return true;
+            context.acts.run->MarkGone(removal.here);
+        } else if (platform.RemoveFolder(removal.here) != 0) {
+            return true;
+        }
+        context.wrote = true;
+        context.acts(ActKind::RemoveFolder, ActReason::EmptiedFolder, removal.here);
         return true;
     }
     if ((flags & kJobWatched) != 0)
         SetJobCurrentItem(context.job, removal.here.filename().native());
-    walk::Displace(context, removal.here, removal.history);
+    walk::Displace(context, removal.here, removal.history, ActReason::GoneFromSource);
     return true;
 }
 
@@ -214,8 +221,11 @@ void PruneTree(CopyContext& context, const Path& source, const Path& destination
             chosen.begin(), chosen.end(), [](const Removal* r) { return !r->folder; }));
         guard->held = ExceedsDeletionGuard(files, collected.entries, guard->percent);
         if (guard->held) {
-            for (const Removal* removal : chosen)
+            for (const Removal* removal : chosen) {
                 guard->heldEntries.push_back(removal->relative);
+                if (!removal->folder)
+                    context.acts(ActKind::Hold, ActReason::MassDeletion, removal->here);
+            }
             chosen.clear();
         }
     }

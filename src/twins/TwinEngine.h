@@ -34,6 +34,7 @@ struct TwinWorkerSetup {
     ListRoots listRoots;
     // Filled by the sync run, read by the copy run of the same pair; may be null.
     std::shared_ptr<FailedCarryOvers> failed;
+    ActTap acts; // in plan mode the workers only tell what they would do
 };
 
 // The folders of one pair in this run.

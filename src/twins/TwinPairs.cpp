@@ -165,6 +165,8 @@ HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
     if (!status && IsNotFound(status.error())) {
         if (ErrorCode refused = MayMakeHistoryFolder(state, *folder); refused != 0)
             return unavailable(refused);
+        if (state.Planning())
+            return HistoryChoice{*folder / generation / leaf}; // made when first used
         if (ErrorCode error = MakeFolderChain(state.platform, *folder); error != 0)
             return unavailable(error);
     }
