@@ -112,8 +112,8 @@ struct PlanCase {
 
 void MirrorSettingsFor(PlanRig& rig, std::uint32_t guardPercent) {
     const fs::path root = rig.dir.path();
+    fs::create_directories(root / "m");
     rig.configure = [root, guardPercent](AppState& state) {
-        fs::create_directories(root / "m");
         state.mirror.enabled = 1;
         state.mirror.intervalHours = 1;
         state.mirror.folder = (root / "m").native();
@@ -170,6 +170,16 @@ std::vector<PlanCase> PlanCases() {
              EXPECT_EQ(run.counts.movedAway, 3u);   // the old a.txt, old.txt and gone/x.txt
              EXPECT_EQ(run.counts.foldersMade, 3u); // new, new/deep, empty
          }},
+        {"MirrorFirstRunMakesItsCopyFolders", RunFeature::Mirror,
+         [](PlanRig& rig) {
+             MirrorSettingsFor(rig, 50);
+             PlanRig::Put(rig.dir / "docs" / "a.txt", "a", kT0);
+             PlanRig::Put(rig.dir / "docs" / "sub" / "b.txt", "b", kT0);
+         },
+         [](const RunResult& run) {
+             EXPECT_EQ(run.counts.copied, 2u);
+             EXPECT_EQ(run.counts.foldersMade, 3u); // 移身, 移身/docs, 移身/docs/sub
+         }},
         {"MirrorMassRemovalHeld", RunFeature::Mirror,
          [](PlanRig& rig) {
              const fs::path docs = rig.dir / "docs";
@@ -214,6 +224,19 @@ std::vector<PlanCase> PlanCases() {
                  EXPECT_FALSE(act.kind == ActKind::Copy &&
                               (act.path.filename() == "x.txt" || act.path.filename() == "z.txt"))
                      << DescribeAct(act);
+         }},
+        // The history folder is made when the first old version goes into it.
+        {"TwinFirstRunBeforeTheHistoryFolderExists", RunFeature::Twin,
+         [](PlanRig& rig) {
+             TwinSettingsFor(rig, 50);
+             PlanRig::Put(rig.dir / "elder" / "a.txt", "old", kT0);
+             PlanRig::Put(rig.dir / "younger" / "a.txt", "new", kT0 + kMinute);
+             PlanRig::Put(rig.dir / "younger" / "b.txt", "b", kT0);
+         },
+         [](const RunResult& run) {
+             EXPECT_EQ(run.counts.replaced, 1u);
+             EXPECT_EQ(run.counts.movedAway, 1u);
+             EXPECT_EQ(run.counts.copied, 1u);
          }},
         {"TwinMassDeletionHeld", RunFeature::Twin,
          [](PlanRig& rig) {

@@ -2,16 +2,22 @@
 // real run then does (as --verbose prints it), the plan leaves every file, record and setting
 // as it was, and the closing counts are what the trees show.
 
+#include "CliProcess.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/ForwardingPlatform.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace orv::cli {
@@ -269,6 +275,85 @@ TEST(DryRunArgs, GoesWithRunOnly) {
         << cli.err.str();
     EXPECT_EQ(cli.Cli({"run", "--help"}), 0);
     EXPECT_NE(cli.out.str().find("--dry-run"), std::string::npos);
+}
+
+// Every entry below `root` with its mode, size, last-write time to the nanosecond and a file's
+// content.
+std::vector<std::string> RealListing(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        std::ostringstream line;
+        line << it->path().lexically_relative(root).native() << " mode=" << st.st_mode
+             << " size=" << st.st_size << " mtime=" << st.st_mtim.tv_sec << "."
+             << st.st_mtim.tv_nsec;
+        if (S_ISREG(st.st_mode)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            line << " content=" << std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        out.push_back(line.str());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The program itself on real folders: the whole home, settings, lock, lists and holds in it,
+// is as it was after the dry run, and the real run then ends with the counts the plan said.
+TEST(DryRunProgram, LeavesTheHomeAsItWasAndForetellsTheCounts) {
+    namespace fs = std::filesystem;
+    test::TempDir home;
+    fs::create_directories(home / "run");
+    const test::Environment env = {{"HOME", home.path().string()},
+                                   {"XDG_CONFIG_HOME", (home / ".config").string()},
+                                   {"XDG_DATA_HOME", (home / ".local/share").string()},
+                                   {"XDG_STATE_HOME", (home / ".local/state").string()},
+                                   {"XDG_RUNTIME_DIR", (home / "run").string()},
+                                   {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                                   {"TZ", "UTC"},
+                                   {"LANG", "C.UTF-8"}};
+    auto cli = [&env](const std::vector<std::string>& args) { return test::RunCli(args, env); };
+    test::WriteFile(home / "elder/x.txt", "x");
+    test::WriteFile(home / "elder/sub/y.txt", "y");
+    test::WriteFile(home / "younger/z.txt", "z");
+    fs::create_directories(home / "history");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"twins.history-folder", (home / "history").string()}, {"twins.history", "on"}}) {
+        const auto r = cli({"settings", "set", key, value});
+        ASSERT_EQ(r.status, 0) << key << ": " << r.err;
+    }
+    ASSERT_EQ(cli({"twins", "add", "Work", (home / "elder").string(), (home / "younger").string()})
+                  .status,
+              0);
+    ASSERT_EQ(cli({"settings", "set", "twins.enabled", "on"}).status, 0);
+    const auto first = cli({"run", "twins"});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    fs::remove(home / "elder/x.txt");
+    test::WriteFile(home / "younger/new/n.txt", "n");
+    const std::vector<std::string> before = RealListing(home.path());
+
+    const auto plan = cli({"run", "twins", "--dry-run"});
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(RealListing(home.path()), before) << plan.out;
+    const std::string younger = (home / "younger").string();
+    EXPECT_NE(plan.out.find("move into history " + younger + "/x.txt (deleted in the other folder"),
+              std::string::npos)
+        << plan.out;
+    EXPECT_NE(plan.out.find("copy " + (home / "elder/new/n.txt").string() + " (new: from "),
+              std::string::npos)
+        << plan.out;
+
+    const auto run = cli({"run", "twins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string counts = "1 file copied, 0 files replaced, 0 files removed, 1 file moved "
+                               "into history, 1 folder made, 0 deletions held, 0 holds, 0 skips, "
+                               "0 failures\n";
+    EXPECT_THAT(plan.out, ::testing::EndsWith("would end with " + counts));
+    EXPECT_EQ(run.out, "Twin folders: the run ended; " + counts);
+    EXPECT_FALSE(fs::exists(home / "younger/x.txt"));
+    EXPECT_TRUE(fs::exists(home / "elder/new/n.txt"));
 }
 
 } // namespace
