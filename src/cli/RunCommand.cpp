@@ -224,8 +224,9 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     Platform& platform = dryRun ? static_cast<Platform&>(planPlatform) : context.platform;
     AdditionsOnlyRecorder recorder(context.platform, watched);
     AppEvents& events = dryRun ? static_cast<AppEvents&>(watched) : recorder;
-    AppState state(platform, events);
+    // Outlives the state, whose job records await their workers when they go.
     RunActs acts(dryRun);
+    AppState state(platform, events);
     state.acts = &acts;
     // A plan prints each act as the run decides it; --verbose prints a real run's acts as done.
     if (dryRun || verbosity == RunVerbosity::Verbose)

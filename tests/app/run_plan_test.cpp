@@ -84,9 +84,9 @@ public:
     RunResult Run(RunFeature feature, bool plan) {
         PlanPlatform planPlatform(platform);
         EventRecorder events;
+        RunActs acts(plan);
         AppState state(plan ? static_cast<Platform&>(planPlatform) : platform, events);
         configure(state);
-        RunActs acts(plan);
         state.acts = &acts;
         RunResult result;
         result.ending = RunToCompletion(state, feature).ending;
@@ -317,6 +317,7 @@ protected:
         RunResult Run(bool plan) {
             PlanPlatform planPlatform(platform);
             RecordingEvents events;
+            RunActs acts(plan);
             AppState state(plan ? static_cast<Platform&>(planPlatform) : platform, events);
             state.forgets.enabled = 1;
             state.forgets.intervalChoice = 3;
@@ -326,7 +327,6 @@ protected:
                 state.forgets.retentionOn = 1;
                 state.forgets.retentionPeriod = 3;
             }
-            RunActs acts(plan);
             state.acts = &acts;
             RunOptions options;
             options.onTick = [this](AppState&, std::uint64_t) {
