@@ -108,6 +108,8 @@ struct PlanCase {
     std::function<void(PlanRig&)> prepare;
     // What the plan must hold, besides being what the run does.
     std::function<void(const RunResult&)> check;
+
+    friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void MirrorSettingsFor(PlanRig& rig, std::uint32_t guardPercent) {
@@ -204,6 +206,7 @@ std::vector<PlanCase> PlanCases() {
              TwinSettingsFor(rig, 0);
              PlanRig::Put(elder / "x.txt", "x", kT0);
              PlanRig::Put(elder / "y.txt", "y0", kT0);
+             PlanRig::Put(elder / "v.txt", "v0", kT0);
              PlanRig::Put(elder / "dir" / "z.txt", "z", kT0);
              PlanRig::Put(younger / "w.txt", "w", kT0);
              for (int i = 0; i < 6; ++i)
@@ -212,12 +215,14 @@ std::vector<PlanCase> PlanCases() {
              fs::remove(elder / "x.txt");                          // carried over
              fs::remove_all(younger / "dir");                      // carried over, with its folder
              PlanRig::Put(younger / "y.txt", "y1", kT0 + kMinute); // replaces the elder's
+             PlanRig::Put(elder / "v.txt", "v1", kT0 + kMinute);   // replaces the younger's
              PlanRig::Put(elder / "new" / "n.txt", "n", kT0);      // copied into a new folder
          },
          [](const RunResult& run) {
              EXPECT_EQ(run.counts.copied, 1u);
-             EXPECT_EQ(run.counts.replaced, 1u);
-             EXPECT_EQ(run.counts.movedAway, 3u); // x.txt, dir/z.txt and the old y.txt
+             // Each once: the second pass sees the first one's copy, not the old version.
+             EXPECT_EQ(run.counts.replaced, 2u);
+             EXPECT_EQ(run.counts.movedAway, 4u); // x.txt, dir/z.txt, the old y.txt and v.txt
              EXPECT_EQ(run.counts.foldersRemoved, 1u);
              // A survivor carried over is not copied back to the side that lost it.
              for (const Act& act : run.acts)
@@ -295,6 +300,8 @@ struct ForgetsPlanCase {
     std::vector<std::pair<std::string, int>> entries; // name, age in days
     std::vector<std::string> trashed;                 // what the run sends to the trash
     ActReason reason;
+
+    friend void PrintTo(const ForgetsPlanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ForgetsPlanAgainstRun : public ::testing::TestWithParam<ForgetsPlanCase> {

@@ -129,6 +129,8 @@ struct PlanCliCase {
     int status;
     // The trees after the real run, against the counts.
     std::function<void(PlanCli&)> check;
+
+    friend void PrintTo(const PlanCliCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<PlanCliCase> Cases() {
