@@ -142,6 +142,8 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
 
 // The plan's root: the levels MakeRoot would make are told; false where it would fail.
 bool PlanRoot(CopyContext& context, const Path& root) {
+    if (context.acts.run->WouldBeMade(root))
+        return true; // told where the run decided to make it
     if (!RootAnchor(context, root))
         return false;
     Path level = context.createBelow;

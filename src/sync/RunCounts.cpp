@@ -144,6 +144,16 @@ bool RunActs::WouldBeEmpty(Platform& platform, const Path& folder) const {
     return (*reader)->error() == 0;
 }
 
+void RunActs::MarkMade(const Path& folder) {
+    std::lock_guard lock(mutex_);
+    made_.insert(folder.native());
+}
+
+bool RunActs::WouldBeMade(const Path& folder) const {
+    std::lock_guard lock(mutex_);
+    return made_.contains(folder.native());
+}
+
 void ActTap::operator()(ActKind kind, ActReason reason, const Path& path, const Path& source,
                         const Path& kept) const {
     if (run)

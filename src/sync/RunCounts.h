@@ -99,6 +99,9 @@ public:
     // True when every entry of `folder` would be gone (an empty folder too); false when it
     // cannot be listed.
     bool WouldBeEmpty(Platform& platform, const Path& folder) const;
+    // A folder the run would make before walking into it (a new pair's folder).
+    void MarkMade(const Path& folder);
+    bool WouldBeMade(const Path& folder) const;
 
 private:
     const bool planOnly_;
@@ -108,6 +111,7 @@ private:
     RunCounts counts_;
     std::unordered_set<std::string> gone_;
     std::unordered_map<std::string, EntryInfo> replaced_;
+    std::unordered_set<std::string> made_;
 };
 
 // How a worker tells its acts: the run's record with the feature and subject filled in.

@@ -220,7 +220,12 @@ bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
 }
 
 bool StartTwinCopyJob(const TwinStep& state, const TwinPair& pair) {
-    if (!IsFolderAt(state.platform, pair.elder) || !IsFolderAt(state.platform, pair.younger))
+    // In a plan, a new pair's folder that the run would have made is there.
+    auto there = [&state](const Path& folder) {
+        return IsFolderAt(state.platform, folder) ||
+               (state.Planning() && state.acts->WouldBeMade(folder));
+    };
+    if (!there(pair.elder) || !there(pair.younger))
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;

@@ -243,6 +243,17 @@ std::vector<PlanCase> PlanCases() {
              EXPECT_EQ(run.counts.movedAway, 1u);
              EXPECT_EQ(run.counts.copied, 1u);
          }},
+        // A new pair whose younger folder the run makes and then fills.
+        {"TwinNewPairIntoAFolderNotYetThere", RunFeature::Twin,
+         [](PlanRig& rig) {
+             TwinSettingsFor(rig, 50);
+             PlanRig::Put(rig.dir / "elder" / "a.txt", "a", kT0);
+             PlanRig::Put(rig.dir / "elder" / "sub" / "b.txt", "b", kT0);
+         },
+         [](const RunResult& run) {
+             EXPECT_EQ(run.counts.copied, 2u);
+             EXPECT_EQ(run.counts.foldersMade, 2u); // younger, younger/sub
+         }},
         {"TwinMassDeletionHeld", RunFeature::Twin,
          [](PlanRig& rig) {
              const fs::path elder = rig.dir / "elder";
