@@ -42,6 +42,9 @@ struct AppState {
     Platform& platform;
     AppEvents& events;
     ProgressDialogLink* progress = nullptr; // set while a progress dialog is open
+    // Told every act of the runs (orvanta-cli's counts and plans); in plan mode the runs only
+    // tell. None in the tray program.
+    RunActs* acts = nullptr;
 
     ForgetsSettings forgets;
     MirrorSettings mirror;

@@ -50,7 +50,8 @@ FeatureEnv EnvOf(AppState& state) {
                       state.animationWord,
                       state.general.volumeCheck,
                       [&state] { return ComputeGuards(state); },
-                      state.general.deletionGuardPercent};
+                      state.general.deletionGuardPercent,
+                      state.acts};
 }
 
 ForgetsStep ForgetsStepOf(AppState& state) {

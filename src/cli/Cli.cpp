@@ -67,7 +67,8 @@ int Dispatch(const Request& r, CliContext& context) {
         return RunFeatureNow(context, r.feature,
                              r.quiet     ? RunVerbosity::Quiet
                              : r.verbose ? RunVerbosity::Verbose
-                                         : RunVerbosity::Normal);
+                                         : RunVerbosity::Normal,
+                             r.dryRun);
     case Command::Daemon:
         return RunDaemon(context);
     case Command::SettingsList:

@@ -138,6 +138,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     bool json = false;
     bool quiet = false;
     bool verbose = false;
+    bool dryRun = false;
     bool version = false;
     std::optional<std::string> entryName;
     std::optional<std::size_t> lines;
@@ -162,6 +163,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
             quiet = true;
         } else if (arg == "--verbose" || arg == "-v") {
             verbose = true;
+        } else if (arg == "--dry-run" || arg == "-n") {
+            dryRun = true;
         } else if (arg == "--name" || arg.starts_with("--name=")) {
             if (arg == "--name") {
                 if (i + 1 >= args.size())
@@ -203,6 +206,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         return Error("--json goes with status only", command);
     if ((quiet || verbose) && command != "run")
         return Error("--quiet and --verbose go with run only", command);
+    if (dryRun && command != "run")
+        return Error("--dry-run goes with run only", command);
     if (quiet && verbose)
         return Error("run: --quiet or --verbose, not both", "run");
     if (entryName && command != "mirror")
@@ -230,6 +235,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         r.command = Command::Run;
         r.quiet = quiet;
         r.verbose = verbose;
+        r.dryRun = dryRun;
         if (words[1] == "mirror")
             r.feature = RunFeature::Mirror;
         else if (words[1] == "twins")

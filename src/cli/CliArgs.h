@@ -50,6 +50,7 @@ struct Request {
     bool quiet = false;                   // run --quiet
     bool verbose = false;                 // run --verbose
     std::optional<std::size_t> lines;     // log --lines N
+    bool dryRun = false;                  // run --dry-run
 };
 
 struct ParsedArgs {

@@ -14,8 +14,8 @@ Commands:
   status [--json]             what is on, folders (missing ones marked), sources, pairs,
                               last and next runs, holds, whether Orvanta runs, recent reports
   log [--lines N]             the report log of the tray program, the daemon and run
-  run mirror|twins|forgets [--quiet|--verbose]
-                              one run of one feature now, to its end
+  run mirror|twins|forgets [--quiet|--verbose] [--dry-run]
+                              one run of one feature now, to its end, or its plan
   daemon                      the scheduler without a tray, until SIGTERM or SIGINT
   mirror add PATH [--name NAME]
   mirror remove NAME|PATH
@@ -113,18 +113,29 @@ deletions), and the start and result of each run of the tray program, the daemon
   --lines N       only the last N lines
 )";
 
-constexpr std::string_view kRun = R"(Usage: orvanta-cli run mirror|twins|forgets [--quiet|--verbose]
+constexpr std::string_view kRun =
+    R"(Usage: orvanta-cli run mirror|twins|forgets [--quiet|--verbose] [--dry-run]
 
 Runs one feature once, now, to its end: the Mirror folder copies every source, the Twin
 folders make every pair identical, the Forgets folder deletes its oldest entries while it is
 over its share of the drive (and those past the retention period). Only that feature works.
 On a terminal one progress line shows on stderr (phase, source or pair, bytes done, current
-item); nothing of it when stderr is not a terminal. At the end a line on stdout counts the
-holds, skips and failures (and for the Forgets folder the entries trashed or deleted).
+item); nothing of it when stderr is not a terminal. At the end one line on stdout counts
+what the run did: files copied, replaced, removed (deleted for good), moved into shadow
+copies or history, folders made or removed, deletions held, then holds, skips and failures;
+for the Forgets folder the entries trashed or deleted, holds, skips and failures.
 SIGINT or SIGTERM cancels the run (status 1).
 
   --quiet, -q     no progress line, no reports, no closing counts: only errors
-  --verbose, -v   also each source or pair as the run takes it
+  --verbose, -v   also each source or pair as the run takes it, and each act as it is done,
+                  one line on stdout in the form --dry-run prints
+  --dry-run, -n   change nothing: print on stdout what the run would do, one line each with
+                  its reason -- copy, make folder, replace, remove, remove folder, move into
+                  shadow copies or history, trash (or delete), hold (a mass deletion that
+                  would wait for confirm or restore) -- then the counts it would end with.
+                  No file, list file, hold, setting, time stamp or data-folder record is
+                  written and nothing is logged; the plan comes from the same decisions as
+                  the run, and takes no lock. The exit status is the one the run would have.
 
 With shadow copies or history off (the defaults) what the run replaces or removes is deleted
 for good; see "orvanta-cli --help".

@@ -2,6 +2,7 @@
 
 #include "app/AdditionsOnlyRecord.h"
 #include "app/InstanceLock.h"
+#include "app/PlanPlatform.h"
 #include "app/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
@@ -41,10 +42,6 @@ const char* KeyOf(RunFeature feature) {
         return "twins";
     }
     return "";
-}
-
-std::string Plural(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 // Passes the engines' words on (unless quiet) and counts what they say about the run.
@@ -189,30 +186,60 @@ int ExitStatusOf(RunEnding ending, bool heldBack, bool skipped) {
     return status;
 }
 
-// Held for the whole run, so that no other instance works on the same folders meanwhile.
-int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosity) {
-    const bool quiet = verbosity == RunVerbosity::Quiet;
-    auto lock = TakeInstanceLock(context.platform, InstanceKind::Run, getpid());
-    if (!lock && lock.error() == EWOULDBLOCK) {
-        context.err << "orvanta-cli: another instance of Orvanta is running over the same "
-                       "settings ("
-                    << DescribeInstanceHolder(ReadInstanceHolder(context.platform))
-                    << "), so this run did not start; that instance runs the "
-                    << FeatureName(feature)
-                    << " on its own schedule (end it first to run from here)\n";
-        return kExitLocked;
+ReportFeature ReportFeatureOf(RunFeature feature) {
+    switch (feature) {
+    case RunFeature::Forgets:
+        return ReportFeature::Forgets;
+    case RunFeature::Mirror:
+        return ReportFeature::Mirror;
+    case RunFeature::Twin:
+        break;
     }
-    if (!lock)
-        context.err << "orvanta-cli: warning: the instance lock "
-                    << InstanceLockPath(context.platform).string() << " could not be taken ("
-                    << std::strerror(lock.error()) << "); running without it\n";
+    return ReportFeature::Twin;
+}
+
+// The instance lock is held for the whole run, so that no other instance works on the same
+// folders meanwhile. A plan changes nothing and takes no lock: it may run beside the daemon.
+int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosity, bool dryRun,
+                  RunCounts* countsOut) {
+    const bool quiet = verbosity == RunVerbosity::Quiet;
+    std::unique_ptr<FileLock> instanceLock;
+    if (!dryRun) {
+        auto lock = TakeInstanceLock(context.platform, InstanceKind::Run, getpid());
+        if (!lock && lock.error() == EWOULDBLOCK) {
+            context.err << "orvanta-cli: another instance of Orvanta is running over the same "
+                           "settings ("
+                        << DescribeInstanceHolder(ReadInstanceHolder(context.platform))
+                        << "), so this run did not start; that instance runs the "
+                        << FeatureName(feature)
+                        << " on its own schedule (end it first to run from here)\n";
+            return kExitLocked;
+        }
+        if (lock)
+            instanceLock = std::move(*lock);
+        else
+            context.err << "orvanta-cli: warning: the instance lock "
+                        << InstanceLockPath(context.platform).string() << " could not be taken ("
+                        << std::strerror(lock.error()) << "); running without it\n";
+    }
 
     CliEvents cliEvents(context.err);
     WatchedEvents watched(cliEvents, quiet);
+    // A plan runs over a platform that keeps every change from the disk, and leaves no trace:
+    // no log line, no record of a last run, no additions-only record.
     CommandRunLog runLog(context, feature, watched);
-    AdditionsOnlyRecorder events(context.platform, runLog);
-    AppState state(context.platform, events);
-    SettingsStore store(context.platform);
+    PlanPlatform planPlatform(context.platform);
+    Platform& platform = dryRun ? static_cast<Platform&>(planPlatform) : context.platform;
+    AdditionsOnlyRecorder recorder(context.platform, runLog);
+    AppEvents& events = dryRun ? static_cast<AppEvents&>(watched) : recorder;
+    // Outlives the state, whose job records await their workers when they go.
+    RunActs acts(dryRun);
+    AppState state(platform, events);
+    state.acts = &acts;
+    // A plan prints each act as the run decides it; --verbose prints a real run's acts as done.
+    if (dryRun || verbosity == RunVerbosity::Verbose)
+        acts.OnAct([&context](const Act& act) { context.out << DescribeAct(act) << "\n"; });
+    SettingsStore store(platform);
     if (RefuseUnreadableSettings(context, store, "orvanta-cli"))
         return kExitUsage;
     if (!LoadStartupSettings(store, state)) {
@@ -222,7 +249,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     if (feature == RunFeature::Mirror && state.mirror.enabled)
         NoteMissingSources(context, state, watched, quiet);
 
-    if (FeatureIsOn(state, feature))
+    if (!dryRun && FeatureIsOn(state, feature))
         runLog.Started();
 
     RunOptions options;
@@ -284,18 +311,21 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     case RunEnding::TickLimitReached:
         break;
     }
+    acts.OnAct(nullptr);
+    RunCounts counts = acts.counts();
+    counts.holds = watched.held();
+    counts.skipped = watched.skipped();
+    counts.failed = watched.failed();
+    if (countsOut)
+        *countsOut = counts;
     const bool ended =
         outcome.ending == RunEnding::Completed || outcome.ending == RunEnding::DeletionFailed;
-    if (ended && !quiet) {
-        std::string counts = std::string(FeatureName(feature)) + ": the run ended; ";
-        if (feature == RunFeature::Forgets)
-            counts += Plural(outcome.deletions, "entry", "entries") +
-                      (state.forgets.deleteDirect ? " deleted, " : " trashed, ");
-        counts += Plural(watched.held(), "hold", "holds") + ", " +
-                  Plural(watched.skipped(), "skip", "skips") + ", " +
-                  Plural(watched.failed(), "failure", "failures");
-        context.out << counts << "\n";
-    }
+    if (ended && !quiet)
+        context.out << FeatureName(feature)
+                    << (dryRun ? ": dry run, nothing was changed; the run would end with "
+                               : ": the run ended; ")
+                    << DescribeCounts(ReportFeatureOf(feature), counts, state.forgets.deleteDirect)
+                    << "\n";
     if (watched.failed() > 0)
         context.err << "orvanta-cli: the " << FeatureName(feature)
                     << " run ended with failures (each named above)\n";
@@ -308,9 +338,8 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
                        "was kept back (named above)\n";
     const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
                                     watched.skipped() > 0 || watched.failed() > 0);
-    if (outcome.ending != RunEnding::DeclinedFeatureOff)
-        runLog.Ended(outcome.ending, status, watched.held(), watched.skipped(), watched.failed(),
-                     outcome.deletions, state.forgets.deleteDirect);
+    if (!dryRun && outcome.ending != RunEnding::DeclinedFeatureOff)
+        runLog.Ended(outcome.ending, status, counts, outcome.deletions, state.forgets.deleteDirect);
     return status;
 }
 

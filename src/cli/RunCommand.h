@@ -3,6 +3,7 @@
 #include "app/RunDriver.h"
 #include "cli/Cli.h"
 #include "res/Report.h"
+#include "sync/RunCounts.h"
 
 namespace orv::cli {
 
@@ -11,9 +12,13 @@ namespace orv::cli {
 // it is taken.
 enum class RunVerbosity : std::uint8_t { Quiet, Normal, Verbose };
 
-// "orvanta-cli run FEATURE": one run of one feature now, under the instance lock.
+// "orvanta-cli run FEATURE": one run of one feature now, under the instance lock. With
+// `dryRun` the run is a plan: each act it would do is printed on stdout, one line each with its
+// reason, and nothing is changed (no file, list, hold, record, setting; no lock taken). The
+// run's counts go to `counts` when given.
 int RunFeatureNow(CliContext& context, RunFeature feature,
-                  RunVerbosity verbosity = RunVerbosity::Normal);
+                  RunVerbosity verbosity = RunVerbosity::Normal, bool dryRun = false,
+                  RunCounts* counts = nullptr);
 
 // What a report means for the run's result.
 enum class ReportWeight : std::uint8_t {

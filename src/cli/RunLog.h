@@ -8,6 +8,7 @@
 #include "app/RunDriver.h"
 #include "app/RunRecord.h"
 #include "cli/Cli.h"
+#include "sync/RunCounts.h"
 
 #include <cstddef>
 
@@ -46,8 +47,8 @@ public:
     void Started();
     // `deletions` and `direct` for the Forgets folder: entries that left it, and whether
     // they were deleted rather than trashed.
-    void Ended(RunEnding ending, int exitStatus, std::size_t held, std::size_t skipped,
-               std::size_t failed, std::uint32_t deletions = 0, bool direct = false);
+    void Ended(RunEnding ending, int exitStatus, const RunCounts& counts,
+               std::uint32_t deletions = 0, bool direct = false);
 
 private:
     Platform& platform_;

@@ -7,6 +7,7 @@
 #include "forgets/ForgetsSelection.h"
 #include "sync/RunSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -60,10 +61,37 @@ void ReportFailure(const ForgetsStep& state, const Path& entry, bool direct, Err
                .error = error});
 }
 
-ForgetsStepResult DeleteChosenEntry(const ForgetsStep& state, const Path& entry) {
+// The bytes below an entry a plan would take away, as the size scan counts them.
+std::uint64_t EntryBytes(Platform& platform, const Path& entry) {
+    auto status = platform.Status(entry);
+    if (!status)
+        return 0;
+    if (!status->IsFolder())
+        return status->size;
+    WorkerJob measure;
+    AddFolderSize(platform, entry, measure);
+    std::uint64_t bytes = 0;
+    GetJobState(measure, &bytes);
+    return bytes;
+}
+
+ForgetsStepResult DeleteChosenEntry(const ForgetsStep& state, const Path& entry, ActReason reason) {
     ForgetsSettings& forgets = state.forgets;
     const bool direct = forgets.deleteDirect;
-    const Removal removal = RemoveEntry(state.platform, entry, direct);
+    const ActKind kind = direct ? ActKind::Remove : ActKind::Trash;
+    const ActTap tell{state.acts, ReportFeature::Forgets, {}};
+    Removal removal;
+    if (state.Planning()) {
+        // Told, not done; the next steps choose among the entries left.
+        if (reason == ActReason::OverShare)
+            forgets.plannedFreedBytes += EntryBytes(state.platform, entry);
+        state.acts->MarkGone(entry);
+        removal.done = true;
+    } else {
+        removal = RemoveEntry(state.platform, entry, direct);
+    }
+    if (removal.done)
+        tell(kind, reason, entry);
     if (removal.done) {
         state.busyWord |= kBusyForgets;
         // Measure again two ticks later.
@@ -213,10 +241,11 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
                 forgets.capacityKnown ? std::optional(forgets.scanDevice) : std::nullopt;
         }
         Path oldest;
+        const std::uint64_t planned = state.Planning() ? forgets.plannedFreedBytes : 0;
         if (forgets.capacityKnown && forgets.capacityDevice == status->device && size &&
-            *size >= forgets.capacityThreshold && FindOldestEntry(platform, *folder, oldest) &&
-            !oldest.empty())
-            return DeleteChosenEntry(state, oldest);
+            *size - std::min(*size, planned) >= forgets.capacityThreshold &&
+            FindOldestEntry(platform, *folder, oldest, state.acts) && !oldest.empty())
+            return DeleteChosenEntry(state, oldest, ActReason::OverShare);
     }
 
     if (!forgets.retentionOn || forgets.retentionSpan == 0)
@@ -227,8 +256,9 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
     forgets.nextAgeCheckNs = now;
     Path expired;
     if (isFolder &&
-        FindExpiredEntry(platform, *folder, RetentionCutoffNs(now, forgets.retentionSpan), expired))
-        return DeleteChosenEntry(state, expired);
+        FindExpiredEntry(platform, *folder, RetentionCutoffNs(now, forgets.retentionSpan), expired,
+                         state.acts))
+        return DeleteChosenEntry(state, expired, ActReason::Expired);
     forgets.nextAgeCheckNs =
         now > kInt64Max - kRetentionRestNs ? kInt64Max : now + kRetentionRestNs;
     return EndWithoutDeleting(state);

@@ -10,7 +10,7 @@ namespace {
 
 // Calls `visit` for each admitted top-level entry until it returns false. False when `folder`
 // is not a folder.
-bool VisitTopEntries(Platform& platform, const Path& folder,
+bool VisitTopEntries(Platform& platform, const Path& folder, const RunActs* plan,
                      const std::function<bool(const EntryInfo&)>& visit) {
     auto status = platform.Status(folder);
     if (!status || !status->IsFolder())
@@ -21,6 +21,8 @@ bool VisitTopEntries(Platform& platform, const Path& folder,
         return true;
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
+        if (plan && plan->IsGone(folder / entry.name))
+            continue;
         if (view.AdmitsTopEntry(entry) && !visit(entry))
             break;
     }
@@ -29,10 +31,10 @@ bool VisitTopEntries(Platform& platform, const Path& folder,
 
 } // namespace
 
-bool FindOldestEntry(Platform& platform, const Path& folder, Path& out) {
+bool FindOldestEntry(Platform& platform, const Path& folder, Path& out, const RunActs* plan) {
     bool found = false;
     EntryInfo oldest;
-    const bool isFolder = VisitTopEntries(platform, folder, [&](const EntryInfo& entry) {
+    const bool isFolder = VisitTopEntries(platform, folder, plan, [&](const EntryInfo& entry) {
         // Strictly earlier only: among equal times the first enumerated stays chosen.
         if (!found || entry.birthNs < oldest.birthNs) {
             oldest = entry;
@@ -46,9 +48,10 @@ bool FindOldestEntry(Platform& platform, const Path& folder, Path& out) {
     return true;
 }
 
-bool FindExpiredEntry(Platform& platform, const Path& folder, std::int64_t cutoffNs, Path& out) {
+bool FindExpiredEntry(Platform& platform, const Path& folder, std::int64_t cutoffNs, Path& out,
+                      const RunActs* plan) {
     out.clear();
-    VisitTopEntries(platform, folder, [&](const EntryInfo& entry) {
+    VisitTopEntries(platform, folder, plan, [&](const EntryInfo& entry) {
         if (entry.birthNs > cutoffNs)
             return true;
         out = folder / entry.name;

@@ -6,6 +6,7 @@
 // points are never chosen.
 
 #include "platform/Platform.h"
+#include "sync/RunCounts.h"
 
 #include <cstdint>
 
@@ -14,10 +15,13 @@ namespace orv {
 // False when `folder` is not a folder (`out` unchanged). Otherwise sets `out` to the entry with
 // the earliest creation time, the first enumerated among equal times, or to the empty path when
 // there is none, and returns true.
-bool FindOldestEntry(Platform& platform, const Path& folder, Path& out);
+// An entry a plan would already have taken away (`plan`) is no candidate.
+bool FindOldestEntry(Platform& platform, const Path& folder, Path& out,
+                     const RunActs* plan = nullptr);
 
 // Sets `out` to the first entry, in enumeration order, created at or before `cutoffNs` and
 // returns true; otherwise `out` is empty and the result false.
-bool FindExpiredEntry(Platform& platform, const Path& folder, std::int64_t cutoffNs, Path& out);
+bool FindExpiredEntry(Platform& platform, const Path& folder, std::int64_t cutoffNs, Path& out,
+                      const RunActs* plan = nullptr);
 
 } // namespace orv

@@ -40,6 +40,9 @@ struct ForgetsSettings {
     std::uint64_t retentionSpan = 0; // 100-ns units
     std::int64_t nextAgeCheckNs = 0; // ns since 1970 UTC
     Path reportedFailure;            // entry whose failed deletion was last reported
+    // A plan's entries that would have left the folder: their bytes still count in its
+    // measured size, so the capacity rule takes them off.
+    std::uint64_t plannedFreedBytes = 0;
     // The folder the path named through its links when the feature was armed (or when a step
     // first found it): a link retargeted since then must not point the deletions at another
     // folder until the user has looked at the settings again.

@@ -40,11 +40,14 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
     std::vector<std::string> replaced = PruneTree(context, source, destination, history, &guard);
     if (context.cancelled)
         return replaced;
-    if (confirmed)
+    // A plan tells what the run would hold, and leaves the holds and decisions as they are.
+    const bool planning = context.acts.planning();
+    if (confirmed && !planning)
         RemoveHoldDecision(platform, ReportFeature::Mirror, key);
     if (!guard.held) {
         if (earlier) {
-            StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
+            if (!planning)
+                StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
             walk::ReportEntry(context, ReportCode::HoldCleared, destination);
         }
         return replaced;
@@ -58,7 +61,8 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
               .movedFrom = {}};
     for (std::string& relative : guard.heldEntries)
         hold.entries.push_back(HeldEntry{HeldSide::MirrorCopy, std::move(relative)});
-    StoreHold(platform, ReportFeature::Mirror, key, hold);
+    if (!planning)
+        StoreHold(platform, ReportFeature::Mirror, key, hold);
     if (context.report)
         context.report(Report{.code = ReportCode::SourceRemovalsHeld,
                               .path = destination.native(),
@@ -113,6 +117,7 @@ bool StartMirrorJob(const MirrorStep& state, const std::string& title, const Pat
         setup.mirrorFolder = *mirrorFolder;
     setup.report = MakeWorkerReporter(state.mirrorReports, ReportFeature::Mirror,
                                       title.empty() ? from->native() : title);
+    setup.acts = ActTap{state.acts, ReportFeature::Mirror, title.empty() ? from->native() : title};
     return StartJob(
         state.platform, state.mirrorJob,
         [&](WorkerJob& job) {
@@ -160,6 +165,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         context.report = setup.report;
         context.createBelow = setup.mirrorFolder;
         context.additionsOnly = setup.additionsOnly;
+        context.acts = setup.acts;
         for (const Path& fence : setup.fences)
             AddFence(context, fence);
 
@@ -182,7 +188,7 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
 
         // What is reported finished must be on disk: a copy whose data never reached it would
         // carry the right time and never be copied again.
-        if (context.wrote)
+        if (context.wrote && !context.acts.planning())
             SyncWrittenFilesystems(context, {destination, history});
     });
 }

@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "res/Report.h"
 #include "sync/ListRecorder.h"
+#include "sync/RunCounts.h"
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,8 @@ struct CopyContext {
     ReportSink report;
     // Receives each entry that Displace could not move or delete, when set.
     std::vector<Path>* failedDisplacements = nullptr;
+    // Where the walks tell each act; in plan mode they only tell it, and change nothing.
+    ActTap acts;
 
     // Ids of runs whose temporaries the walks pass over as if they were not there: those under
     // way, and those a killed run left for the sweep (RunLedger.h). Any other name is an entry

@@ -30,6 +30,8 @@ struct TargetFolder {
     std::uint64_t device = 0;
     // Could not be made: reported once, and nothing more is tried in it this run.
     bool failed = false;
+    // A plan's folder that would be made: it exists for the walk, but not on disk.
+    bool planned = false;
     // Exact names present, kept where the filesystem folds case: a lookup that succeeds for a
     // name missing here found the entry under another spelling.
     bool checkNames = false;
@@ -141,11 +143,13 @@ std::optional<MadeLevel> MakeLevel(CopyContext& context, const Path& path) {
     auto info = platform.Status(path);
     if (!info || !info->IsFolder())
         return std::nullopt;
+    if (made == 0)
+        context.acts(ActKind::MakeFolder, ActReason::New, path);
     return MadeLevel{info->device, made == 0};
 }
 
-// The destination root, made level by level below the folder the run may create in.
-std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
+// The existing folder below which the destination root may be made, when it may be made.
+std::optional<EntryInfo> RootAnchor(CopyContext& context, const Path& root) {
     const Path& anchor = context.createBelow;
     const bool below = anchor == "/"
                            ? root != anchor
@@ -155,6 +159,15 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     auto anchorInfo = context.platform.Status(anchor);
     if (!anchorInfo || !anchorInfo->IsFolder())
         return std::nullopt;
+    return *anchorInfo;
+}
+
+// The destination root, made level by level below the folder the run may create in.
+std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
+    auto anchorInfo = RootAnchor(context, root);
+    if (!anchorInfo)
+        return std::nullopt;
+    const Path& anchor = context.createBelow;
     std::optional<MadeLevel> made = MadeLevel{anchorInfo->device, false};
     Path level = anchor;
     for (const Path& part : root.lexically_relative(anchor)) {
@@ -166,11 +179,59 @@ std::optional<MadeLevel> MakeRoot(CopyContext& context, const Path& root) {
     return made;
 }
 
+// The plan's root: the levels MakeRoot would make are told; false where it would fail.
+bool PlanRoot(CopyContext& context, const Path& root) {
+    if (context.acts.run->WouldBeMade(root))
+        return true; // told where the run decided to make it
+    if (!RootAnchor(context, root))
+        return false;
+    Path level = context.createBelow;
+    bool absent = false;
+    for (const Path& part : root.lexically_relative(context.createBelow)) {
+        level /= part;
+        if (!absent) {
+            auto info = context.platform.Status(level);
+            if (info && info->IsFolder())
+                continue;
+            if (info || !IsNotFound(info.error()))
+                return false;
+            absent = true;
+        }
+        context.acts(ActKind::MakeFolder, ActReason::New, level);
+    }
+    return true;
+}
+
+bool EnsureTarget(CopyContext& context, TargetFolder& target);
+
+// The plan's counterpart of making the target: told, not made. The walk then treats the folder
+// as one it made itself, so the files planned into it are looked up nowhere.
+bool PlanTarget(CopyContext& context, TargetFolder& target) {
+    bool made = false;
+    if (target.parent == nullptr)
+        made = PlanRoot(context, target.path);
+    else if (EnsureTarget(context, *target.parent)) {
+        context.acts(ActKind::MakeFolder, ActReason::New, target.path);
+        made = true;
+    }
+    if (!made) {
+        target.failed = true;
+        return false;
+    }
+    context.wrote = true;
+    target.exists = true;
+    target.made = true;
+    target.planned = true;
+    return true;
+}
+
 bool EnsureTarget(CopyContext& context, TargetFolder& target) {
     if (target.exists)
         return true;
     if (target.failed)
         return false;
+    if (context.acts.planning())
+        return PlanTarget(context, target);
     std::optional<MadeLevel> made;
     if (target.parent == nullptr)
         made = MakeRoot(context, target.path);
@@ -196,11 +257,26 @@ HeldFolder& Held(CopyContext& context, TargetFolder& target) {
 // Whether the walk must ask what stands under a name of the target. Where case folds, a
 // folder the walk made may already hold the name in the spelling of another source entry.
 bool MayHoldEntries(const TargetFolder& target) {
-    return target.exists && (!target.made || target.checkNames);
+    return target.exists && !target.planned && (!target.made || target.checkNames);
+}
+
+// A status as the plan sees it: an entry the run would have taken away is absent, one it would
+// have replaced carries its new time and size.
+Result<EntryInfo> PlanView(const CopyContext& context, const Path& path, Result<EntryInfo> status) {
+    const RunActs* run = context.acts.run;
+    if (!context.acts.planning() || !status)
+        return status;
+    if (run->IsGone(path))
+        return Result<EntryInfo>::Error(ENOENT);
+    if (auto now = run->Replaced(path)) {
+        status->mtimeNs = now->mtimeNs;
+        status->size = now->size;
+    }
+    return status;
 }
 
 Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
-    return Held(context, target).Status(name);
+    return PlanView(context, target.path / name, Held(context, target).Status(name));
 }
 
 // The first new copy onto a filesystem never probed: under its temporary name it shows how
@@ -251,6 +327,12 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
                   const std::string& name) {
     if (!EnsureTarget(context, target))
         return false; // reported with the folder
+    if (context.acts.planning()) {
+        context.acts(ActKind::Copy, ActReason::New, target.path / name, source);
+        context.wrote = true;
+        target.AddName(name);
+        return true;
+    }
     if (const ErrorCode error = Held(context, target).PlaceCopy(source, kind, name); error != 0) {
         if (!walk::NoteChangedWhileCopied(context, source, target.path / name, error) &&
             walk::IsCopyFailure(context, source, error))
@@ -260,6 +342,7 @@ bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source
     }
     context.wrote = true;
     target.AddName(name);
+    context.acts(ActKind::Copy, ActReason::New, target.path / name, source);
     return true;
 }
 
@@ -349,7 +432,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     // The source's status may have been read some entries ahead of this turn: the side about
     // to be overwritten is read again, and only a source still older takes the copy.
     if (twoWay && newer == Newer::Second) {
-        const Result<EntryInfo> now = context.platform.Status(source);
+        const Result<EntryInfo> now = PlanView(context, source, context.platform.Status(source));
         if (now && now->kind == sourceInfo.kind &&
             CompareVersions(now->mtimeNs, now->size, walk.sourceGrain, status->mtimeNs,
                             status->size, walk.destinationGrain) == Newer::Second) {
@@ -459,6 +542,13 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         // A copy under way, or one a killed run left for the sweep; never a name alone.
         if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds))
             continue;
+        if (context.acts.planning()) {
+            // As an earlier pass of the plan would have left it.
+            auto seen = PlanView(context, entryPath, Result<EntryInfo>(entry));
+            if (!seen)
+                continue;
+            entry = *seen;
+        }
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
         if (entry.IsFile() || entry.IsSymlink()) {
             context.changedWhileCopied = false;
@@ -578,7 +668,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
         auto destinationInfo = platform.Status(*to);
         if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
             SameSpelling(walk, target, name, *to) &&
-            CreateDirectoryChain(platform, from->parent_path()))
+            (context.acts.planning() || CreateDirectoryChain(platform, from->parent_path())))
             walk::PlaceCopy(context, *to, destinationInfo->kind, *from);
         return;
     }

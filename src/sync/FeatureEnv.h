@@ -7,6 +7,7 @@
 
 #include "platform/Platform.h"
 #include "res/Report.h"
+#include "sync/RunCounts.h"
 
 #include <cstdint>
 #include <functional>
@@ -95,8 +96,11 @@ struct FeatureEnv {
     std::function<FolderGuards()> guards;
     // The mass-deletion guard's share in per cent; 0: off.
     std::uint32_t deletionGuardPercent = 0;
+    // Where the run tells what it does; in plan mode it only tells. None: nothing told.
+    RunActs* acts = nullptr;
 
     FolderGuards Guards() const { return guards ? guards() : FolderGuards{}; }
+    bool Planning() const { return acts && acts->planOnly(); }
 };
 
 } // namespace orv

@@ -182,16 +182,23 @@ bool Remove(CopyContext& context, SourceRoot& root, const Removal& removal,
         return true;
     if (removal.folder) {
         // Succeeds only when the folder has become empty.
-        if (platform.RemoveFolder(removal.here) == 0) {
-            context.wrote = true;
-            if (removal.replacedBy)
-                replaced.push_back(removal.relative);
+        if (context.acts.planning()) {
+            if (!context.acts.run->WouldBeEmpty(platform, removal.here))
+                return true;
+            context.acts.run->MarkGone(removal.here);
+        } else if (platform.RemoveFolder(removal.here) != 0) {
+            return true;
         }
+        context.wrote = true;
+        context.acts(ActKind::RemoveFolder, ActReason::EmptiedFolder, removal.here);
+        if (removal.replacedBy)
+            replaced.push_back(removal.relative);
         return true;
     }
     if ((flags & kJobWatched) != 0)
         SetJobCurrentItem(context.job, removal.here.filename().native());
-    if (walk::Displace(context, removal.here, removal.history) && removal.replacedBy)
+    if (walk::Displace(context, removal.here, removal.history, ActReason::GoneFromSource) &&
+        removal.replacedBy)
         replaced.push_back(removal.relative);
     return true;
 }
@@ -235,8 +242,11 @@ std::vector<std::string> PruneTree(CopyContext& context, const Path& source,
             chosen.begin(), chosen.end(), [](const Removal* r) { return !r->folder; }));
         guard->held = ExceedsDeletionGuard(files, collected.entries, guard->percent);
         if (guard->held) {
-            for (const Removal* removal : chosen)
+            for (const Removal* removal : chosen) {
                 guard->heldEntries.push_back(removal->relative);
+                if (!removal->folder)
+                    context.acts(ActKind::Hold, ActReason::MassDeletion, removal->here);
+            }
             chosen.clear();
         }
     }

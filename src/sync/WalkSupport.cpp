@@ -117,6 +117,11 @@ bool NoteChangedWhileCopied(CopyContext& context, const Path& from, const Path& 
 }
 
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to) {
+    if (context.acts.planning()) {
+        context.acts(ActKind::Copy, ActReason::New, to, from);
+        context.wrote = true;
+        return true;
+    }
     auto folder = context.platform.HoldFolder(to.parent_path());
     if (const ErrorCode error = folder->PlaceCopy(from, kind, to.filename().native()); error != 0) {
         if (!NoteChangedWhileCopied(context, from, to, error) &&
@@ -125,6 +130,7 @@ bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Pat
         return false;
     }
     context.wrote = true;
+    context.acts(ActKind::Copy, ActReason::New, to, from);
     return true;
 }
 
@@ -223,6 +229,19 @@ Result<KeptVersion> KeepOldVersion(Platform& platform, const Path& entry, const 
 
 bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history) {
     Platform& platform = context.platform;
+    if (context.acts.planning()) {
+        // The later passes of the plan see `to` as the copy would leave it.
+        if (auto now = platform.Status(from))
+            context.acts.run->MarkReplaced(to, *now);
+        context.acts(ActKind::Replace, ActReason::Newer, to, from, history);
+        context.wrote = true;
+        return true;
+    }
+    auto replaced = [&] {
+        context.wrote = true;
+        context.acts(ActKind::Replace, ActReason::Newer, to, from, history);
+        return true;
+    };
     auto fail = [&](ErrorCode error) {
         if (IsCopyFailure(context, from, error))
             ReportFailure(context, ReportCode::EntryNotReplaced, to, error, from);
@@ -240,8 +259,7 @@ bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, con
             platform.RemoveFile(*temporary);
             return fail(error);
         }
-        context.wrote = true;
-        return true;
+        return replaced();
     }
     // The name holds the old or the new version at every moment: the old one is kept in
     // history first, and whatever the last step leaves undone is undone again.
@@ -259,17 +277,24 @@ bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, con
             platform.Rename(kept->where, to, false);
             return fail(error);
         }
-        return true;
+        return replaced();
     }
     if (const ErrorCode error = platform.Rename(*temporary, to, true); error != 0) {
         platform.RemoveFile(*temporary);
         platform.RemoveFile(kept->where); // the old version still stands under its name
         return fail(error);
     }
-    return true;
+    return replaced();
 }
 
-bool Displace(CopyContext& context, const Path& entry, const Path& history) {
+bool Displace(CopyContext& context, const Path& entry, const Path& history, ActReason reason) {
+    const ActKind kind = history.empty() ? ActKind::Remove : ActKind::MoveAway;
+    if (context.acts.planning()) {
+        context.acts.run->MarkGone(entry);
+        context.acts(kind, reason, entry, Path(), history);
+        context.wrote = true;
+        return true;
+    }
     ErrorCode error = 0;
     if (history.empty()) {
         error = DeleteFileForce(context.platform, entry);
@@ -278,6 +303,7 @@ bool Displace(CopyContext& context, const Path& entry, const Path& history) {
     }
     if (error == 0) {
         context.wrote = true;
+        context.acts(kind, reason, entry, Path(), history);
         return true;
     }
     if (!IsNotFound(error) || PresenceOf(context.platform.Status(entry)) != Presence::Absent) {

@@ -36,7 +36,7 @@ bool NoteChangedWhileCopied(CopyContext& context, const Path& from, const Path& 
 // Puts a copy of `from` (a file or link, as its status said) at `to`, where nothing stands,
 // through the held folder of `to`: the name never replaces anything that appeared meanwhile.
 // False when no copy was made; a failure is reported, a name taken meanwhile or a source gone
-// meanwhile is not.
+// meanwhile is not. Told as a Copy act (in plan mode only told).
 bool PlaceCopy(CopyContext& context, const Path& from, EntryKind kind, const Path& to);
 
 // Whether the outcome `error` of putting a copy of `from` in place is worth a report: not for
@@ -49,11 +49,13 @@ bool IsCopyFailure(CopyContext& context, const Path& from, ErrorCode error);
 // (removed again when the copy cannot take the name), as a copy synced to disk where history
 // lies on another filesystem, or, where links are refused, moved there and moved back when the
 // copy cannot take the name. Without it the rename that puts the copy in place takes the old
-// entry away in the same step. A failure is reported.
+// entry away in the same step. A failure is reported. Told as a Replace act; in plan mode only
+// told, and the plan then sees `to` with the time and size of `from`.
 bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, const Path& history);
 
 // Moves `entry` to `history` (keeping a free name) when given, else deletes it. A failure is
-// reported (an entry gone meanwhile is none).
-bool Displace(CopyContext& context, const Path& entry, const Path& history);
+// reported (an entry gone meanwhile is none). Told as a MoveAway or Remove act for `reason`; in
+// plan mode only told, and the plan then sees `entry` gone.
+bool Displace(CopyContext& context, const Path& entry, const Path& history, ActReason reason);
 
 } // namespace orv::walk

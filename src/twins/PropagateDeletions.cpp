@@ -231,8 +231,8 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
 
 // Carries one deletion over, after looking once more: the lost side still lacks the entry,
 // the survivor is still as recorded, and both folders are still the pair's.
-Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const Path& history,
-         const KeptChangeTimes& kept) {
+Pass CarryOverOne(CopyContext& context, const PairRoots& roots, const CarryOver& c,
+                  const Path& history, const KeptChangeTimes& kept) {
     std::uint32_t flags = 0;
     if (!walk::BeginTurn(context, flags))
         return Pass::Stop;
@@ -248,8 +248,17 @@ Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const
         return Pass::GoOn;
     if (c.folder) {
         // Its recorded contents went before it; it goes only when they all went.
-        if (info->IsFolder() && platform.RemoveFolder(survivor) == 0)
-            context.wrote = true;
+        if (!info->IsFolder())
+            return Pass::GoOn;
+        if (context.acts.planning()) {
+            if (!context.acts.run->WouldBeEmpty(platform, survivor))
+                return Pass::GoOn;
+            context.acts.run->MarkGone(survivor);
+        } else if (platform.RemoveFolder(survivor) != 0) {
+            return Pass::GoOn;
+        }
+        context.wrote = true;
+        context.acts(ActKind::RemoveFolder, ActReason::EmptiedFolder, survivor);
         return Pass::GoOn;
     }
     if ((info->IsFile() || info->IsSymlink()) &&
@@ -257,8 +266,10 @@ Pass Act(CopyContext& context, const PairRoots& roots, const CarryOver& c, const
         if ((flags & kJobWatched) != 0)
             SetJobCurrentItem(context.job, survivor.filename().native());
         walk::Displace(context, survivor,
-                       history.empty() ? Path() : Path(history.native() + c.relative));
-        std::this_thread::sleep_for(kPauseAfterMissing);
+                       history.empty() ? Path() : Path(history.native() + c.relative),
+                       ActReason::DeletedOtherSide);
+        if (!context.acts.planning())
+            std::this_thread::sleep_for(kPauseAfterMissing);
     }
     return Pass::GoOn;
 }
@@ -369,8 +380,12 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
                                LosesItsTopLevel(survey, chosen, HeldSide::Elder) ||
                                LosesItsTopLevel(survey, chosen, HeldSide::Younger));
     if (guard.held) {
-        for (const CarryOver* c : chosen)
+        for (const CarryOver* c : chosen) {
             guard.heldEntries.push_back(c->Held());
+            if (!c->folder)
+                context.acts(ActKind::Hold, ActReason::MassDeletion,
+                             Path(c->elderSurvives ? c->record.elderPath : c->record.youngerPath));
+        }
         chosen.clear();
     }
     chosen.insert(chosen.end(), confirmed.begin(), confirmed.end());
@@ -380,7 +395,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         return !a->folder && b->folder;
     });
     for (const CarryOver* c : chosen)
-        if (Act(context, roots, *c, history, kept) == Pass::Stop)
+        if (CarryOverOne(context, roots, *c, history, kept) == Pass::Stop)
             break;
     // Checked once more at the end, so that a folder that went after the last deletion carried
     // over calls the pair off too.

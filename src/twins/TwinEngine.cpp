@@ -119,7 +119,10 @@ void StartCopyRun(const TwinStep& state) {
         pair.additionsOnly = true;
     // Additions only: the old list stays, so that the deletions it tells of are carried over
     // once the history folder is back, and the copy run reads it to leave them alone.
-    if (pair.additionsOnly) {
+    // A plan writes no list: the copy run records nothing.
+    if (pair.additionsOnly || state.Planning()) {
+        if (!pair.additionsOnly)
+            pair.listFile.clear();
         StartTwinCopyJob(state, pair);
         return;
     }
@@ -161,7 +164,7 @@ void WaitForJob(const TwinStep& state, TwinRunState nextState) {
 
 void FinishRun(const TwinStep& state) {
     TwinSettings& twin = state.twin;
-    if (twin.historyOn)
+    if (twin.historyOn && !state.Planning())
         if (auto folder = ResolveConfiguredFolder(state.platform, twin.folder))
             PruneGenerations(state.platform, *folder, twin.keepCount, twin.historyPrefix);
     if (!twin.runId.empty())

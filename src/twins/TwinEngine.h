@@ -36,6 +36,7 @@ struct TwinWorkerSetup {
     std::shared_ptr<FailedCarryOvers> failed;
     std::string runId;  // carried by the temporaries the job makes
     bool sweep = false; // the run's first job first removes what killed Twin runs left
+    ActTap acts; // in plan mode the workers only tell what they would do
 };
 
 // The folders of one pair in this run.

@@ -51,6 +51,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
     setup.failed = pair.failed;
     setup.runId = state.twin.runId;
+    setup.acts = ActTap{state.acts, ReportFeature::Twin, pair.name};
     return setup;
 }
 
@@ -88,6 +89,7 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
     context.runIds = RunIdsToSkip(*setup.platform);
     context.utcOffset = setup.utcOffset;
     context.report = setup.report;
+    context.acts = setup.acts;
     for (const Path& fence : setup.fences)
         AddFence(context, fence);
     // The pair's own folders too: met again inside the pair through another path (a bind
@@ -102,11 +104,14 @@ CopyContext MakeContext(WorkerJob& job, const TwinWorkerSetup& setup) {
 void KeepHold(CopyContext& context, const std::string& pairName, const Path& elder,
               const Path& younger, const std::optional<Hold>& earlier, const DeletionGuard& guard) {
     Platform& platform = context.platform;
-    if (guard.decision != HoldDecision::None)
+    // A plan tells what the run would hold, and leaves the holds and decisions as they are.
+    const bool planning = context.acts.planning();
+    if (guard.decision != HoldDecision::None && !planning)
         RemoveHoldDecision(platform, ReportFeature::Twin, pairName);
     if (!guard.held) {
         if (earlier) {
-            StoreHold(platform, ReportFeature::Twin, pairName, std::nullopt);
+            if (!planning)
+                StoreHold(platform, ReportFeature::Twin, pairName, std::nullopt);
             walk::ReportEntry(context, ReportCode::HoldCleared, elder);
         }
         return;
@@ -118,7 +123,8 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
               .sinceNs = earlier ? earlier->sinceNs : platform.NowNs(),
               .entries = guard.heldEntries,
               .movedFrom = {}};
-    StoreHold(platform, ReportFeature::Twin, pairName, hold);
+    if (!planning)
+        StoreHold(platform, ReportFeature::Twin, pairName, hold);
     // Named by the side that lost the most.
     const auto lostByElder =
         std::count_if(hold.entries.begin(), hold.entries.end(),
@@ -278,7 +284,12 @@ bool StartTwinSyncJob(const TwinStep& state, const TwinPair& pair) {
 }
 
 bool StartTwinCopyJob(const TwinStep& state, const TwinPair& pair) {
-    if (!IsFolderAt(state.platform, pair.elder) || !IsFolderAt(state.platform, pair.younger))
+    // In a plan, a new pair's folder that the run would have made is there.
+    auto there = [&state](const Path& folder) {
+        return IsFolderAt(state.platform, folder) ||
+               (state.Planning() && state.acts->WouldBeMade(folder));
+    };
+    if (!there(pair.elder) || !there(pair.younger))
         return false;
     TwinWorkerSetup setup = MakeSetup(state, pair);
     setup.expectedFolders = pair.folderIds;
@@ -345,7 +356,7 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
                                      failedSurvivors);
         }
-        if (context.wrote)
+        if (context.wrote && !context.acts.planning())
             SyncWrittenFilesystems(context, {elder, younger, history});
     });
 }
@@ -397,7 +408,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         context.list = nullptr;
 
         // The copies reach the disk before the list that vouches for them.
-        if (context.wrote)
+        if (context.wrote && !context.acts.planning())
             SyncWrittenFilesystems(context, {elder, younger, history});
         // A folder that went away during the run (an unplugged drive, another one mounted in
         // its place) left the list describing whatever stood in for it: with the drive back,

@@ -6,6 +6,7 @@
 #include "sync/FolderIdentity.h"
 #include "sync/HoldStore.h"
 #include "sync/RunSupport.h"
+#include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 
@@ -143,6 +144,8 @@ HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
     if (!status && IsNotFound(status.error())) {
         if (ErrorCode refused = MayMakeHistoryFolder(state, *folder); refused != 0)
             return unavailable(refused);
+        if (state.Planning())
+            return HistoryChoice{*folder / generation / leaf}; // made when first used
         if (ErrorCode error = MakeFolderChain(state.platform, *folder); error != 0)
             return unavailable(error);
     }
@@ -287,13 +290,20 @@ std::optional<TwinPair> PrepareTwinPair(const TwinStep& state, const std::string
         ReportPair(state, name, *Found(ReportCode::PairListUnreadable, pair.listFile));
         return std::nullopt;
     case TwinListState::None:
-        // A pair that has no list yet may have its folders made; nothing can be lost.
+        // A pair that has no list yet may have its folders made; nothing can be lost. A plan
+        // tells it, and its copy run then fills the folder that would be made.
         for (const Path& folder : {pair.elder, pair.younger}) {
-            if (ErrorCode error = MakeFolderChain(platform, folder); error != 0) {
+            const bool absent = walk::PresenceOf(platform.Status(folder)) == walk::Presence::Absent;
+            if (absent && state.Planning()) {
+                state.acts->MarkMade(folder);
+            } else if (ErrorCode error = MakeFolderChain(platform, folder); error != 0) {
                 ReportPair(state, name,
                            *Found(ReportCode::PairFolderNotCreated, folder, {}, error));
                 return std::nullopt;
             }
+            if (absent)
+                ActTap{state.acts, ReportFeature::Twin, name}(ActKind::MakeFolder, ActReason::New,
+                                                              folder);
         }
         break;
     case TwinListState::NoEntries:
