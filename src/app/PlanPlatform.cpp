@@ -11,6 +11,11 @@ public:
         return real_.Status(folder_ / name);
     }
     ErrorCode PlaceCopy(const Path&, EntryKind, const std::string&) override { return EROFS; }
+    // A plan decides about case as the run would: asked of the real folder, when it stands.
+    Result<bool> CaseFolded() override {
+        auto held = real_.HoldFolder(folder_);
+        return held ? held->CaseFolded() : Result<bool>::Error(ENOENT);
+    }
 
 private:
     Platform& real_;

@@ -26,6 +26,7 @@ public:
     ErrorCode RemoveFolder(const Path&) override { return 0; }
     ErrorCode RemoveFile(const Path&) override { return 0; }
     ErrorCode SetOwnerWritable(const Path&) override { return 0; }
+    ErrorCode SetLastWriteTime(const Path&, std::int64_t) override { return 0; }
     ErrorCode Rename(const Path&, const Path&, bool) override { return 0; }
     // Nothing is copied: a caller would go on to write the copy into place.
     Result<Path> CopyToTemporary(const Path&, const Path&) override {

@@ -186,18 +186,6 @@ int ExitStatusOf(RunEnding ending, bool heldBack, bool skipped) {
     return status;
 }
 
-ReportFeature ReportFeatureOf(RunFeature feature) {
-    switch (feature) {
-    case RunFeature::Forgets:
-        return ReportFeature::Forgets;
-    case RunFeature::Mirror:
-        return ReportFeature::Mirror;
-    case RunFeature::Twin:
-        break;
-    }
-    return ReportFeature::Twin;
-}
-
 // The instance lock is held for the whole run, so that no other instance works on the same
 // folders meanwhile. A plan changes nothing and takes no lock: it may run beside the daemon.
 int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosity, bool dryRun,

@@ -279,11 +279,17 @@ Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std
     return PlanView(context, target.path / name, Held(context, target).Status(name));
 }
 
+bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
+                  const std::string& name);
+
 // The first new copy onto a filesystem never probed: under its temporary name it shows how
 // finely the filesystem keeps times, before it takes its name (never replacing anything).
-bool PlaceProbedCopy(Walk& walk, TargetFolder& target, const Path& source,
+bool PlaceProbedCopy(Walk& walk, TargetFolder& target, const Path& source, EntryKind kind,
                      const std::string& name) {
     CopyContext& context = walk.context;
+    // A plan writes nothing, so it has no copy to probe with.
+    if (context.acts.planning())
+        return PlaceNewCopy(context, target, source, kind, name);
     Platform& platform = context.platform;
     walk.probeDestination = false;
     if (!EnsureTarget(context, target))
@@ -298,12 +304,14 @@ bool PlaceProbedCopy(Walk& walk, TargetFolder& target, const Path& source,
     if (error != 0) {
         if (temporary)
             platform.RemoveFile(*temporary);
-        if (walk::IsCopyFailure(context, source, error))
+        if (!walk::NoteChangedWhileCopied(context, source, destination, error) &&
+            walk::IsCopyFailure(context, source, error))
             walk::ReportFailure(context, ReportCode::EntryNotCopied, destination, error, source);
         return false;
     }
     context.wrote = true;
     target.AddName(name);
+    context.acts(ActKind::Copy, ActReason::New, destination, source);
     return true;
 }
 
@@ -395,7 +403,7 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
             TakenInAnotherCase(walk, target, name, destination))
             return Turn::LeftAlone;
         if (walk.probeDestination && sourceInfo.IsFile()
-                ? PlaceProbedCopy(walk, target, source, name)
+                ? PlaceProbedCopy(walk, target, source, sourceInfo.kind, name)
                 : PlaceNewCopy(context, target, source, sourceInfo.kind, name))
             NoteModeKept(walk, sourceInfo, target, name);
         return Turn::Handled;

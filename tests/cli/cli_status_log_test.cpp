@@ -230,7 +230,7 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Mirror folder: run started (orvanta-cli run)");
     EXPECT_EQ(lines[1], "Mirror folder: run ended with skipped work (orvanta-cli run, status 6); "
-                        "0 held, 1 skipped, 0 failed");
+                        "1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 skipped, 0 failed");
     EXPECT_EQ(lines[2], "Twin folders: run started (orvanta-cli run)");
     // The report itself, in English, whatever --quiet kept off the terminal.
     EXPECT_NE(lines[3].find("same"), std::string::npos) << lines[3];
@@ -313,11 +313,13 @@ print(any("run completed" in line for line in d["recentReports"]))
     const auto parsed =
         test::RunProcess({python, "-c", script, (home / "status.json").string()}, env);
     ASSERT_EQ(parsed.status, 0) << parsed.err << "\n" << status.out;
-    EXPECT_EQ(parsed.out, "True None True every 6 hours\n"
-                          "completed run ['failed', 'held', 'skipped']\n"
-                          "daemon True\n"
-                          "[] None None\n"
-                          "True\n")
+    EXPECT_EQ(parsed.out,
+              "True None True every 6 hours\n"
+              "completed run ['copied', 'failed', 'held', 'moved', 'removed', 'replaced', "
+              "'skipped']\n"
+              "daemon True\n"
+              "[] None None\n"
+              "True\n")
         << status.out;
 }
 
