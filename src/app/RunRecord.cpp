@@ -139,9 +139,14 @@ RunReportKind RunReportKindOf(ReportCode code) {
     case C::SourceRemovalsHeld:
     case C::PairSideMoved:
     case C::PairSideMovedEmpty:
+    case C::SourceMoved:
+    case C::SourceMovedEmpty:
         return RunReportKind::Held;
     case C::HoldCleared:
+    case C::ConflictResolved:
+    case C::ConflictChoiceGone:
     case C::SurvivorChanged:
+    case C::ModesNotKept:
         return RunReportKind::Note;
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:

@@ -119,45 +119,6 @@ void NoteMissingSources(CliContext& context, AppState& state, WatchedEvents& eve
 
 } // namespace
 
-ReportWeight WeightOf(ReportCode code) {
-    using C = ReportCode;
-    switch (code) {
-    case C::SourceShadowUnavailable:
-    case C::PairHistoryUnavailable:
-    case C::SourceEmptyCopyKept:
-    case C::PairListOtherFolders:
-    case C::PairFolderAbsent:
-    case C::PairDeletionsHeld:
-    case C::SourceRemovalsHeld:
-    case C::PairSideMoved:
-    case C::PairSideMovedEmpty:
-    case C::SourceMoved:
-    case C::SourceMovedEmpty:
-        return ReportWeight::Held;
-    case C::HoldCleared:
-    case C::ConflictResolved:
-    case C::ConflictChoiceGone:
-    case C::SurvivorChanged:
-    case C::ModesNotKept:
-        return ReportWeight::Note;
-    case C::ForgetsDeleteFailed:
-    case C::ForgetsTrashFailed:
-    case C::PairListNotWritten:
-    case C::PairListNotSaved:
-    case C::EntryNotCopied:
-    case C::EntryNotReplaced:
-    case C::EntryNotMoved:
-    case C::EntryNotDeleted:
-    case C::FolderNotMade:
-    case C::FilesystemNotFlushed:
-        return ReportWeight::Failed;
-    case C::EntryChangedWhileCopied:
-        return ReportWeight::Skipped;
-    default:
-        return ReportWeight::Skipped;
-    }
-}
-
 int ExitStatusOf(RunEnding ending) {
     switch (ending) {
     case RunEnding::Completed:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunDriver.h"
+#include "app/RunRecord.h"
 #include "cli/Cli.h"
 #include "res/Report.h"
 #include "sync/RunCounts.h"
@@ -20,14 +21,12 @@ int RunFeatureNow(CliContext& context, RunFeature feature,
                   RunVerbosity verbosity = RunVerbosity::Normal, bool dryRun = false,
                   RunCounts* counts = nullptr);
 
-// What a report means for the run's result.
-enum class ReportWeight : std::uint8_t {
-    Note,    // nothing was left undone
-    Held,    // work held back on purpose (additions only, a copy kept, no deletion carried)
-    Skipped, // a source, a pair or an entry was left out of the run
-    Failed,  // something the run tried did not happen
-};
-ReportWeight WeightOf(ReportCode code);
+// What a report means for the run's result: one table for the command line, the tray and the
+// daemon, so that their results agree.
+using ReportWeight = RunReportKind;
+inline ReportWeight WeightOf(ReportCode code) {
+    return RunReportKindOf(code);
+}
 
 // The exit status of a run's ending.
 int ExitStatusOf(RunEnding ending);

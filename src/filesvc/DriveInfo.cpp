@@ -111,10 +111,13 @@ std::string FormatSize(std::uint64_t bytes) {
 }
 
 bool FoldsCase(std::string_view fsType) {
-    // Only filesystems that fold case by default; ntfs (ntfs3, ntfs-3g) and iso9660 with
-    // Rock Ridge keep case on Linux unless mounted otherwise.
-    constexpr std::array<std::string_view, 6> kFolding{"vfat", "msdos", "exfat",
-                                                       "cifs", "smb3",  "smbfs"};
+    // Filesystems whose names fold case, or may: ntfs counts as folding because Windows
+    // folds its names whatever Linux shows, and "fuseblk" says nothing of the filesystem
+    // behind it (exFAT or NTFS through FUSE). Taking a case-keeping one for folding only
+    // refuses a name; the reverse lets two names overwrite each other.
+    constexpr std::array<std::string_view, 11> kFolding{"vfat",    "msdos", "exfat",  "ntfs",
+                                                        "ntfs3",   "cifs",  "smb3",   "smbfs",
+                                                        "fuseblk", "hfs",   "hfsplus"};
     for (std::string_view name : kFolding)
         if (name == fsType)
             return true;

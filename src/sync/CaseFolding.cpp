@@ -1,5 +1,7 @@
 #include "sync/CaseFolding.h"
 
+#include "filesvc/DriveInfo.h"
+
 #include <array>
 
 namespace orv {
@@ -56,13 +58,10 @@ std::string FoldAscii(std::string_view name) {
 }
 
 CaseRule CaseRuleOf(std::string_view fsType) {
-    static constexpr std::array<std::string_view, 11> kFolding{
-        "vfat", "msdos", "exfat",   "ntfs", "ntfs3",  "cifs",
-        "smb3", "smbfs", "fuseblk", "hfs",  "hfsplus"};
     static constexpr std::array<std::string_view, 7> kNever{"xfs", "btrfs",  "ext2", "ext3",
                                                             "jfs", "nilfs2", "ramfs"};
     static constexpr std::array<std::string_view, 4> kMarked{"ext4", "f2fs", "tmpfs", "bcachefs"};
-    if (IsOneOf(fsType, kFolding))
+    if (FoldsCase(fsType))
         return CaseRule::Folds;
     if (IsOneOf(fsType, kNever))
         return CaseRule::NeverFolds;
