@@ -1,6 +1,7 @@
 #include "sync/FolderIdentity.h"
 
 #include "filesvc/PathUtil.h"
+#include "sync/RecordFields.h"
 #include "sync/RunSupport.h"
 
 #include <vector>
@@ -15,10 +16,6 @@ struct Line {
     std::string side;
     FolderIdentity identity;
 };
-
-std::string_view FeatureWord(ReportFeature feature) {
-    return feature == ReportFeature::Mirror ? "mirror" : "twins";
-}
 
 Path IdentityFile(Platform& platform) {
     const Path folder = ListFolderOf(platform);

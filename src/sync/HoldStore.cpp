@@ -1,6 +1,7 @@
 #include "sync/HoldStore.h"
 
 #include "filesvc/PathUtil.h"
+#include "sync/RecordFields.h"
 #include "sync/RunSupport.h"
 
 #include <algorithm>
@@ -11,45 +12,6 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kHoldsFileName = "holds.txt";
-
-// Names may hold any byte but "/" and NUL; the fields are tab separated, one per line.
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            out += kHex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        unsigned value = 0;
-        const auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || ptr != text.data() + i + 3)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
-}
-
-std::string_view FeatureWord(ReportFeature feature) {
-    return feature == ReportFeature::Mirror ? "mirror" : "twins";
-}
 
 Path DataFile(Platform& platform, std::string_view name) {
     const Path folder = ListFolderOf(platform);
@@ -84,8 +46,8 @@ Path KeepFile(Platform& platform, std::string_view pairName, std::string_view re
 }
 
 std::string KeepText(std::string_view pairName, const KeepChoice& choice) {
-    return "keep\t" + std::string(1, static_cast<char>(choice.side)) + '\t' + Escape(pairName) +
-           '\t' + Escape(choice.relative) + '\n';
+    return "keep\t" + std::string(1, static_cast<char>(choice.side)) + '\t' +
+           EscapeField(pairName) + '\t' + EscapeField(choice.relative) + '\n';
 }
 
 // The choice a keep file holds for the pair; nothing for another pair's (hashes may clash) or a
@@ -102,8 +64,8 @@ std::optional<KeepChoice> ParseKeep(std::string_view text, std::string_view pair
     }
     if (fields.size() != 4 || fields[0] != "keep" || (fields[1] != "E" && fields[1] != "Y"))
         return std::nullopt;
-    auto name = Unescape(fields[2]);
-    auto relative = Unescape(fields[3]);
+    auto name = UnescapeField(fields[2]);
+    auto relative = UnescapeField(fields[3]);
     if (!name || *name != pairName || !relative)
         return std::nullopt;
     return KeepChoice{std::move(*relative), static_cast<HeldSide>(fields[1][0])};
@@ -114,13 +76,14 @@ std::optional<KeepChoice> ParseKeep(std::string_view text, std::string_view pair
 std::string FormatHolds(const std::vector<Hold>& holds) {
     std::string text;
     for (const Hold& hold : holds) {
-        text += "hold\t" + std::string(FeatureWord(hold.feature)) + '\t' + Escape(hold.key) + '\t' +
-                Escape(hold.first) + '\t' + Escape(hold.second) + '\t' +
+        text += "hold\t" + std::string(FeatureWord(hold.feature)) + '\t' + EscapeField(hold.key) +
+                '\t' + EscapeField(hold.first) + '\t' + EscapeField(hold.second) + '\t' +
                 std::to_string(hold.sinceNs) +
-                (hold.movedFrom.empty() ? std::string() : '\t' + Escape(hold.movedFrom)) + '\n';
+                (hold.movedFrom.empty() ? std::string() : '\t' + EscapeField(hold.movedFrom)) +
+                '\n';
         for (const HeldEntry& entry : hold.entries)
-            text += std::string(1, static_cast<char>(entry.side)) + '\t' + Escape(entry.relative) +
-                    '\n';
+            text += std::string(1, static_cast<char>(entry.side)) + '\t' +
+                    EscapeField(entry.relative) + '\n';
     }
     return text;
 }
@@ -147,9 +110,9 @@ std::vector<Hold> ParseHolds(std::string_view text) {
                 continue;
             Hold hold;
             hold.feature = fields[1] == "mirror" ? ReportFeature::Mirror : ReportFeature::Twin;
-            auto key = Unescape(fields[2]);
-            auto first = Unescape(fields[3]);
-            auto second = Unescape(fields[4]);
+            auto key = UnescapeField(fields[2]);
+            auto first = UnescapeField(fields[3]);
+            auto second = UnescapeField(fields[4]);
             const auto [ptr, ec] = std::from_chars(
                 fields[5].data(), fields[5].data() + fields[5].size(), hold.sinceNs);
             if (!key || !first || !second || ec != std::errc() ||
@@ -159,7 +122,7 @@ std::vector<Hold> ParseHolds(std::string_view text) {
             hold.first = std::move(*first);
             hold.second = std::move(*second);
             if (fields.size() == 7) {
-                auto moved = Unescape(fields[6]);
+                auto moved = UnescapeField(fields[6]);
                 if (!moved)
                     continue;
                 hold.movedFrom = std::move(*moved);
@@ -171,7 +134,7 @@ std::vector<Hold> ParseHolds(std::string_view text) {
         if (!inHold || fields.size() != 2 || fields[0].size() != 1)
             continue;
         const char side = fields[0][0];
-        auto relative = Unescape(fields[1]);
+        auto relative = UnescapeField(fields[1]);
         if ((side != 'E' && side != 'Y' && side != 'M') || !relative)
             continue;
         holds.back().entries.push_back(
@@ -222,7 +185,7 @@ ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::stri
     if (ErrorCode error = MakeFolderChain(platform, file.parent_path()); error != 0)
         return error;
     const char* word = decision == HoldDecision::Restore ? "restore" : "confirm";
-    return platform.WriteFileAtomic(file, std::string(word) + '\t' + Escape(key) + '\n');
+    return platform.WriteFileAtomic(file, std::string(word) + '\t' + EscapeField(key) + '\n');
 }
 
 HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
@@ -235,7 +198,7 @@ HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::st
     const std::string_view line = std::string_view(*text).substr(0, text->find('\n'));
     const std::size_t tab = line.find('\t');
     // The key is checked too: two keys may share a hash.
-    if (tab == std::string_view::npos || Unescape(line.substr(tab + 1)) != std::string(key))
+    if (tab == std::string_view::npos || UnescapeField(line.substr(tab + 1)) != std::string(key))
         return HoldDecision::None;
     const std::string_view word = line.substr(0, tab);
     return word == "confirm"   ? HoldDecision::Confirm

@@ -3,6 +3,7 @@
 #include "filesvc/PathUtil.h"
 #include "platform/TemporaryNames.h"
 #include "sync/FolderIdentity.h"
+#include "sync/RecordFields.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
 
@@ -28,44 +29,6 @@ std::mutex& LedgerLock() {
 std::unordered_set<std::string>& LiveRuns() {
     static std::unordered_set<std::string> live;
     return live;
-}
-
-std::string_view FeatureWord(ReportFeature feature) {
-    return feature == ReportFeature::Mirror ? "mirror" : "twins";
-}
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            out += kHex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const auto [ptr, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);
-        if (ec != std::errc() || ptr != text.data() + i + 3)
-            return std::nullopt;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
 }
 
 Path RunsFile(Platform& platform) {
@@ -188,8 +151,8 @@ std::string FormatRunLedger(const std::vector<RunLedgerEntry>& records) {
         text += "run\t" + record.id + '\t' + std::string(FeatureWord(record.feature)) + '\t' +
                 std::to_string(record.startedNs) + '\n';
         for (const RunRoot& root : record.roots)
-            text += "root\t" + Escape(root.path.native()) + '\t' + Escape(root.anchor.native()) +
-                    '\t' + Escape(root.filesystem) + '\n';
+            text += "root\t" + EscapeField(root.path.native()) + '\t' +
+                    EscapeField(root.anchor.native()) + '\t' + EscapeField(root.filesystem) + '\n';
     }
     return text;
 }
@@ -224,9 +187,9 @@ std::vector<RunLedgerEntry> ParseRunLedger(std::string_view text) {
             records.push_back(std::move(record));
             inRecord = true;
         } else if (fields[0] == "root" && inRecord && fields.size() == 4) {
-            auto path = Unescape(fields[1]);
-            auto anchor = Unescape(fields[2]);
-            auto filesystem = Unescape(fields[3]);
+            auto path = UnescapeField(fields[1]);
+            auto anchor = UnescapeField(fields[2]);
+            auto filesystem = UnescapeField(fields[3]);
             if (path && anchor && filesystem && Path(*path).is_absolute())
                 records.back().roots.push_back(
                     RunRoot{std::move(*path), std::move(*anchor), std::move(*filesystem)});

@@ -1,0 +1,21 @@
+#pragma once
+
+// The records the runs keep in the data folder are lines of tab-separated fields; a field may
+// hold any byte of a path, so the separators (and the escape mark itself) are written as %XX.
+
+#include "res/Report.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+std::string EscapeField(std::string_view text);
+// Nothing when the field holds a malformed escape.
+std::optional<std::string> UnescapeField(std::string_view text);
+
+// The feature's word in those records: "mirror" or "twins".
+std::string_view FeatureWord(ReportFeature feature);
+
+} // namespace orv
