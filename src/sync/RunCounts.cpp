@@ -90,17 +90,11 @@ void RunActs::Record(Act act) {
     counts_.Add(act);
     if (listener_)
         listener_(act);
-    acts_.push_back(std::move(act));
 }
 
 RunCounts RunActs::counts() const {
     std::lock_guard lock(mutex_);
     return counts_;
-}
-
-std::vector<Act> RunActs::acts() const {
-    std::lock_guard lock(mutex_);
-    return acts_;
 }
 
 void RunActs::MarkGone(const Path& path) {

@@ -83,12 +83,12 @@ public:
     RunActs& operator=(const RunActs&) = delete;
 
     bool planOnly() const { return planOnly_; }
-    // Called for each act as it is recorded (under the lock: keep it short).
+    // Called for each act as it is recorded (under the lock: keep it short). The acts
+    // themselves are not kept: a run over 200,000 files must not hold one record per file.
     void OnAct(std::function<void(const Act&)> listener);
 
     void Record(Act act);
     RunCounts counts() const;
-    std::vector<Act> acts() const;
 
     // The plan's view of the tree. `MarkGone`: the entry (and all below it) would be gone;
     // `MarkReplaced`: the entry would carry `now`'s time and size.
@@ -107,7 +107,6 @@ private:
     const bool planOnly_;
     mutable std::mutex mutex_;
     std::function<void(const Act&)> listener_;
-    std::vector<Act> acts_;
     RunCounts counts_;
     std::unordered_set<std::string> gone_;
     std::unordered_map<std::string, EntryInfo> replaced_;

@@ -89,8 +89,8 @@ public:
         configure(state);
         state.acts = &acts;
         RunResult result;
+        acts.OnAct([&result](const Act& act) { result.acts.push_back(act); });
         result.ending = RunToCompletion(state, feature).ending;
-        result.acts = acts.acts();
         result.counts = acts.counts();
         platform.nowNs += kMinute;
         return result;
@@ -352,8 +352,8 @@ protected:
                 return true;
             };
             RunResult result;
+            acts.OnAct([&result](const Act& act) { result.acts.push_back(act); });
             result.ending = RunToCompletion(state, RunFeature::Forgets, options).ending;
-            result.acts = acts.acts();
             result.counts = acts.counts();
             return result;
         }
