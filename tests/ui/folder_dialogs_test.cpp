@@ -71,14 +71,13 @@ void Press(QDialog& dialog, QWidget* target, int key) {
 class FolderHome : public ::testing::Test {
 public:
     FolderHome() {
-        fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
-        fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
-        fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/home/ann/.local/share");
-        fake.SetSpecialFolder(SpecialFolder::Autostart, "/fixture/home/ann/.config/autostart");
+        fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/user");
+        fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/user/.config");
+        fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/user/.local/share");
+        fake.SetSpecialFolder(SpecialFolder::Autostart, "/fixture/user/.config/autostart");
         fake.SetLogonName("ann");
-        for (const char* f :
-             {"/fixture/home/ann/docs", "/fixture/home/ann/photos", "/fixture/home/ann/music",
-              "/fixture/home/ann/work", "/fixture/home/ann/work/a", "/fixture/home/ann/work/b"})
+        for (const char* f : {"/fixture/user/docs", "/fixture/user/photos", "/fixture/user/music",
+                              "/fixture/user/work", "/fixture/user/work/a", "/fixture/user/work/b"})
             fake.AddFolder(f);
         seams.messages = &messages;
         seams.ask = [this](const QString& text, const QString& caption) {
@@ -115,12 +114,12 @@ public:
 MirrorSettings MirrorSample() {
     MirrorSettings m;
     m.enabled = true;
-    m.folder = "/fixture/home/ann/mirror";
+    m.folder = "/fixture/user/mirror";
     m.intervalHours = 3;
     m.shadowOn = true;
     m.keepCount = 7;
     // Stored order: the list shows it reversed.
-    m.sources = {{"Docs", "/fixture/home/ann/docs"}, {"", "/fixture/home/ann/photos"}};
+    m.sources = {{"Docs", "/fixture/user/docs"}, {"", "/fixture/user/photos"}};
     return m;
 }
 
@@ -154,11 +153,11 @@ TEST_F(MirrorDialogTest, ValuesInShowInTheControls) {
     EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("元のフォルダ"));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_FALSE(list->header()->sectionsClickable());
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"No Name|/fixture/home/ann/photos",
-                                                    "Docs|/fixture/home/ann/docs"}));
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"No Name|/fixture/user/photos",
+                                                    "Docs|/fixture/user/docs"}));
     const MirrorSettings out = dialog.Values();
-    EXPECT_EQ(out.sources, (Sources{{"Docs", "/fixture/home/ann/docs"},
-                                    {"No Name", "/fixture/home/ann/photos"}}))
+    EXPECT_EQ(out.sources,
+              (Sources{{"Docs", "/fixture/user/docs"}, {"No Name", "/fixture/user/photos"}}))
         << "stored order kept; the empty name comes back as shown";
     EXPECT_EQ(out.volumeName, "STICK");
     EXPECT_EQ(out.intervalHours, 3u);
@@ -219,57 +218,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MirrorEditCase{
             "an added folder goes at the end of the list and first in stored order",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddChosen(h, d, "/fixture/home/ann/music"); },
-            {{"music", "/fixture/home/ann/music"},
-             {"Docs", "/fixture/home/ann/docs"},
-             {"No Name", "/fixture/home/ann/photos"}}},
-        MirrorEditCase{
-            "a cancelled choice adds nothing",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddChosen(h, d, ""); },
-            {{"Docs", "/fixture/home/ann/docs"}, {"No Name", "/fixture/home/ann/photos"}}},
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddChosen(h, d, "/fixture/user/music"); },
+            {{"music", "/fixture/user/music"},
+             {"Docs", "/fixture/user/docs"},
+             {"No Name", "/fixture/user/photos"}}},
+        MirrorEditCase{"a cancelled choice adds nothing",
+                       [](FolderHome& h, CMirrorFolderDlg& d) { AddChosen(h, d, ""); },
+                       {{"Docs", "/fixture/user/docs"}, {"No Name", "/fixture/user/photos"}}},
         MirrorEditCase{"the selected rows are removed",
                        [](FolderHome&, CMirrorFolderDlg& d) {
                            Select(d.list(), {0});
                            Click(d, "c1010");
                        },
-                       {{"Docs", "/fixture/home/ann/docs"}}},
-        MirrorEditCase{
-            "a registered folder or one below it gives 131",
-            [](FolderHome& h, CMirrorFolderDlg& d) {
-                AddChosen(h, d, "/fixture/home/ann/docs");
-                AddChosen(h, d, "/fixture/home/ann/docs/letters");
-            },
-            {{"Docs", "/fixture/home/ann/docs"}, {"No Name", "/fixture/home/ann/photos"}},
-            {k131, k131}},
+                       {{"Docs", "/fixture/user/docs"}}},
+        MirrorEditCase{"a registered folder or one below it gives 131",
+                       [](FolderHome& h, CMirrorFolderDlg& d) {
+                           AddChosen(h, d, "/fixture/user/docs");
+                           AddChosen(h, d, "/fixture/user/docs/letters");
+                       },
+                       {{"Docs", "/fixture/user/docs"}, {"No Name", "/fixture/user/photos"}},
+                       {k131, k131}},
         MirrorEditCase{"a parent of registered folders replaces them when confirmed",
                        [](FolderHome& h, CMirrorFolderDlg& d) {
-                           d.AddSourceEntry("a", "/fixture/home/ann/work/a");
-                           d.AddSourceEntry("b", "/fixture/home/ann/work/b");
-                           AddChosen(h, d, "/fixture/home/ann/work");
+                           d.AddSourceEntry("a", "/fixture/user/work/a");
+                           d.AddSourceEntry("b", "/fixture/user/work/b");
+                           AddChosen(h, d, "/fixture/user/work");
                        },
-                       {{"work", "/fixture/home/ann/work"},
-                        {"Docs", "/fixture/home/ann/docs"},
-                        {"No Name", "/fixture/home/ann/photos"}},
+                       {{"work", "/fixture/user/work"},
+                        {"Docs", "/fixture/user/docs"},
+                        {"No Name", "/fixture/user/photos"}},
                        {},
                        1},
         MirrorEditCase{"a parent of registered folders declined changes nothing",
                        [](FolderHome& h, CMirrorFolderDlg& d) {
-                           d.AddSourceEntry("a", "/fixture/home/ann/work/a");
+                           d.AddSourceEntry("a", "/fixture/user/work/a");
                            h.answer = false;
-                           AddChosen(h, d, "/fixture/home/ann/work");
+                           AddChosen(h, d, "/fixture/user/work");
                        },
-                       {{"a", "/fixture/home/ann/work/a"},
-                        {"Docs", "/fixture/home/ann/docs"},
-                        {"No Name", "/fixture/home/ann/photos"}},
+                       {{"a", "/fixture/user/work/a"},
+                        {"Docs", "/fixture/user/docs"},
+                        {"No Name", "/fixture/user/photos"}},
                        {},
                        1},
         MirrorEditCase{"a name that only starts like a registered folder is no child",
                        [](FolderHome&, CMirrorFolderDlg& d) {
-                           d.AddSourceEntry("docs2", "/fixture/home/ann/docs2");
+                           d.AddSourceEntry("docs2", "/fixture/user/docs2");
                        },
-                       {{"docs2", "/fixture/home/ann/docs2"},
-                        {"Docs", "/fixture/home/ann/docs"},
-                        {"No Name", "/fixture/home/ann/photos"}}}),
+                       {{"docs2", "/fixture/user/docs2"},
+                        {"Docs", "/fixture/user/docs"},
+                        {"No Name", "/fixture/user/photos"}}}),
     [](const auto& info) { return test::CaseName(info.param.name); });
 
 TEST_F(MirrorDialogTest, RenameOpensTheFirstSelectedRowAndCleansTheName) {
@@ -285,9 +282,9 @@ TEST_F(MirrorDialogTest, RenameOpensTheFirstSelectedRowAndCleansTheName) {
     Select(dialog.list(), {0, 1});
     emit dialog.list()->itemDoubleClicked(dialog.list()->topLevelItem(1), 0);
     EXPECT_EQ(shownName, QStringLiteral("No Name"));
-    EXPECT_EQ(shownLocation, QStringLiteral("/fixture/home/ann/photos"));
-    EXPECT_EQ(dialog.Values().sources, (Sources{{"Docs", "/fixture/home/ann/docs"},
-                                                {"MyPhotos”", "/fixture/home/ann/photos"}}));
+    EXPECT_EQ(shownLocation, QStringLiteral("/fixture/user/photos"));
+    EXPECT_EQ(dialog.Values().sources,
+              (Sources{{"Docs", "/fixture/user/docs"}, {"MyPhotos”", "/fixture/user/photos"}}));
 
     seams.runDialog = [](QDialog& d) {
         Find<QLineEdit>(d, "c1025")->setText(QStringLiteral("Other"));
@@ -296,32 +293,32 @@ TEST_F(MirrorDialogTest, RenameOpensTheFirstSelectedRowAndCleansTheName) {
     CMirrorFolderDlg second(fake, MirrorSample(), seams);
     Select(second.list(), {1});
     emit second.list()->itemDoubleClicked(second.list()->topLevelItem(1), 0);
-    EXPECT_EQ(second.Values().sources, (Sources{{"Docs", "/fixture/home/ann/docs"},
-                                                {"No Name", "/fixture/home/ann/photos"}}));
+    EXPECT_EQ(second.Values().sources,
+              (Sources{{"Docs", "/fixture/user/docs"}, {"No Name", "/fixture/user/photos"}}));
 }
 
 TEST_F(MirrorDialogTest, StandardAddsTheAvailableUserFoldersInOrder) {
     // Desktop and Downloads in Japanese, Music disabled (the home folder itself), Pictures
     // configured but missing, Videos not set; Contacts and Links exist under the profile.
-    fake.AddFolder("/fixture/home/ann/デスクトップ");
-    fake.SetSpecialFolder(SpecialFolder::Desktop, "/fixture/home/ann/デスクトップ");
-    fake.SetSpecialFolder(SpecialFolder::Documents, "/fixture/home/ann/docs");
-    fake.SetSpecialFolder(SpecialFolder::Music, "/fixture/home/ann");
-    fake.SetSpecialFolder(SpecialFolder::Pictures, "/fixture/home/ann/Pictures");
-    fake.AddFolder("/fixture/home/ann/ダウンロード");
-    fake.SetSpecialFolder(SpecialFolder::Downloads, "/fixture/home/ann/ダウンロード");
-    fake.AddFolder("/fixture/home/ann/Contacts");
-    fake.AddFolder("/fixture/home/ann/Links");
+    fake.AddFolder("/fixture/user/デスクトップ");
+    fake.SetSpecialFolder(SpecialFolder::Desktop, "/fixture/user/デスクトップ");
+    fake.SetSpecialFolder(SpecialFolder::Documents, "/fixture/user/docs");
+    fake.SetSpecialFolder(SpecialFolder::Music, "/fixture/user");
+    fake.SetSpecialFolder(SpecialFolder::Pictures, "/fixture/user/Pictures");
+    fake.AddFolder("/fixture/user/ダウンロード");
+    fake.SetSpecialFolder(SpecialFolder::Downloads, "/fixture/user/ダウンロード");
+    fake.AddFolder("/fixture/user/Contacts");
+    fake.AddFolder("/fixture/user/Links");
     MirrorSettings m = MirrorSample();
     m.sources.clear();
     CMirrorFolderDlg dialog(fake, m, seams);
     Click(dialog, "c1048");
     EXPECT_EQ(Rows(dialog.list()), (std::vector<std::string>{
-                                       "ディスクトップ|/fixture/home/ann/デスクトップ",
-                                       "ドキュメント|/fixture/home/ann/docs",
-                                       "アドレス帳|/fixture/home/ann/Contacts",
-                                       "ダウンロード|/fixture/home/ann/ダウンロード",
-                                       "リンク|/fixture/home/ann/Links",
+                                       "ディスクトップ|/fixture/user/デスクトップ",
+                                       "ドキュメント|/fixture/user/docs",
+                                       "アドレス帳|/fixture/user/Contacts",
+                                       "ダウンロード|/fixture/user/ダウンロード",
+                                       "リンク|/fixture/user/Links",
                                    }));
     EXPECT_TRUE(messages.shown.empty());
     // A second press: each folder added the first time says 131 once, nothing more is added.
@@ -331,9 +328,9 @@ TEST_F(MirrorDialogTest, StandardAddsTheAvailableUserFoldersInOrder) {
 }
 
 TEST_F(MirrorDialogTest, TheListHoldsAHundredSources) {
-    fake.AddFolder("/fixture/home/ann/Contacts");
-    fake.AddFolder("/fixture/home/ann/Links");
-    fake.AddFolder("/fixture/home/ann/Searches");
+    fake.AddFolder("/fixture/user/Contacts");
+    fake.AddFolder("/fixture/user/Links");
+    fake.AddFolder("/fixture/user/Searches");
     MirrorSettings m = MirrorSample();
     m.sources.clear();
     for (int i = 0; i < 98; ++i)
@@ -342,10 +339,10 @@ TEST_F(MirrorDialogTest, TheListHoldsAHundredSources) {
     // "標準" fills the list silently: two of the three available folders go in.
     Click(dialog, "c1048");
     EXPECT_EQ(dialog.list()->topLevelItemCount(), 100);
-    EXPECT_EQ(Rows(dialog.list())[99], "リンク|/fixture/home/ann/Links");
+    EXPECT_EQ(Rows(dialog.list())[99], "リンク|/fixture/user/Links");
     EXPECT_TRUE(messages.shown.empty());
     // The add button says so before it asks for a folder.
-    chosen = QStringLiteral("/fixture/home/ann/music");
+    chosen = QStringLiteral("/fixture/user/music");
     Click(dialog, "c1009");
     EXPECT_TRUE(chooserStarts.empty());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{k127});
@@ -359,9 +356,9 @@ protected:
     MirrorCommandTest() {
         SettingsStore store(fake);
         MirrorSettings m = MirrorSample();
-        m.sources = {{"Docs", "/fixture/home/ann/docs"},
-                     {"Photos", "/fixture/home/ann/photos"},
-                     {"Music", "/fixture/home/ann/music"}};
+        m.sources = {{"Docs", "/fixture/user/docs"},
+                     {"Photos", "/fixture/user/photos"},
+                     {"Music", "/fixture/user/music"}};
         EXPECT_EQ(store.SaveMirrorSettings(m), 0);
         GeneralSettings g;
         EXPECT_EQ(store.SaveGeneralSettings(g), 0);
@@ -400,13 +397,13 @@ TEST_F(MirrorCommandTest, CancelChangesNothingAndReArms) {
     during = [](CMirrorFolderDlg& d) {
         Select(d.list(), {0, 1});
         Click(d, "c1010");
-        Find<QLineEdit>(d, "c1025")->setText("/fixture/home/ann/elsewhere");
+        Find<QLineEdit>(d, "c1025")->setText("/fixture/user/elsewhere");
         d.reject();
     };
     Run();
     EXPECT_EQ(SettingsFile(), before);
-    EXPECT_FALSE(fake.Exists("/fixture/home/ann/mirror"));
-    EXPECT_FALSE(fake.Exists("/fixture/home/ann/elsewhere"));
+    EXPECT_FALSE(fake.Exists("/fixture/user/mirror"));
+    EXPECT_FALSE(fake.Exists("/fixture/user/elsewhere"));
     EXPECT_EQ(tray->modalFlags(), 0u);
     EXPECT_TRUE(tray->core().TimerRunning());
     EXPECT_EQ(tray->core().state().mirror.sources.size(), 3u);
@@ -421,11 +418,11 @@ TEST_F(MirrorCommandTest, OkMakesTheFolderAndStoresTheListWithoutLeftovers) {
     };
     Run();
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_TRUE(fake.Exists("/fixture/home/ann/mirror"));
+    EXPECT_TRUE(fake.Exists("/fixture/user/mirror"));
     MirrorSettings loaded;
     SettingsStore(fake).LoadMirrorSettings(loaded);
-    EXPECT_EQ(loaded.sources, (Sources{{"Docs", "/fixture/home/ann/docs"},
-                                       {"Photos", "/fixture/home/ann/photos"}}));
+    EXPECT_EQ(loaded.sources,
+              (Sources{{"Docs", "/fixture/user/docs"}, {"Photos", "/fixture/user/photos"}}));
     EXPECT_EQ(loaded.intervalHours, 12u);
     EXPECT_EQ(SettingsFile().find("フォルダ2"), std::string::npos) << "the old third value";
     // Opening and closing with OK again keeps the stored order.
@@ -454,10 +451,10 @@ TEST_F(MirrorCommandTest, TheFolderTextIsOptionalOnlyWhileTheFeatureIsOff) {
 }
 
 TEST_F(MirrorCommandTest, AFolderThatCannotBeMadeShowsMessage119AndStoresNothing) {
-    fake.AddFile("/fixture/home/ann/file", "x");
+    fake.AddFile("/fixture/user/file", "x");
     const std::string before = SettingsFile();
     during = [](CMirrorFolderDlg& d) {
-        Find<QLineEdit>(d, "c1025")->setText("/fixture/home/ann/file/mirror");
+        Find<QLineEdit>(d, "c1025")->setText("/fixture/user/file/mirror");
         d.accept();
     };
     Run();
@@ -532,39 +529,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MirrorRefusalCase{
             "a source path holding a semicolon",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/home/ann/a;b"); },
-            "「/fixture/home/ann/a;b」には「;」「|」または改行", "a;b"},
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/user/a;b"); },
+            "「/fixture/user/a;b」には「;」「|」または改行", "a;b"},
         MirrorRefusalCase{
             "a source path holding a bar",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/home/ann/a|b"); },
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/user/a|b"); },
             "または改行", "a|b"},
         MirrorRefusalCase{
             "a source path holding a line break",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/home/ann/a\nb"); },
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/user/a\nb"); },
             "または改行", "a\nb"},
-        MirrorRefusalCase{
-            "a source inside the Mirror folder",
-            [](FolderHome& h, CMirrorFolderDlg& d) {
-                AddFolder(h, d, "/fixture/home/ann/mirror/inner");
-            },
-            "「/fixture/home/ann/mirror/inner」は移身フォルダ「/fixture/home/ann/mirror」",
-            "inner"},
+        MirrorRefusalCase{"a source inside the Mirror folder",
+                          [](FolderHome& h, CMirrorFolderDlg& d) {
+                              AddFolder(h, d, "/fixture/user/mirror/inner");
+                          },
+                          "「/fixture/user/mirror/inner」は移身フォルダ「/fixture/user/mirror」",
+                          "inner"},
         MirrorRefusalCase{
             "a source holding the Mirror folder replaces no child",
-            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/home/ann"); },
-            "移身フォルダ「/fixture/home/ann/mirror」を含む", "ann;/home/ann"},
+            [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/fixture/user"); },
+            "移身フォルダ「/fixture/user/mirror」を含む", "ann;/home/ann"},
         MirrorRefusalCase{
             "a source whose copy folder name another source has",
             [](FolderHome& h, CMirrorFolderDlg& d) { AddFolder(h, d, "/srv/other/docs"); },
-            "移身のフォルダ名「docs」は登録されている「Docs（/fixture/home/ann/docs）」",
-            "/srv/other"},
-        MirrorRefusalCase{
-            "a Mirror folder moved into a source",
-            [](FolderHome&, CMirrorFolderDlg& d) {
-                Find<QLineEdit>(d, "c1025")->setText("/fixture/home/ann/docs/mirror");
-            },
-            "「/fixture/home/ann/docs」は移身フォルダ「/fixture/home/ann/docs/mirror」を含む",
-            "docs/mirror"}),
+            "移身のフォルダ名「docs」は登録されている「Docs（/fixture/user/docs）」", "/srv/other"},
+        MirrorRefusalCase{"a Mirror folder moved into a source",
+                          [](FolderHome&, CMirrorFolderDlg& d) {
+                              Find<QLineEdit>(d, "c1025")->setText("/fixture/user/docs/mirror");
+                          },
+                          "「/fixture/user/docs」は移身フォルダ「/fixture/user/docs/mirror」を含む",
+                          "docs/mirror"}),
     [](const auto& info) { return test::CaseName(info.param.name); });
 
 // --- the Twin dialog -----------------------------------------------------------------------
@@ -575,10 +569,10 @@ TwinSettings TwinSample() {
     t.intervalHours = 0;
     t.historyOn = true;
     t.keepCount = 5;
-    t.folder = "/fixture/home/ann/history";
+    t.folder = "/fixture/user/history";
     // Stored order: the list shows it reversed.
-    t.pairs = {MakePairRecord("Docs", "/fixture/home/ann/docs", "/srv/docs"),
-               MakePairRecord("", "/fixture/home/ann/photos", "/srv/photos")};
+    t.pairs = {MakePairRecord("Docs", "/fixture/user/docs", "/srv/docs"),
+               MakePairRecord("", "/fixture/user/photos", "/srv/photos")};
     return t;
 }
 
@@ -598,8 +592,7 @@ TEST_F(TwinDialogTest, ValuesInShowInTheControlsAndComeBackInStoredOrder) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("双子のフォルダ設定"));
     EXPECT_TRUE(Find<QCheckBox>(dialog, "c1001")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(dialog, "c1002")->isChecked());
-    EXPECT_EQ(Find<QLineEdit>(dialog, "c1025")->text(),
-              QStringLiteral("/fixture/home/ann/history"));
+    EXPECT_EQ(Find<QLineEdit>(dialog, "c1025")->text(), QStringLiteral("/fixture/user/history"));
     EXPECT_EQ(Find<QSpinBox>(dialog, "c1028")->value(), 0);
     EXPECT_EQ(Find<QSpinBox>(dialog, "c1028")->maximum(), 24);
     EXPECT_EQ(Find<QSpinBox>(dialog, "c1029")->value(), 5);
@@ -610,12 +603,12 @@ TEST_F(TwinDialogTest, ValuesInShowInTheControlsAndComeBackInStoredOrder) {
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("名 称"));
     EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("姉のフォルダ"));
     EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("妹のフォルダ"));
-    EXPECT_EQ(Rows(list), (std::vector<std::string>{"No Name|/fixture/home/ann/photos|/srv/photos",
-                                                    "Docs|/fixture/home/ann/docs|/srv/docs"}));
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"No Name|/fixture/user/photos|/srv/photos",
+                                                    "Docs|/fixture/user/docs|/srv/docs"}));
     const TwinSettings out = dialog.Values();
     EXPECT_EQ(PairTexts(out),
-              (std::vector<std::string>{"Docs|/fixture/home/ann/docs|/srv/docs",
-                                        "No Name|/fixture/home/ann/photos|/srv/photos"}));
+              (std::vector<std::string>{"Docs|/fixture/user/docs|/srv/docs",
+                                        "No Name|/fixture/user/photos|/srv/photos"}));
     // The volume names are read afresh, each side from its own drive.
     EXPECT_EQ(out.pairs[0].younger.volumeName, "DATA");
     EXPECT_EQ(out.pairs[0].youngerName, "Docs");
@@ -756,25 +749,25 @@ TEST_F(TwinDialogTest, RemovingAndEditingRows) {
     // A double-click edits the first selected row and writes the texts back as they are.
     Select(dialog.list(), {1, 2});
     emit dialog.list()->itemDoubleClicked(dialog.list()->topLevelItem(2), 1);
-    EXPECT_EQ(given, (QStringList{"No Name", "/fixture/home/ann/photos", "/srv/photos"}));
-    EXPECT_EQ(Rows(dialog.list())[1], "Renamed|/fixture/home/ann/photos|/srv/other");
+    EXPECT_EQ(given, (QStringList{"No Name", "/fixture/user/photos", "/srv/photos"}));
+    EXPECT_EQ(Rows(dialog.list())[1], "Renamed|/fixture/user/photos|/srv/other");
     // Several selected rows go at once.
     Select(dialog.list(), {0, 2});
     Click(dialog, "c1009");
     EXPECT_EQ(PairTexts(dialog.Values()),
-              std::vector<std::string>{"Renamed|/fixture/home/ann/photos|/srv/other"});
+              std::vector<std::string>{"Renamed|/fixture/user/photos|/srv/other"});
 }
 
 TEST_F(TwinDialogTest, TheHistoryPickerStartsFromTheStoredOrLastChosenFolder) {
     CSyncFolderDlg dialog(fake, TwinSample(), seams);
     Find<QLineEdit>(dialog, "c1025")->setText("/typed/not/used");
-    chosen = QStringLiteral("/fixture/home/ann/hist2");
+    chosen = QStringLiteral("/fixture/user/hist2");
     Click(dialog, "c1010");
     chosen.clear();
     Click(dialog, "c1010");
     EXPECT_EQ(chooserStarts,
-              (std::vector<QString>{"/fixture/home/ann/history", "/fixture/home/ann/hist2"}));
-    EXPECT_EQ(dialog.Values().folder, "/fixture/home/ann/hist2") << "a cancel leaves the choice";
+              (std::vector<QString>{"/fixture/user/history", "/fixture/user/hist2"}));
+    EXPECT_EQ(dialog.Values().folder, "/fixture/user/hist2") << "a cancel leaves the choice";
 }
 
 TEST_F(TwinDialogTest, EnterAndEscapeNeitherConfirmNorCancel) {
@@ -800,7 +793,7 @@ TEST_F(TwinDialogTest, EnterAndEscapeNeitherConfirmNorCancel) {
 // --- the rename and registration dialogs ---------------------------------------------------
 
 TEST(NameDialogTest, TextsAndCleaning) {
-    CName1Dlg rename(QStringLiteral("Old"), QStringLiteral("/fixture/home/ann/docs"));
+    CName1Dlg rename(QStringLiteral("Old"), QStringLiteral("/fixture/user/docs"));
     EXPECT_EQ(rename.windowTitle(), QStringLiteral("名称変更"));
     EXPECT_FALSE(rename.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_EQ(Find<QLabel>(rename, "hint1")->text(),
@@ -846,7 +839,7 @@ protected:
     TwinCommandTest() {
         SettingsStore store(fake);
         TwinSettings t = TwinSample();
-        t.pairs.push_back(MakePairRecord("Third", "/fixture/home/ann/work/a", "/srv/a"));
+        t.pairs.push_back(MakePairRecord("Third", "/fixture/user/work/a", "/srv/a"));
         EXPECT_EQ(store.SaveTwinSettings(t), 0);
         GeneralSettings g;
         EXPECT_EQ(store.SaveGeneralSettings(g), 0);
@@ -910,8 +903,8 @@ TEST_F(TwinCommandTest, OkStoresThePairsInStoredOrderWithoutLeftovers) {
     TwinSettings loaded;
     SettingsStore(fake).LoadTwinSettings(loaded);
     EXPECT_EQ(PairTexts(loaded),
-              (std::vector<std::string>{"Docs|/fixture/home/ann/docs|/srv/docs",
-                                        "No Name|/fixture/home/ann/photos|/srv/photos"}));
+              (std::vector<std::string>{"Docs|/fixture/user/docs|/srv/docs",
+                                        "No Name|/fixture/user/photos|/srv/photos"}));
     EXPECT_EQ(loaded.pairs[0].younger.volumeName, "DATA");
     EXPECT_EQ(loaded.intervalHours, 2u);
     const std::string file = SettingsFile();
@@ -966,7 +959,7 @@ TEST_P(TwinRefusal, IsSaidByNameAndNothingIsStored) {
     EXPECT_EQ(store.SaveMirrorSettings(m), 0);
     ForgetsSettings f;
     f.enabled = true;
-    f.folder = "/fixture/home/ann/forgets";
+    f.folder = "/fixture/user/forgets";
     EXPECT_EQ(store.SaveForgetsSettings(f), 0);
     const std::string before = SettingsFile();
     nested = [&](QDialog& d) {
@@ -997,9 +990,9 @@ TEST_P(TwinRefusal, IsSaidByNameAndNothingIsStored) {
     TwinSettings loaded;
     SettingsStore(fake).LoadTwinSettings(loaded);
     EXPECT_EQ(PairTexts(loaded),
-              (std::vector<std::string>{"Docs|/fixture/home/ann/docs|/srv/docs",
-                                        "No Name|/fixture/home/ann/photos|/srv/photos",
-                                        "Third|/fixture/home/ann/work/a|/srv/a"}));
+              (std::vector<std::string>{"Docs|/fixture/user/docs|/srv/docs",
+                                        "No Name|/fixture/user/photos|/srv/photos",
+                                        "Third|/fixture/user/work/a|/srv/a"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1013,19 +1006,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "同じフォルダ「/srv/same」"},
         TwinRefusalCase{"nested folders", "P|/srv/outer|/srv/outer/inner", false,
                         "もう一方のフォルダ「/srv/outer」の中"},
-        TwinRefusalCase{"a pair inside the Mirror folder", "P|/fixture/home/ann/mirror/p|/srv/p",
-                        false, "移身フォルダ「/fixture/home/ann/mirror」の中"},
-        TwinRefusalCase{"a pair inside the Forgets folder", "P|/srv/p|/fixture/home/ann/forgets/p",
-                        false, "忘却フォルダ「/fixture/home/ann/forgets」の中"},
+        TwinRefusalCase{"a pair inside the Mirror folder", "P|/fixture/user/mirror/p|/srv/p", false,
+                        "移身フォルダ「/fixture/user/mirror」の中"},
+        TwinRefusalCase{"a pair inside the Forgets folder", "P|/srv/p|/fixture/user/forgets/p",
+                        false, "忘却フォルダ「/fixture/user/forgets」の中"},
         TwinRefusalCase{"a relative folder", "P|srv/p|/srv/q", false, "「/」で始まる"},
         TwinRefusalCase{"an edit to the name of another pair", "Docs|/x1|/x2", true,
                         "名称「Docs」は"},
-        TwinRefusalCase{"an edit to the folders of another pair",
-                        "Z|/fixture/home/ann/docs|/srv/docs", true, "同じフォルダの組が「Docs"},
-        TwinRefusalCase{"an edit that empties a folder", "Third|/fixture/home/ann/work/a|", true,
+        TwinRefusalCase{"an edit to the folders of another pair", "Z|/fixture/user/docs|/srv/docs",
+                        true, "同じフォルダの組が「Docs"},
+        TwinRefusalCase{"an edit that empties a folder", "Third|/fixture/user/work/a|", true,
                         "妹のフォルダが指定されていません。"},
         TwinRefusalCase{"an edit that keeps the row is no conflict with itself",
-                        "Third|/fixture/home/ann/work/a|/srv/a2", true, ""},
+                        "Third|/fixture/user/work/a|/srv/a2", true, ""},
         TwinRefusalCase{"a new pair of new folders is accepted", "P|/srv/new1|/srv/new2", false,
                         ""}),
     [](const auto& info) { return test::CaseName(info.param.name); });
@@ -1057,7 +1050,7 @@ TEST_F(FolderHome, NoTextIsClippedAtTheMinimumSize) {
     ExpectNoTextClipped(mirror);
     CSyncFolderDlg twins(fake, TwinSample(), seams);
     ExpectNoTextClipped(twins);
-    CName1Dlg rename(QStringLiteral("Docs"), QStringLiteral("/fixture/home/ann/docs"));
+    CName1Dlg rename(QStringLiteral("Docs"), QStringLiteral("/fixture/user/docs"));
     ExpectNoTextClipped(rename);
     CName2Dlg pair(QStringLiteral("New Name01"), {}, {});
     ExpectNoTextClipped(pair);
@@ -1080,21 +1073,21 @@ TEST_F(FolderHome, ScreenshotSettingsDialogs) {
             picture.save(QDir(dir).filePath(QStringLiteral("%1-x%2.png").arg(name, scale)), "PNG"));
         dialog.hide();
     };
-    fake.AddFolder("/fixture/home/ann/mirror");
+    fake.AddFolder("/fixture/user/mirror");
     fake.SetDiskSpace("/", DiskSpace{500ull << 30, 200ull << 30, 180ull << 30});
     MirrorSettings m = MirrorSample();
-    m.sources = {{"ドキュメント", "/fixture/home/ann/ドキュメント"},
-                 {"Docs", "/fixture/home/ann/docs"},
-                 {"写真", "/fixture/home/ann/photos"}};
+    m.sources = {{"ドキュメント", "/fixture/user/ドキュメント"},
+                 {"Docs", "/fixture/user/docs"},
+                 {"写真", "/fixture/user/photos"}};
     CMirrorFolderDlg mirror(fake, m, seams);
     save(mirror, QStringLiteral("mirror-settings"));
-    CName1Dlg rename(QStringLiteral("写真"), QStringLiteral("/fixture/home/ann/photos"));
+    CName1Dlg rename(QStringLiteral("写真"), QStringLiteral("/fixture/user/photos"));
     save(rename, QStringLiteral("rename"));
     TwinSettings t = TwinSample();
-    t.pairs.push_back(MakePairRecord("仕事", "/fixture/home/ann/work", "/media/stick/work"));
+    t.pairs.push_back(MakePairRecord("仕事", "/fixture/user/work", "/media/stick/work"));
     CSyncFolderDlg twins(fake, t, seams);
     save(twins, QStringLiteral("twin-settings"));
-    CName2Dlg pair(QStringLiteral("New Name04"), QStringLiteral("/fixture/home/ann/music"),
+    CName2Dlg pair(QStringLiteral("New Name04"), QStringLiteral("/fixture/user/music"),
                    QStringLiteral("/media/stick/music"));
     save(pair, QStringLiteral("pair-registration"));
 }

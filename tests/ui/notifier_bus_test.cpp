@@ -251,14 +251,14 @@ TEST_P(HoldNoticeTest, TheChoiceOnAHoldsNotificationIsRecorded) {
     if (!stub.missing().empty())
         GTEST_SKIP() << stub.missing();
     FakePlatform fake;
-    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
-    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
-    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/home/ann/.local/share");
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/user");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/user/.config");
+    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/user/.local/share");
     fake.SetLogonName("ann");
     const bool twin = c.feature == ReportFeature::Twin;
     const Hold hold{.feature = c.feature,
-                    .key = twin ? "仕事" : "/fixture/home/ann/docs",
-                    .first = twin ? "/fixture/home/ann/work" : "/fixture/home/ann/docs",
+                    .key = twin ? "仕事" : "/fixture/user/docs",
+                    .first = twin ? "/fixture/user/work" : "/fixture/user/docs",
                     .second = twin ? "/media/stick/work" : "/srv/mirror/移身/docs",
                     .sinceNs = 1,
                     .entries = {{twin ? HeldSide::Elder : HeldSide::MirrorCopy, "/a"}}};
@@ -367,8 +367,8 @@ TEST(NotifierBusTest, ARunWithFailuresIsToldOfOnceUntilARunEndsWithout) {
     if (!stub.missing().empty())
         GTEST_SKIP() << stub.missing();
     FakePlatform fake;
-    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
-    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/user");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/user/.config");
     NullPresenter messages;
     ui::Notifier notifier(stub.bus());
     ui::COrvantaDlg tray(fake, messages);
@@ -378,7 +378,7 @@ TEST(NotifierBusTest, ARunWithFailuresIsToldOfOnceUntilARunEndsWithout) {
             tray.Report(orv::Report{.code = ReportCode::EntryNotCopied,
                                     .feature = ReportFeature::Mirror,
                                     .subject = "Docs",
-                                    .path = "/fixture/home/ann/Docs/f" + std::to_string(i),
+                                    .path = "/fixture/user/Docs/f" + std::to_string(i),
                                     .error = EIO});
         LastRun ended{.feature = ReportFeature::Mirror,
                       .result = failedEntries > 0 ? RunResult::Failures : RunResult::Completed,

@@ -15,7 +15,7 @@
 namespace orv::ui {
 namespace {
 
-const Path kStore = "/fixture/home/ann/.config/Pelmoro/Orvanta.reg";
+const Path kStore = "/fixture/user/.config/Pelmoro/Orvanta.reg";
 const std::string kBroken = "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Setting]\n"
                             "\"Registry\"=dword:00000064\n"
                             "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Mirror]\n"
@@ -35,13 +35,13 @@ public:
 
 TEST(TrayUnreadableSettings, SaysSoAndStartsWithEverythingOffAndTheFileInPlace) {
     FakePlatform fake;
-    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/home/ann");
-    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/home/ann/.config");
-    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/home/ann/.local/share");
-    fake.SetSpecialFolder(SpecialFolder::Autostart, "/fixture/home/ann/.config/autostart");
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/user");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/user/.config");
+    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/user/.local/share");
+    fake.SetSpecialFolder(SpecialFolder::Autostart, "/fixture/user/.config/autostart");
     fake.SetLogonName("ann");
     fake.AddFile(kStore, kBroken);
-    ReportLog log(fake, "/fixture/home/ann/.local/state/Orvanta");
+    ReportLog log(fake, "/fixture/user/.local/state/Orvanta");
     Recorder messages;
     std::vector<std::string> ran;
     COrvantaDlg tray(fake, messages);
