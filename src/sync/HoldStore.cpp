@@ -95,14 +95,7 @@ std::vector<Hold> ParseHolds(std::string_view text) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab - start));
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-        }
+        const std::vector<std::string_view> fields = SplitFields(line);
         if (fields[0] == "hold") {
             inHold = false;
             if ((fields.size() != 6 && fields.size() != 7) ||

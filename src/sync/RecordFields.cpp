@@ -38,6 +38,17 @@ std::optional<std::string> UnescapeField(std::string_view text) {
     return out;
 }
 
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
 std::string_view FeatureWord(ReportFeature feature) {
     return feature == ReportFeature::Mirror ? "mirror" : "twins";
 }
