@@ -3,6 +3,7 @@
 # StatusNotifierItem watcher with a registered host on a private session bus. Each part
 # skips, saying why, when a tool it needs is missing. Usage: real_tray_test.sh ORVANTA ORVANTA_CLI
 set -uo pipefail
+. "$(dirname "$0")/virtual_display.sh"
 tray=$1
 cli=$2
 skip=77
@@ -11,15 +12,15 @@ need() {
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit $skip; }
   done
 }
-need xvfb-run xdotool trayer dbus-run-session status-notifier-watcher gdbus busctl
-
-if [ -z "${ORVANTA_IN_XVFB:-}" ]; then
-  export ORVANTA_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$@"
-fi
+need Xvfb xdotool trayer dbus-run-session status-notifier-watcher gdbus busctl
 
 home=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
+# Started by the outermost run of this script only; anything it runs shares the display.
+if [ -z "${ORVANTA_IN_XVFB:-}" ]; then
+  export ORVANTA_IN_XVFB=1
+  start_virtual_display "$home"
+fi
 mkdir -p "$home/run" "$home/src" "$home/mirror"
 chmod 700 "$home/run"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \

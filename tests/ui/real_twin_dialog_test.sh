@@ -4,21 +4,22 @@
 # stored pair run by orvanta-cli. Skips, saying why, when a tool it needs is missing.
 # Usage: real_twin_dialog_test.sh ORVANTA ORVANTA_CLI
 set -uo pipefail
+. "$(dirname "$0")/virtual_display.sh"
 tray=$1
 cli=$2
 skip=77
-for tool in xvfb-run xdotool trayer; do
+for tool in Xvfb xdotool trayer; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit $skip; }
 done
-
-if [ -z "${ORVANTA_IN_XVFB:-}" ]; then
-  export ORVANTA_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$0" "$@"
-fi
 
 # ASCII paths only: xdotool types them key by key.
 home=$(mktemp -d /tmp/orvanta-twin.XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
+# Started by the outermost run of this script only; anything it runs shares the display.
+if [ -z "${ORVANTA_IN_XVFB:-}" ]; then
+  export ORVANTA_IN_XVFB=1
+  start_virtual_display "$home"
+fi
 mkdir -p "$home/run" "$home/elder" "$home/younger"
 chmod 700 "$home/run"
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
