@@ -60,11 +60,13 @@ public:
         : platform_(platform), file_(std::move(file)), utcOffset_(utcOffsetSeconds),
           roots_(std::move(roots)) {}
     ~FileListWriter() override {
-        // A pass that never finished leaves no side file behind.
-        if (times_) {
-            times_.reset();
-            platform_.RemoveFile(timesTemporary_);
-        }
+        // A draft never committed leaves nothing behind, and the last whole list keeps its name.
+        if (committed_)
+            return;
+        file_.reset();
+        times_.reset();
+        platform_.RemoveFile(ListDraftOf(listFile_));
+        platform_.RemoveFile(timesTemporary_);
     }
 
     bool Append(const Path& elderPath, const Path& youngerPath) override {
@@ -116,17 +118,28 @@ public:
         const bool synced = file_->Sync() == 0;
         const bool closed = file_->Close() == 0;
         file_.reset();
-        const bool written = synced && closed && !failed_;
-        // Kept only beside a whole list; without them the next run judges as before.
+        timesWritten_ = FinishChangeTimes();
+        return synced && closed && !failed_;
+    }
+
+    bool Commit() override {
+        if (committed_ || file_)
+            return false;
+        const Path draft = ListDraftOf(listFile_);
+        if (platform_.Rename(draft, listFile_, true) != 0)
+            return false;
+        committed_ = true;
+        // The new name must outlast a power loss too, or the last list would come back.
+        platform_.SyncEntry(listFile_.parent_path());
+        // Kept only beside a whole list; without them the next run judges as before. A kill
+        // before this rename leaves the last run's times beside the new list: a recorded file
+        // this run touched then reads as changed, and is kept rather than carried over.
         const Path kept = ChangeTimesFileOf(listFile_);
-        const bool timesWritten = FinishChangeTimes();
-        if (written && timesWritten && platform_.Rename(timesTemporary_, kept, true) == 0)
-            return written;
-        if (!timesTemporary_.empty())
+        if (!timesWritten_ || platform_.Rename(timesTemporary_, kept, true) != 0) {
             platform_.RemoveFile(timesTemporary_);
-        if (!kept.empty())
             platform_.RemoveFile(kept);
-        return written;
+        }
+        return true;
     }
 
     // The change times go to a side file as the records are written, so that a pair of any
@@ -174,6 +187,8 @@ private:
     std::int32_t utcOffset_;
     ListRoots roots_;
     bool failed_ = false;
+    bool timesWritten_ = false;
+    bool committed_ = false;
     Path listFile_;
     Path timesTemporary_;
     std::unique_ptr<OutputFile> times_;
@@ -236,19 +251,19 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
     if (path.empty())
         return {};
 
-    // The new list is complete on disk before it takes the name. When it cannot be made, the
-    // old list goes too: entries appended to it, or a later sync run reading it, would treat
-    // an earlier run's records as the last run's.
-    auto fail = [&](const Path& temporary) {
-        if (!temporary.empty())
-            platform.RemoveFile(temporary);
+    // The new list is written beside the last one and takes its name only when whole (see
+    // ListWriter::Commit). When even its start cannot be written, the last list goes: this
+    // run's copies would make an earlier run's records read as the last run's.
+    const Path draft = ListDraftOf(path);
+    auto fail = [&] {
+        platform.RemoveFile(draft);
         platform.RemoveFile(path);
         return Path();
     };
 
     const std::string roots = BuildFolderRecord(elderFolder.native(), youngerFolder.native());
     if (roots.empty())
-        return fail(Path());
+        return fail();
     const std::string header =
         std::string(kHeaderTitle) +
         FormatLocalTime("%m/%d-%H:%M", FloorSeconds(platform.NowNs()), utcOffsetSeconds);
@@ -256,20 +271,14 @@ Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& 
     bytes += EncodeLine(header);
     bytes += EncodeLine(roots);
 
-    const Path temporary = Path(path.native() + ".new");
-    auto file = platform.OpenOutput(temporary, OutputMode::Truncate, true);
+    auto file = platform.OpenOutput(draft, OutputMode::Truncate, true);
     if (!file)
-        return fail(Path());
-    if ((*file)->Write(bytes.data(), bytes.size()) != 0 || (*file)->Sync() != 0 ||
-        (*file)->Close() != 0) {
-        file->reset();
-        return fail(temporary);
-    }
+        return fail();
+    const bool written = (*file)->Write(bytes.data(), bytes.size()) == 0;
+    const bool closed = (*file)->Close() == 0;
     file->reset();
-    if (platform.Rename(temporary, path, true) != 0)
-        return fail(temporary);
-    // The new name must outlast a power loss too, or the old list would come back.
-    platform.SyncEntry(path.parent_path());
+    if (!written || !closed)
+        return fail();
     return path;
 }
 
@@ -278,13 +287,17 @@ std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& lis
     auto normal = NormalizePath(listFile.native());
     if (!normal)
         return nullptr;
-    auto file = platform.OpenOutput(*normal, OutputMode::Append, true);
+    auto file = platform.OpenOutput(ListDraftOf(*normal), OutputMode::Append, true);
     if (!file)
         return nullptr;
     auto writer = std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
                                                    std::move(roots));
     writer->SetListFile(*normal);
     return writer;
+}
+
+Path ListDraftOf(const Path& listFile) {
+    return listFile.empty() ? Path() : Path(listFile.native() + ".new");
 }
 
 Path ChangeTimesFileOf(const Path& listFile) {

@@ -46,8 +46,13 @@ struct ListRoots {
 // in `from` or either root is empty.
 std::string SwapRoot(const std::string& path, const Path& from, const Path& to);
 
-// Creates the file anew with its header and roots record, synced to disk. Empty path when it
-// cannot be created.
+// The new list during a copy run: "<list file>.new", renamed over the list when whole. A run
+// stopped or killed before that leaves the last whole list as it was, never a part of one:
+// the records a part lacks would bring back whatever the user deletes before the next run.
+Path ListDraftOf(const Path& listFile);
+
+// Starts the new list: its draft anew with the header and roots record. Returns the list's own
+// path; empty, with the last list removed, when the draft cannot be written.
 Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,
                      const Path& youngerFolder, std::int32_t utcOffsetSeconds);
 
@@ -66,12 +71,16 @@ std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view t
 
 class ListWriter : public ListRecorder {
 public:
-    // Opens an existing list file for appending; nothing when it cannot be opened.
-    // Walked paths are recorded under the recorded roots of `roots`.
+    // Opens the draft of `listFile` that WriteListHeader started, for appending; nothing when
+    // it cannot be opened. Walked paths are recorded under the recorded roots of `roots`.
+    // A writer destroyed before Commit removes the draft.
     static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
                                             std::int32_t utcOffsetSeconds, ListRoots roots = {});
-    // Flushes the file to disk; false when any write failed.
+    // Flushes and closes the draft; false when any write failed.
     virtual bool Finish() = 0;
+    // After Finish (and any records appended to the draft since, synced): the draft takes the
+    // list's name, then the change times theirs. False when the draft could not be renamed.
+    virtual bool Commit() = 0;
 };
 
 struct ListRecord {

@@ -188,6 +188,23 @@ void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, cons
 
 // Writes the kept old records at the end of the list the copy run wrote, under the roots the
 // list records; false when they did not reach the disk.
+// Removes the last list of a pair with its change times; the first error other than "not
+// there", or 0.
+ErrorCode DropLastList(Platform& platform, const Path& listFile) {
+    ErrorCode first = 0;
+    for (const Path& file : {listFile, ChangeTimesFileOf(listFile)})
+        if (ErrorCode error = platform.RemoveFile(file); error != 0 && !IsNotFound(error))
+            first = first != 0 ? first : error;
+    return first;
+}
+
+// The same, and this run's draft with it: the pair is left with no list at all.
+ErrorCode DropList(Platform& platform, const Path& listFile) {
+    const ErrorCode error = DropLastList(platform, listFile);
+    platform.RemoveFile(ListDraftOf(listFile));
+    return error;
+}
+
 bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots& roots,
                        const std::vector<ListRecord>& records) {
     std::string bytes;
@@ -229,8 +246,12 @@ std::string ConflictName(const std::string& name, bool folder) {
 // beside it under a "-conflict" name; the copy pass then puts the kept one on both sides. A
 // choice whose move failed stays for the next run.
 void ApplyKeepChoices(CopyContext& context, const std::string& pairName, const Path& elder,
-                      const Path& younger, const Path& history) {
+                      const Path& younger, const Path& history, const Path& listFile) {
     Platform& platform = context.platform;
+    // The last list still records the kept version on both sides: should this run stop between
+    // the move and the copy back, the next one would read the emptied place as the user's
+    // deletion and carry it over to the kept version. So that list goes before the first move.
+    bool listDropped = listFile.empty();
     for (const KeepChoice& choice : ReadKeepChoices(platform, pairName)) {
         const bool keepElder = choice.side == HeldSide::Elder;
         const Path& keptRoot = keepElder ? elder : younger;
@@ -258,6 +279,13 @@ void ApplyKeepChoices(CopyContext& context, const std::string& pairName, const P
                                 ? Path(history.native() + choice.relative)
                                 : other.parent_path() / ConflictName(other.filename().native(),
                                                                      otherInfo->IsFolder());
+        if (!listDropped) {
+            if (ErrorCode error = DropLastList(platform, listFile); error != 0) {
+                walk::ReportEntry(context, ReportCode::PairListNotWritten, listFile, error);
+                return; // the choices wait for a run that can drop it
+            }
+            listDropped = true;
+        }
         auto moved = MoveEntryNoReplace(platform, other, target);
         if (!moved) {
             walk::ReportFailure(context, ReportCode::EntryNotMoved, other, moved.error(), target);
@@ -355,6 +383,14 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             if (!failedSurvivors.empty() && setup.failed)
                 NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
                                      failedSurvivors);
+            // The entries the user had brought back are in the last list as recorded: should
+            // the copy run stop before its list is saved, that one would read them as deleted
+            // again. Without a list, the next run brings them back instead.
+            if (guard.decision == HoldDecision::Restore && !guard.held &&
+                !context.acts.planning())
+                if (ErrorCode error = DropLastList(platform, self.listFilePath); error != 0)
+                    walk::ReportEntry(context, ReportCode::PairListNotWritten, self.listFilePath,
+                                      error);
         }
         if (context.wrote && !context.acts.planning())
             SyncWrittenFilesystems(context, {elder, younger, history});
@@ -388,12 +424,12 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                                       youngerId != setup.expectedFolders->younger)) {
             ReportPairFolders(context, ReportCode::PairFolderChangedBeforeCopy, elder, younger);
             if (!listFile.empty())
-                platform.RemoveFile(listFile);
+                DropList(platform, listFile);
             return;
         }
         // Nothing may be displaced in a run that only adds: the choices wait.
         if (!setup.additionsOnly)
-            ApplyKeepChoices(context, setup.pairName, elder, younger, history);
+            ApplyKeepChoices(context, setup.pairName, elder, younger, history, listFile);
 
         CopyTree(context, elder, younger, history);
 
@@ -417,19 +453,27 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             FolderAt(platform, elder) == elderId && FolderAt(platform, younger) == youngerId;
         if (!foldersKept)
             ReportPairFolders(context, ReportCode::PairFolderGoneDuringCopy, elder, younger);
+        // A stopped run's draft lacks what the walk did not reach: the last whole list stays.
+        if (context.cancelled) {
+            list.reset();
+            return;
+        }
         // A list that could not be opened holds the header alone: it would carry nothing over.
         bool listFailed = !listFile.empty() && (!list || !list->Finish());
         // The deletions that could not be carried over stay in the list as they were, so that
         // the next run carries them over.
         if (!listFailed && !listFile.empty() && context.keepAway && foldersKept)
-            listFailed =
-                !AppendKeptRecords(platform, listFile, setup.listRoots, setup.failed->records);
+            listFailed = !AppendKeptRecords(platform, ListDraftOf(listFile), setup.listRoots,
+                                            setup.failed->records);
+        if (!listFailed && !listFile.empty() && foldersKept)
+            listFailed = !list->Commit();
+        list.reset();
         if (!listFile.empty() && (listFailed || !foldersKept)) {
             // A list that did not reach the disk whole, or describes another folder, is no
             // list: the next sync run must not read it. Without one it carries nothing over,
             // which loses nothing, but brings back what the user deletes meanwhile: the user
             // hears of it.
-            if (ErrorCode error = platform.RemoveFile(listFile); error != 0 && !IsNotFound(error))
+            if (ErrorCode error = DropList(platform, listFile); error != 0)
                 walk::ReportEntry(context, ReportCode::PairListNotWritten, listFile, error);
             else if (listFailed)
                 walk::ReportEntry(context, ReportCode::PairListNotSaved, listFile);

@@ -114,8 +114,9 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     const fs::path mirror = home / "mirror";
     const fs::path younger = home / "younger";
     const fs::path history = home / "history";
-    // Before the clean run a mirrored file is removed (into shadows) and a synced file edited
-    // on the younger side (its old version into history), so both keeping folders are written.
+    // Before the clean run a mirrored file is removed (into shadows), and a synced file edited
+    // and another deleted on the younger side (both into history), so both keeping folders are
+    // written.
     WriteFile(source / "gone.txt", "copied before, removed before the clean run");
     WriteFile(source / "edited.txt", "first version");
     if (feature == "mirror") {
@@ -175,6 +176,8 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     if (feature == "mirror") {
         fs::remove(source / "gone.txt");
     } else {
+        // A deletion after the kill is carried over: the killed run left the last list whole.
+        fs::remove(younger / "gone.txt");
         WriteFile(younger / "edited.txt", "second version");
         fs::last_write_time(younger / "edited.txt",
                             fs::last_write_time(source / "edited.txt") + std::chrono::seconds(10));
@@ -196,6 +199,8 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
         EXPECT_TRUE(MarkedNames(history).empty());
         EXPECT_TRUE(Holds(history, "edited.txt")) << "the clean run kept what it replaced";
         EXPECT_EQ(ReadFile(source / "edited.txt"), "second version");
+        EXPECT_FALSE(fs::exists(source / "gone.txt")) << "the user's deletion was undone";
+        EXPECT_TRUE(Holds(history, "gone.txt"));
     }
     EXPECT_EQ(MarkedNames(source), onlyTheUsers);
     EXPECT_EQ(ReadFile(copyFolder / kLookAlike), "mine");

@@ -98,6 +98,7 @@ TEST_F(CopyEngineTest, ListRecordingWritesEachEntryAfterItsSubtree) {
 
     CopyTree(context, "/y", "/e", "");
     ASSERT_TRUE(writer->Finish());
+    ASSERT_TRUE(writer->Commit());
 
     auto reader = ListReader::Open(platform, list);
     ASSERT_TRUE(reader);

@@ -44,6 +44,20 @@ protected:
     }
 
     Path ListOf(const std::string& name) { return GetListFilePath(platform, name); }
+    Path DraftOf(const std::string& name) { return ListDraftOf(ListOf(name)); }
+
+    // A run whose copy job is stopped, as at exit, when it starts its `n`th copy.
+    void RunStoppedAtCopy(int n) {
+        int copies = 0;
+        platform.SetHook([&](FakeOp op, const Path&) {
+            if (op == FakeOp::CopyToTemporary &&
+                (GetJobState(state.twinJob) & kJobTwinCopy) != 0 && ++copies == n)
+                AddJobFlags(state.twinJob, kJobCancel);
+        });
+        RunNow();
+        platform.SetHook({});
+        ASSERT_GE(copies, n) << "the run made fewer copies";
+    }
 
     // A run during which `lose` happens once: at the first operation for which `when` holds,
     // given the Twin job's flags. Returns whether it happened.

@@ -88,6 +88,7 @@ TEST_F(ListFileTest, WrittenFileEqualsTheHandMadeOneAndReadsBack) {
     EXPECT_FALSE(writer->Append("/eld/\xff.txt", "/yng/\xff.txt"));
     EXPECT_FALSE(writer->Append("/eld/vanished.txt", "/yng/vanished.txt"));
     EXPECT_TRUE(writer->Finish());
+    EXPECT_TRUE(writer->Commit());
 
     const std::string longPayload =
         "/eld/" + longRelative + ";/yng/" + longRelative + ";20240315003000;5";
@@ -140,6 +141,7 @@ TEST_F(ListFileTest, NamesOutsideTheBasicPlaneRoundTrip) {
     ASSERT_TRUE(writer);
     EXPECT_TRUE(writer->Append("/eld/写真😀.jpg", "/yng/写真😀.jpg"));
     EXPECT_TRUE(writer->Finish());
+    EXPECT_TRUE(writer->Commit());
     auto reader = ListReader::Open(fake, list);
     ASSERT_TRUE(reader);
     auto records = ReadAll(*reader);
@@ -181,17 +183,36 @@ TEST(Utf16, ConversionAcceptsOnlyWellFormedText) {
     EXPECT_EQ(Utf16LeToUtf8(std::string("\x3D\xD8\x41\x00", 4)), std::nullopt);
 }
 
-TEST_F(ListFileTest, HeaderReplacesAnOldListWithHeaderAndRootsOnly) {
-    fake.AddFile(ListPath(), kBom + U16("old\r\n:FD0014;/eld;/yng;10100101;0\r\n:FU...\r\n"));
+// The new list is a draft until its pass is whole: a pass stopped at any point before that
+// leaves the last list byte for byte, and no draft or pending change times.
+TEST_F(ListFileTest, TheLastListStaysUntilTheNewOneIsWhole) {
+    const std::string last = kBom + U16("old\r\n:FD0014;/eld;/yng;10100101;0\r\n:FU...\r\n");
+    const Path draft(ListPath().native() + ".new");
+    fake.AddFile("/eld/a.txt", "a", kWrittenAt * kSecond);
+    fake.AddFile("/yng/a.txt", "a", kWrittenAt * kSecond);
+    fake.AddFile(ListPath(), last);
     const Path list = WriteListHeader(fake, "Docs", "/eld", "/yng", 0);
     ASSERT_EQ(list, ListPath());
-    EXPECT_EQ(fake.ReadContent(list),
+    EXPECT_EQ(fake.ReadContent(draft),
               kBom + U16("Orvanta 12/15-09:30\r\n:FD0014;/eld;/yng;10100101;0\r\n"));
+    EXPECT_EQ(fake.ReadContent(list), last);
+    {
+        auto writer = ListWriter::Open(fake, list, 0);
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->Append("/eld/a.txt", "/yng/a.txt"));
+        EXPECT_TRUE(writer->Finish());
+    }
+    EXPECT_EQ(fake.ReadContent(list), last);
     EXPECT_EQ(fake.Tree("/data/Orvanta"),
               (std::vector<std::string>{"user1/", "user1/SyncData(Docs).txt"}));
-    EXPECT_GE(fake.CallCount(FakeOp::OutputSync), 1);
 
-    // A run that recorded nothing reads as no entries.
+    // A whole pass with no records reads as no entries.
+    auto writer = ListWriter::Open(fake, WriteListHeader(fake, "Docs", "/eld", "/yng", 0), 0);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Finish());
+    ASSERT_TRUE(writer->Commit());
+    EXPECT_GE(fake.CallCount(FakeOp::OutputSync), 1);
+    EXPECT_FALSE(fake.Exists(draft));
     auto reader = ListReader::Open(fake, list);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->elderRoot(), "/eld");
@@ -200,8 +221,7 @@ TEST_F(ListFileTest, HeaderReplacesAnOldListWithHeaderAndRootsOnly) {
 
 TEST_F(ListFileTest, AHeaderThatCannotBeWrittenLeavesNoListAtAll) {
     const std::string old = kBom + U16("old\r\n:FD0014;/eld;/yng;10100101;0\r\n");
-    for (FakeOp op : {FakeOp::OpenOutput, FakeOp::OutputWrite, FakeOp::OutputSync,
-                      FakeOp::OutputClose, FakeOp::Rename}) {
+    for (FakeOp op : {FakeOp::OpenOutput, FakeOp::OutputWrite, FakeOp::OutputClose}) {
         fake.ClearFailures();
         fake.AddFile(ListPath(), old);
         fake.FailOn(op, "", EIO);
@@ -229,16 +249,12 @@ TEST_F(ListFileTest, ListPathNeedsADataFolderAndPlainNames) {
     EXPECT_EQ(WriteListHeader(fake, "Docs", "/eld", "/yng", 0), Path());
 }
 
-TEST_F(ListFileTest, WriterNeedsTheFileAndHoldsItAlone) {
+TEST_F(ListFileTest, WriterNeedsTheDraftAndHoldsItAlone) {
     EXPECT_FALSE(ListWriter::Open(fake, ListPath(), 0)) << "no header written";
     const Path list = WriteListHeader(fake, "Docs", "/eld", "/yng", 0);
-    auto reader = ListReader::Open(fake, list);
-    ASSERT_TRUE(reader);
-    EXPECT_FALSE(ListWriter::Open(fake, list, 0)) << "held by the reader";
-    reader.reset();
     auto writer = ListWriter::Open(fake, list, 0);
     ASSERT_TRUE(writer);
-    EXPECT_FALSE(ListReader::Open(fake, list)) << "held by the writer";
+    EXPECT_FALSE(ListWriter::Open(fake, list, 0)) << "held by the first writer";
 }
 
 TEST_F(ListFileTest, AfterAFailedWriteTheRestOfThePassIsLeftOut) {
@@ -252,9 +268,7 @@ TEST_F(ListFileTest, AfterAFailedWriteTheRestOfThePassIsLeftOut) {
     EXPECT_FALSE(writer->Append("/eld/b.txt", "/yng/b.txt"));
     EXPECT_FALSE(writer->Finish());
     writer.reset();
-    auto reader = ListReader::Open(fake, list);
-    ASSERT_TRUE(reader);
-    EXPECT_TRUE(ReadAll(*reader).empty());
+    EXPECT_FALSE(fake.Exists(list)) << "nothing of the failed pass takes the list's name";
 }
 
 // The change times go to a side file as the records are written, not into memory until the
@@ -281,6 +295,8 @@ TEST_F(ListFileTest, ChangeTimesStreamToASideFileNamedOnlyWithAWholeList) {
             << "written as the pass goes";
         EXPECT_EQ(fake.ReadContent(times), "an older run's\n");
         ASSERT_TRUE(writer->Finish());
+        EXPECT_EQ(fake.ReadContent(times), "an older run's\n") << "not before the list";
+        ASSERT_TRUE(writer->Commit());
     }
     EXPECT_FALSE(fake.Exists(pending));
     const std::string text = fake.ReadContent(times).value_or("");
@@ -289,19 +305,23 @@ TEST_F(ListFileTest, ChangeTimesStreamToASideFileNamedOnlyWithAWholeList) {
     EXPECT_EQ(parsed.size(), std::size_t{kFiles});
     EXPECT_TRUE(parsed.contains("/eld/" + std::string(60, 'n') + "0"));
 
-    // A pass that never finished leaves nothing pending; one whose list failed, no side file.
+    // A pass that never finished, or whose list failed, leaves nothing pending and the side
+    // file of the last whole list as it was.
     {
+        ASSERT_EQ(WriteListHeader(fake, "Docs", "/eld", "/yng", 0), list);
         auto writer = ListWriter::Open(fake, list, 0);
         ASSERT_TRUE(writer);
         EXPECT_TRUE(writer->Append("/eld/" + std::string(60, 'n') + "0",
                                    "/yng/" + std::string(60, 'n') + "0"));
     }
     EXPECT_FALSE(fake.Exists(pending));
+    ASSERT_EQ(WriteListHeader(fake, "Docs", "/eld", "/yng", 0), list);
     auto writer = ListWriter::Open(fake, list, 0);
     ASSERT_TRUE(writer);
-    fake.FailOn(FakeOp::OutputSync, list, EIO);
+    fake.FailOn(FakeOp::OutputSync, list.native() + ".new", EIO);
     EXPECT_FALSE(writer->Finish());
-    EXPECT_FALSE(fake.Exists(times));
+    writer.reset();
+    EXPECT_EQ(fake.ReadContent(times), text);
     EXPECT_FALSE(fake.Exists(pending));
 }
 
@@ -414,6 +434,7 @@ TEST(ListFileOnLinux, WritesTheSameBytesAndReadsThemBack) {
     ASSERT_TRUE(writer);
     EXPECT_TRUE(writer->Append(elder / "a.txt", younger / "a.txt"));
     EXPECT_TRUE(writer->Finish());
+    EXPECT_TRUE(writer->Commit());
     writer.reset();
 
     const std::string bytes = test::ReadFile(list);

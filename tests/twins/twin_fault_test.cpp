@@ -16,11 +16,12 @@ using TwinFaultTest = TwinFakeTest;
 TEST_F(TwinFaultTest, AListThatCannotBeSavedSaysSoAndIsNotLeftHalf) {
     platform.AddFile("/e/a.txt", "a", kT0);
     AddPair("P", "/e", "/y");
-    platform.FailOn(FakeOp::OutputSync, ListOf("P"), EIO);
+    platform.FailOn(FakeOp::OutputSync, DraftOf("P"), EIO);
     RunNow();
     EXPECT_THAT(events.reports,
                 ElementsAre(ReportIs(ReportCode::PairListNotSaved, "P", ListOf("P").native())));
     EXPECT_FALSE(platform.Exists(ListOf("P")));
+    EXPECT_FALSE(platform.Exists(DraftOf("P")));
 
     platform.ClearFailures();
     events.reports.clear();
@@ -36,6 +37,30 @@ TEST_F(TwinFaultTest, AListThatCannotBeMadeSaysSo) {
     RunNow();
     EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::PairListNotSaved, "P")));
     EXPECT_EQ(platform.ReadContent("/y/a.txt"), "a");
+}
+
+// A copy run stopped midway (the program ended, the drive's job called off) saves no part of
+// a list: the last whole one stays, so that a deletion the user makes before the next run is
+// carried over rather than copied back.
+TEST_F(TwinFaultTest, ACopyRunStoppedMidwayLeavesTheLastListWhole) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        platform.AddFile(Path("/e") / name, name, kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    const auto last = platform.ReadContent(ListOf("P"));
+    for (const char* name : {"n1.txt", "n2.txt", "n3.txt"})
+        platform.AddFile(Path("/e") / name, name, kT0);
+
+    RunStoppedAtCopy(2);
+    EXPECT_EQ(platform.ReadContent(ListOf("P")), last);
+    EXPECT_FALSE(platform.Exists(DraftOf("P")));
+
+    platform.RemoveTree("/y/c.txt");
+    events.reports.clear();
+    RunNow();
+    EXPECT_FALSE(platform.Exists("/e/c.txt")) << "the user's deletion carried over";
+    EXPECT_EQ(platform.Tree("/y"), (Tree{"a.txt", "b.txt", "n1.txt", "n2.txt", "n3.txt"}));
+    EXPECT_EQ(platform.Tree("/e"), platform.Tree("/y"));
 }
 
 // --- a deletion that could not be carried over is not undone ----------------------------------

@@ -139,6 +139,21 @@ TEST_F(TwinHoldTest, RestoringCopiesTheHeldEntriesBack) {
     EXPECT_FALSE(platform.Exists("/e/d/f1.txt"));
 }
 
+// The last list still records the restored entries: a copy run stopped before its own list is
+// saved must not leave that one to read them as deleted again.
+TEST_F(TwinHoldTest, ARestoreStoppedMidwayStillBringsEveryEntryBack) {
+    HoldTwelve();
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Restore), 0);
+    RunStoppedAtCopy(8);
+    ASSERT_FALSE(platform.Exists("/y/d/f12.txt")) << "stopped before the last ones";
+
+    RunNow();
+    EXPECT_EQ(platform.Tree("/e"), platform.Tree("/y"));
+    EXPECT_TRUE(platform.Exists("/e/d/f12.txt"));
+    for (const std::string& entry : platform.Tree("/hist"))
+        ADD_FAILURE() << "in history: " << entry;
+}
+
 TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
     HoldTwelve();
     // The user puts the files back by hand.

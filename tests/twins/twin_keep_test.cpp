@@ -85,6 +85,26 @@ TEST_P(KeepDatedAheadTest, TheChosenVersionGoesToBothSidesAndTheOtherIsKept) {
 INSTANTIATE_TEST_SUITE_P(Cases, KeepDatedAheadTest, ::testing::ValuesIn(kKeepCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A choice made before any run saw the conflict, on an entry the last list records: a run
+// stopped between moving the other version away and copying the kept one over must not leave
+// the next run reading the emptied place as the user's deletion.
+TEST_F(TwinFakeTest, AChoiceStoppedMidwayNeverCostsTheKeptVersion) {
+    state.twin.historyOn = 0; // where a carry-over would lose it for good
+    platform.AddFile("/e/photo.jpg", "v0", kT0);
+    AddPair("P", "/e", "/y");
+    RunNow();
+    platform.AddFile("/e/photo.jpg", "camera", kYear2099);
+    ASSERT_EQ(WriteKeepChoice(platform, "P", KeepChoice{"/photo.jpg", HeldSide::Younger}), 0);
+
+    RunStoppedAtCopy(1);
+    ASSERT_FALSE(platform.Exists("/e/photo.jpg")) << "stopped between the move and the copy";
+
+    RunNow();
+    EXPECT_EQ(platform.ReadContent("/e/photo.jpg"), "v0");
+    EXPECT_EQ(platform.ReadContent("/y/photo.jpg"), "v0");
+    EXPECT_EQ(platform.ReadContent("/e/photo-conflict.jpg"), "camera");
+}
+
 // A folder on the elder side became a file: a path below a file is not a deletion, so the
 // younger's files stay, run after run, until the user keeps one of the two.
 class TwinKindSwapTest : public TwinFakeTest, public ::testing::WithParamInterface<KeepCase> {};

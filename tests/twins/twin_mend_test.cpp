@@ -424,7 +424,7 @@ TEST_F(TwinFakeTest, ListThatCanNeitherBeRenewedNorRemovedHoldsTheCopyRunBack) {
 TEST_F(TwinFakeTest, ListThatDidNotReachTheDiskIsRemoved) {
     platform.AddFile("/e/a.txt", "a", kT0);
     AddPair("P", "/e", "/y");
-    platform.FailOn(FakeOp::OutputSync, ListOf("P"), EIO);
+    platform.FailOn(FakeOp::OutputSync, DraftOf("P"), EIO);
     RunNow();
     EXPECT_FALSE(platform.Exists(ListOf("P")));
 
@@ -539,7 +539,7 @@ TEST_F(TwinFakeTest, CopiesAreSyncedBeforeTheListAndBothBeforeFinishing) {
             return;
         if (op == FakeOp::SyncFilesystem)
             order.push_back("filesystem");
-        else if (op == FakeOp::OutputSync && path == ListOf("P"))
+        else if (op == FakeOp::OutputSync && path == DraftOf("P"))
             order.push_back("list");
         else
             return;
