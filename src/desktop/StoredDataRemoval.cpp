@@ -34,8 +34,14 @@ template <typename Pred> void RemoveOwnFiles(Platform& platform, const Path& fol
     platform.RemoveFolder(folder); // fails, as it should, while anything else is left
 }
 
+// A list, its change times, and what a stopped run left of either.
 bool IsListFileName(const std::string& name) {
-    return name.starts_with("SyncData(") && name.ends_with(").txt");
+    if (!name.starts_with("SyncData("))
+        return false;
+    for (const char* end : {").txt", ").txt.ctime", ").txt.new", ").txt.ctime.new"})
+        if (name.ends_with(end))
+            return true;
+    return false;
 }
 
 } // namespace

@@ -53,6 +53,8 @@ protected:
         EXPECT_EQ(store.SaveGeneralSettings(g), 0);
         listFile = home / ".local/share/Orvanta" / platform.LogonName() / "SyncData(pair).txt";
         test::WriteFile(listFile, "list");
+        test::WriteFile(listFile.string() + ".ctime", "its change times");
+        test::WriteFile(listFile.string() + ".new", "a stopped run's draft");
         ReportLog log(platform, home / ".local/state/Orvanta");
         EXPECT_EQ(log.Append("a report"), 0);
         EXPECT_EQ(SaveLastRun(platform, RunRecordFile(log.folder()),
