@@ -34,11 +34,11 @@ template <typename Pred> void RemoveOwnFiles(Platform& platform, const Path& fol
     platform.RemoveFolder(folder); // fails, as it should, while anything else is left
 }
 
-// A list, its change times, and what a stopped run left of either.
-bool IsListFileName(const std::string& name) {
-    if (!name.starts_with("SyncData("))
-        return false;
-    for (const char* end : {").txt", ").txt.ctime", ").txt.new", ").txt.ctime.new"})
+// The user's data folder holds nothing but the runs' records: pair lists with their change
+// times and drafts, holds and decisions, keep choices, folder identities, time steps and the
+// run ledger. Every one of them is a ".txt" file, or a draft of one.
+bool IsRunRecordName(const std::string& name) {
+    for (const char* end : {".txt", ".txt.ctime", ".txt.new", ".txt.ctime.new"})
         if (name.ends_with(end))
             return true;
     return false;
@@ -54,11 +54,12 @@ void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
 
     PurgeSettings(platform);
 
-    // Twin list files: a list kept for a later set-up would carry old deletions over.
+    // The runs' records: a list kept for a later set-up would carry old deletions over, a kept
+    // folder identity would take the new folders for moved ones.
     const Path data = platform.GetSpecialFolder(SpecialFolder::DataHome);
     if (!data.empty()) {
         const Path ours = data / std::string(kApplicationName);
-        RemoveOwnFiles(platform, ours / platform.LogonName(), IsListFileName);
+        RemoveOwnFiles(platform, ours / platform.LogonName(), IsRunRecordName);
         // The data folder may still hold the instance lock of earlier versions.
         RemoveOwnFiles(platform, ours,
                        [](const std::string& name) { return name == kInstanceLockName; });

@@ -55,6 +55,8 @@ protected:
         test::WriteFile(listFile, "list");
         test::WriteFile(listFile.string() + ".ctime", "its change times");
         test::WriteFile(listFile.string() + ".new", "a stopped run's draft");
+        for (const char* record : {"holds.txt", "folders.txt", "runs.txt", "granularity.txt"})
+            test::WriteFile(listFile.parent_path() / record, "a record");
         ReportLog log(platform, home / ".local/state/Orvanta");
         EXPECT_EQ(log.Append("a report"), 0);
         EXPECT_EQ(SaveLastRun(platform, RunRecordFile(log.folder()),
