@@ -158,6 +158,7 @@ RunReportKind RunReportKindOf(ReportCode code) {
     case C::EntryNotDeleted:
     case C::FolderNotMade:
     case C::FilesystemNotFlushed:
+    case C::RunLedgerNotWritten:
         return RunReportKind::Failed;
     default:
         return RunReportKind::Skipped;

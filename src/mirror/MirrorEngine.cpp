@@ -87,8 +87,15 @@ void NextSource(const MirrorStep& state) {
         return;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.
-    if (mirror.runId.empty())
-        mirror.runId = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
+    if (mirror.runId.empty()) {
+        const RunStart run = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
+        mirror.runId = run.id;
+        if (run.recordError != 0)
+            state.events.Report(Report{.code = ReportCode::RunLedgerNotWritten,
+                                       .feature = ReportFeature::Mirror,
+                                       .path = run.recordFile.native(),
+                                       .error = run.recordError});
+    }
     StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
                    plan->additionsOnly, plan->key);
 }

@@ -63,6 +63,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(FolderNotMade)
         ORV_REPORT_NAME(EntryChangedWhileCopied)
         ORV_REPORT_NAME(FilesystemNotFlushed)
+        ORV_REPORT_NAME(RunLedgerNotWritten)
         ORV_REPORT_NAME(PairListNotSaved)
         ORV_REPORT_NAME(FurtherEntriesLeftOut)
 #undef ORV_REPORT_NAME

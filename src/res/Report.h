@@ -130,6 +130,10 @@ enum class ReportCode : std::uint8_t {
     // What the run wrote may not have reached the disk. path: a folder on that filesystem;
     // error.
     FilesystemNotFlushed,
+    // The record that lets a later run clear away this run's partial copies could not be
+    // written: should the run be killed, what it was copying stays beside its targets and
+    // counts as the user's. The run goes on. path: the record file; error.
+    RunLedgerNotWritten,
     // A Twin pair's list could not be saved: the next run carries no deletion over, so what
     // is deleted before it comes back. path: the list file; error when known.
     PairListNotSaved,

@@ -176,6 +176,9 @@ std::string Body(const Report& r) {
     case ReportCode::FilesystemNotFlushed:
         return "what was written on the filesystem of " + path +
                " could not be flushed to the disk" + because;
+    case ReportCode::RunLedgerNotWritten:
+        return "the record of this run, " + path + ", could not be written" + because +
+               "; should the run be killed, its partial copies stay as ordinary files";
     case ReportCode::PairListNotSaved:
         return "its list file " + path + " could not be saved" + because +
                "; the next run carries no deletion over, so whatever is deleted before it "

@@ -250,6 +250,10 @@ std::string RenderReportJapanese(const Report& r) {
                " は次の実行まで前の版のままです: " + path;
     case ReportCode::FilesystemNotFlushed:
         return lead + ": 書き込んだ内容をディスクへ書き出せませんでした" + because + ": " + path;
+    case ReportCode::RunLedgerNotWritten:
+        return (r.feature == ReportFeature::Mirror ? "移身フォルダ" : "双子フォルダ") +
+               std::string(": 実行の記録 ") + path + " を書き込めませんでした" + because +
+               "。この実行が強制終了されると、複写途中のファイルがそのまま残ります";
     case ReportCode::PairListNotSaved:
         return PairLead(r) + ": リストファイル " + path + " を保存できませんでした" + because +
                "。次の実行では削除を反映しないため、それまでに削除したものは元に戻ります";

@@ -210,8 +210,7 @@ std::string NewRunId() {
     return id;
 }
 
-std::string StartRunRecord(Platform& platform, ReportFeature feature,
-                           const std::vector<Path>& roots) {
+RunStart StartRunRecord(Platform& platform, ReportFeature feature, const std::vector<Path>& roots) {
     RunLedgerEntry record{NewRunId(), feature, platform.NowNs(), {}};
     for (const Path& path : roots)
         if (!path.empty() && path.is_absolute() &&
@@ -221,11 +220,13 @@ std::string StartRunRecord(Platform& platform, ReportFeature feature,
     std::lock_guard guard(LedgerLock());
     LiveRuns().insert(record.id);
     if (record.roots.empty())
-        return record.id; // writes nowhere: nothing to find again
+        return {.id = record.id, .recordError = 0, .recordFile = {}}; // writes nowhere
     std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
     records.push_back(record);
-    StoreRecords(platform, records);
-    return record.id;
+    const ErrorCode error = StoreRecords(platform, records);
+    return {.id = record.id,
+            .recordError = error,
+            .recordFile = error != 0 ? RunsFile(platform) : Path()};
 }
 
 void EndRunRecord(Platform& platform, std::string_view id, bool finished) {

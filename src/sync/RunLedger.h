@@ -49,12 +49,18 @@ std::vector<RunLedgerEntry> LoadRunRecords(Platform& platform);
 // A fresh run id (TemporaryNames.h).
 std::string NewRunId();
 
+struct RunStart {
+    std::string id;
+    // When the record could not be written (the data folder unknown or unwritable): the error
+    // and the record file. The run's temporaries then carry an id no later run removes.
+    ErrorCode recordError = 0;
+    Path recordFile;
+};
+
 // Starts a run of `feature` that may write below `roots`: the record is on disk before the
-// call returns, and the id counts as live in this process until EndRunRecord. Gives the id, also
-// when the record could not be written (the data folder unknown or unwritable): its
-// temporaries then carry an id no later run removes, as before there were records.
-std::string StartRunRecord(Platform& platform, ReportFeature feature,
-                           const std::vector<Path>& roots);
+// call returns, and the id counts as live in this process until EndRunRecord. Gives the id also
+// when the record could not be written.
+RunStart StartRunRecord(Platform& platform, ReportFeature feature, const std::vector<Path>& roots);
 // The run is over: its record goes and its id is no longer live. Without `finished` (a run
 // called off midway, its worker done) the record stays for the next run's sweep.
 void EndRunRecord(Platform& platform, std::string_view id, bool finished = true);

@@ -98,8 +98,15 @@ int NextPair(const TwinStep& state) {
     pair->failed = twin.failedCarryOvers;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.
-    if (twin.runId.empty())
-        twin.runId = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
+    if (twin.runId.empty()) {
+        const RunStart run = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
+        twin.runId = run.id;
+        if (run.recordError != 0)
+            state.events.Report(Report{.code = ReportCode::RunLedgerNotWritten,
+                                       .feature = ReportFeature::Twin,
+                                       .path = run.recordFile.native(),
+                                       .error = run.recordError});
+    }
     StartTwinSyncJob(state, *pair);
     twin.runState = TwinRunState::Sync;
     return 1;

@@ -97,6 +97,7 @@ const RenderCase kCases[] = {
     {Make(C::FolderNotMade, M, "Docs", "/m/移身/Docs/sub", "", EROFS), {}},
     {Make(C::EntryChangedWhileCopied, T, "P", "/e/big.iso", "/y/big.iso"), {}},
     {Make(C::FilesystemNotFlushed, M, "Docs", "/m/移身/Docs", "", EIO), {}},
+    {Make(C::RunLedgerNotWritten, M, "", "/data/runs.txt", "", ENOSPC), {}},
     {Make(C::PairListNotSaved, T, "P", "/data/SyncData(P).txt", "", ENOSPC), {}},
     {Make(C::FurtherEntriesLeftOut, T, "P", ""), {}},
 };

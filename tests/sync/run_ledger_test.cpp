@@ -30,7 +30,7 @@ protected:
 
     // A run over `roots` that was killed: its record stays, nothing of it lives on.
     std::string KilledRun(ReportFeature feature, const std::vector<Path>& roots) {
-        const std::string id = StartRunRecord(platform, feature, roots);
+        const std::string id = StartRunRecord(platform, feature, roots).id;
         EndRunRecord(platform, id, false);
         return id;
     }
@@ -74,10 +74,10 @@ TEST_F(RunLedgerTest, TemporaryNamesCarryTheRunIdOfTheirThread) {
 
 TEST_F(RunLedgerTest, ASweepRemovesOnlyTheTemporariesOfItsFeaturesUnfinishedRuns) {
     const std::string killed = KilledRun(ReportFeature::Twin, {"/e", "/y"});
-    const std::string finished = StartRunRecord(platform, ReportFeature::Twin, {"/e"});
+    const std::string finished = StartRunRecord(platform, ReportFeature::Twin, {"/e"}).id;
     EndRunRecord(platform, finished);
     const std::string mirror = KilledRun(ReportFeature::Mirror, {"/m"});
-    const std::string running = StartRunRecord(platform, ReportFeature::Twin, {"/e"});
+    const std::string running = StartRunRecord(platform, ReportFeature::Twin, {"/e"}).id;
 
     platform.AddFile("/e/a.txt", "a");
     platform.AddFile("/e/sub/" + Temporary("a.txt", killed), "half");

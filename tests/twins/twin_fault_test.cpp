@@ -39,6 +39,20 @@ TEST_F(TwinFaultTest, AListThatCannotBeMadeSaysSo) {
     EXPECT_EQ(platform.ReadContent("/y/a.txt"), "a");
 }
 
+// Without the run's record a kill would leave its partial copies as ordinary files: the user
+// hears of it, and the run goes on.
+TEST_F(TwinFaultTest, ARunRecordThatCannotBeWrittenSaysSo) {
+    platform.AddFile("/e/a.txt", "a", kT0);
+    AddPair("P", "/e", "/y");
+    const Path ledger = ListOf("P").parent_path() / "runs.txt";
+    platform.FailOn(FakeOp::WriteFileAtomic, ledger, ENOSPC);
+    RunNow();
+    EXPECT_THAT(events.reports, ElementsAre(ReportIs(ReportCode::RunLedgerNotWritten, "",
+                                                     ledger.native())));
+    EXPECT_EQ(events.reports[0].error, ENOSPC);
+    EXPECT_EQ(platform.ReadContent("/y/a.txt"), "a");
+}
+
 // A copy run stopped midway (the program ended, the drive's job called off) saves no part of
 // a list: the last whole one stays, so that a deletion the user makes before the next run is
 // carried over rather than copied back.
