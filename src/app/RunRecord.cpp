@@ -208,6 +208,30 @@ void LastRun::SetCount(std::string_view name, std::uint64_t value) {
     counts.emplace_back(std::string(name), value);
 }
 
+void LastRun::SetCounts(const RunCounts& c, bool forgetsDeletesDirect) {
+    if (feature == ReportFeature::Forgets) {
+        if (forgetsDeletesDirect)
+            SetCount("deleted", c.removed);
+        else
+            SetCount("trashed", c.trashed);
+    } else {
+        SetCount("copied", c.copied);
+        SetCount("replaced", c.replaced);
+        SetCount("removed", c.removed);
+        SetCount("moved", c.movedAway);
+    }
+    SetCount("held", c.held + c.holds);
+    SetCount("skipped", c.skipped);
+    SetCount("failed", c.failed);
+}
+
+std::string LastRun::CountsText() const {
+    std::string text;
+    for (const auto& [name, value] : counts)
+        text += (text.empty() ? "" : ", ") + std::to_string(value) + " " + name;
+    return text;
+}
+
 const LastRun* RunRecords::LastOf(ReportFeature feature) const {
     for (const LastRun& run : last)
         if (run.feature == feature)
@@ -391,7 +415,12 @@ std::int64_t NextDueFrom(const NextRun& next, std::int64_t nowS) {
 RunJournal::RunJournal(Platform& platform, AppEvents& inner, ReportLog* log, Path recordFile,
                        std::string by)
     : platform_(platform), inner_(inner), log_(log), recordFile_(std::move(recordFile)),
-      by_(std::move(by)) {}
+      by_(std::move(by)) {
+    acts_.OnAct([this](const Act& act) {
+        const std::lock_guard lock(countsMutex_);
+        counts_[static_cast<int>(act.feature)].Add(act);
+    });
+}
 
 void RunJournal::SetOutputs(ReportLog* log, Path recordFile) {
     log_ = log;
@@ -433,16 +462,21 @@ void RunJournal::Finish(const AppState& state, ReportFeature feature, RunResult 
                    .endedS = nowS,
                    .result = result,
                    .by = by_};
-    record.SetCount("held", run.tally.held);
-    record.SetCount("skipped", run.tally.skipped);
-    record.SetCount("failed", run.tally.failed);
+    RunCounts counts;
+    {
+        // Taken, not read: the next run counts afresh.
+        const std::lock_guard lock(countsMutex_);
+        std::swap(counts, counts_[static_cast<int>(feature)]);
+    }
+    counts.holds = run.tally.held;
+    counts.skipped = run.tally.skipped;
+    counts.failed = run.tally.failed;
+    record.SetCounts(counts, state.forgets.deleteDirect);
     run = Running{};
     if (log_)
         log_->Append(std::string(FeatureTitle(feature)) + ": run " +
                      std::string(RunResultText(result)) + " (" + by_ + "); " +
-                     std::to_string(record.Count("held").value_or(0)) + " held, " +
-                     std::to_string(record.Count("skipped").value_or(0)) + " skipped, " +
-                     std::to_string(record.Count("failed").value_or(0)) + " failed");
+                     record.CountsText());
     if (!recordFile_.empty()) {
         // Best effort, as the log: the record only informs.
         (void)SaveLastRun(platform_, recordFile_, record);

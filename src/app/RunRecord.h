@@ -16,9 +16,11 @@
 #include "app/ReportLog.h"
 #include "platform/Platform.h"
 #include "res/Report.h"
+#include "sync/RunCounts.h"
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +83,12 @@ struct LastRun {
 
     std::optional<std::uint64_t> Count(std::string_view name) const;
     void SetCount(std::string_view name, std::uint64_t value);
+    // The run's own counts from its acts and reports: for the Forgets folder the entries
+    // "trashed" (or "deleted" when it deletes directly), for the others the files "copied",
+    // "replaced", "removed" and "moved" away; then "held", "skipped" and "failed".
+    void SetCounts(const RunCounts& counts, bool forgetsDeletesDirect);
+    // "2 copied, 0 replaced, ...", in the order kept.
+    std::string CountsText() const;
     friend bool operator==(const LastRun&, const LastRun&) = default;
 };
 
@@ -155,6 +163,9 @@ public:
     // Called with each run's record as it ends (the tray tells of failures).
     std::function<void(const LastRun&)> onRunEnded;
 
+    // The acts of the runs it watches: the owner points the state's `acts` here.
+    RunActs& acts() { return acts_; }
+
 private:
     struct Running {
         bool on = false;
@@ -171,6 +182,9 @@ private:
     Path recordFile_;
     std::string by_;
     Running runs_[3];
+    RunActs acts_;
+    std::mutex countsMutex_; // the acts come from the workers
+    RunCounts counts_[3];
 };
 
 } // namespace orv

@@ -70,6 +70,7 @@ int RunDaemon(CliContext& context) {
     RunJournal journal(context.platform, logged, &log, RunRecordFile(log.folder()), "daemon");
     AdditionsOnlyRecorder events(context.platform, journal);
     AppState state(context.platform, events);
+    state.acts = &journal.acts();
     voice.Say("started (pid " + std::to_string(getpid()) + ")");
     Load(voice, store, state);
     ArmScheduler(state, false, false);

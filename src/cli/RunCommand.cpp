@@ -70,10 +70,6 @@ public:
         if (!quiet_)
             inner_.Report(report);
     }
-    void AddSkipped() {
-        std::lock_guard lock(mutex_);
-        ++skipped_;
-    }
     std::size_t held() const {
         std::lock_guard lock(mutex_);
         return held_;
@@ -95,27 +91,6 @@ private:
     std::size_t skipped_ = 0;
     std::size_t failed_ = 0;
 };
-
-// A Mirror source whose folder is not there is copied from nothing: the engine passes over it
-// without a word, so the run says it here and counts it skipped.
-void NoteMissingSources(CliContext& context, AppState& state, WatchedEvents& events, bool quiet) {
-    for (const MirrorSource& source : state.mirror.sources) {
-        if (source.path.empty())
-            continue;
-        auto folder = ResolveConfiguredFolder(context.platform, source.path);
-        if (!folder)
-            continue; // the engine reports a path that is not absolute itself
-        auto status = context.platform.Status(*folder);
-        if (status && status->IsFolder())
-            continue;
-        events.AddSkipped();
-        if (!quiet)
-            context.err << "orvanta-cli: Mirror source \""
-                        << (source.name.empty() ? source.path : source.name)
-                        << "\" skipped: its folder " << source.path
-                        << (status ? " is not a folder" : " does not exist") << "\n";
-    }
-}
 
 } // namespace
 
@@ -195,9 +170,6 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         context.err << "orvanta-cli: " << FirstRunAdvice() << "\n";
         return kExitDeclined;
     }
-    if (feature == RunFeature::Mirror && state.mirror.enabled)
-        NoteMissingSources(context, state, watched, quiet);
-
     if (!dryRun && FeatureIsOn(state, feature))
         runLog.Started();
 
@@ -288,7 +260,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
                                     watched.skipped() > 0 || watched.failed() > 0);
     if (!dryRun && outcome.ending != RunEnding::DeclinedFeatureOff)
-        runLog.Ended(outcome.ending, status, counts, outcome.deletions, state.forgets.deleteDirect);
+        runLog.Ended(outcome.ending, status, counts, state.forgets.deleteDirect);
     return status;
 }
 

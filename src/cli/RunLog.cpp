@@ -84,31 +84,17 @@ RunResult ResultOf(RunEnding ending, int exitStatus, std::size_t failed) {
 } // namespace
 
 void CommandRunLog::Ended(RunEnding ending, int exitStatus, const RunCounts& counts,
-                          std::uint32_t deletions, bool direct) {
+                          bool direct) {
     const ReportFeature feature = ReportFeatureOf(feature_);
     LastRun run{.feature = feature,
                 .startedS = startedS_,
                 .endedS = platform_.NowNs() / 1'000'000'000,
                 .result = ResultOf(ending, exitStatus, counts.failed),
                 .by = "run"};
-    if (feature == ReportFeature::Forgets) {
-        run.SetCount(direct ? "deleted" : "trashed", deletions);
-    } else {
-        run.SetCount("copied", counts.copied);
-        run.SetCount("replaced", counts.replaced);
-        run.SetCount("removed", counts.removed);
-        run.SetCount("moved", counts.movedAway);
-    }
-    run.SetCount("held", counts.held + counts.holds);
-    run.SetCount("skipped", counts.skipped);
-    run.SetCount("failed", counts.failed);
-    std::string line = std::string(FeatureTitle(feature)) + ": run " +
-                       std::string(RunResultText(run.result)) + " (orvanta-cli run, status " +
-                       std::to_string(exitStatus) + ");";
-    for (const auto& [name, value] : run.counts)
-        line += " " + std::to_string(value) + " " + name + ",";
-    line.pop_back();
-    log_.Append(line);
+    run.SetCounts(counts, direct);
+    log_.Append(std::string(FeatureTitle(feature)) + ": run " +
+                std::string(RunResultText(run.result)) + " (orvanta-cli run, status " +
+                std::to_string(exitStatus) + "); " + run.CountsText());
     // Best effort: the record only informs.
     (void)SaveLastRun(platform_, RunRecordFile(log_.folder()), run);
 }

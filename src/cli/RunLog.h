@@ -45,10 +45,8 @@ public:
     void FeatureRunEnded(ReportFeature feature) override { logged_.FeatureRunEnded(feature); }
 
     void Started();
-    // `deletions` and `direct` for the Forgets folder: entries that left it, and whether
-    // they were deleted rather than trashed.
-    void Ended(RunEnding ending, int exitStatus, const RunCounts& counts,
-               std::uint32_t deletions = 0, bool direct = false);
+    // `direct` for the Forgets folder: whether its entries were deleted rather than trashed.
+    void Ended(RunEnding ending, int exitStatus, const RunCounts& counts, bool direct = false);
 
 private:
     Platform& platform_;

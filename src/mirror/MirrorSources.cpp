@@ -7,6 +7,7 @@
 #include "sync/RunSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 
 namespace orv {
@@ -73,6 +74,17 @@ std::optional<MirrorSourcePlan> PlanMirrorSource(const MirrorStep& state, const 
         const std::string otherLeaf = UsableLeaf(state.platform, other.path, mirrorFolder);
         if (!otherLeaf.empty() && key(otherLeaf) == key(leaf))
             return skip(ReportCode::SourceCopyFolderTaken);
+    }
+
+    // Nothing to copy from: the copy stays as it is, and the user hears why.
+    auto status = state.platform.Status(*source);
+    if (!status || !status->IsFolder()) {
+        state.events.Report(Report{.code = ReportCode::SourceMissing,
+                                   .feature = ReportFeature::Mirror,
+                                   .subject = entry.name.empty() ? entry.path : entry.name,
+                                   .path = entry.path,
+                                   .error = status ? ENOTDIR : ENOENT});
+        return std::nullopt;
     }
 
     MirrorSourcePlan plan;

@@ -16,6 +16,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(SourceInsideMirrorFolder)
         ORV_REPORT_NAME(SourceWithoutFolderName)
         ORV_REPORT_NAME(SourceCopyFolderTaken)
+        ORV_REPORT_NAME(SourceMissing)
         ORV_REPORT_NAME(SourceEmptyCopyKept)
         ORV_REPORT_NAME(SourceGoneDuringRemoval)
         ORV_REPORT_NAME(SourceShadowUnavailable)

@@ -33,6 +33,9 @@ enum class ReportCode : std::uint8_t {
     SourceInsideMirrorFolder,
     SourceWithoutFolderName,
     SourceCopyFolderTaken, // an earlier source of the list owns the same mirror copy folder
+    // The source folder is not there (a drive not plugged in), or is not a folder: its mirror
+    // copy is kept as it is. error: ENOENT, or ENOTDIR for an entry of another kind.
+    SourceMissing,
 
     // A Mirror source's run. path: the source folder.
     SourceEmptyCopyKept,     // the source holds nothing, so its mirror copy is kept as it is

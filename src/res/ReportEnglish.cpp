@@ -1,5 +1,6 @@
 #include "res/Report.h"
 
+#include <cerrno>
 #include <system_error>
 
 namespace orv {
@@ -54,6 +55,10 @@ std::string Body(const Report& r) {
         return path + " has no folder name for its mirror copy; skipped";
     case ReportCode::SourceCopyFolderTaken:
         return "the mirror copy folder of " + path + " belongs to an earlier source; skipped";
+    case ReportCode::SourceMissing:
+        return "the source folder " + path +
+               (r.error == ENOTDIR ? " is not a folder" : " does not exist") +
+               "; skipped, its mirror copy is kept as it is";
     case ReportCode::SourceEmptyCopyKept:
         return "the source folder " + path + " holds nothing; its mirror copy is kept as it is";
     case ReportCode::SourceGoneDuringRemoval:

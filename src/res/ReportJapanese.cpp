@@ -127,6 +127,10 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::SourceCopyFolderTaken:
         return SourceLead(r) + "の移身のフォルダは先に登録された" + Text(kSourceFolder) +
                "のものと同じため、飛ばしました: " + path;
+    case ReportCode::SourceMissing:
+        return SourceLead(r) +
+               (r.error == ENOTDIR ? "がフォルダではないため" : "が見つからないため") +
+               "、飛ばしました。移身はそのまま残します: " + path;
     case ReportCode::SourceEmptyCopyKept:
         return SourceLead(r) + "が空のため、移身はそのまま残します: " + path;
     case ReportCode::SourceGoneDuringRemoval:

@@ -23,7 +23,9 @@ std::uint32_t FitDoubleClickAction(std::uint32_t action, FeatureFlags on) {
 
 TrayCore::TrayCore(Platform& platform, AppEvents& events)
     : platform_(platform), journal_(platform, events, nullptr, {}, "tray"),
-      events_(platform, journal_), state_(platform, events_), store_(platform) {}
+      events_(platform, journal_), state_(platform, events_), store_(platform) {
+    state_.acts = &journal_.acts();
+}
 
 TrayCore::~TrayCore() = default;
 

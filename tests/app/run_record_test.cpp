@@ -173,6 +173,9 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
               kNowS + 300);
 
     Tick(kBusyMirror);
+    Act copy;
+    copy.kind = ActKind::Copy;
+    journal.acts().Record(copy);
     const Report failed{.code = ReportCode::EntryNotCopied,
                         .feature = ReportFeature::Mirror,
                         .subject = "Docs",
@@ -189,7 +192,8 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     EXPECT_EQ(LogLines(), (std::vector<std::string>{
                               "2025-12-16 04:55:00 Mirror folder: run started (daemon)",
                               "2025-12-16 04:56:00 Mirror folder: run ended with failures "
-                              "(daemon); 1 held, 0 skipped, 1 failed"}));
+                              "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 1 held, 0 "
+                              "skipped, 1 failed"}));
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
@@ -210,7 +214,8 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).LastOf(ReportFeature::Mirror)->result,
               RunResult::Completed);
     EXPECT_EQ(LogLines().back(), "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
-                                 "held, 0 skipped, 0 failed");
+                                 "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 skipped, 0 "
+                                 "failed");
 }
 
 TEST_F(RunJournalTest, ARunStoppedOrEndedWithTheSchedulerSaysSo) {
@@ -238,6 +243,27 @@ TEST_F(RunJournalTest, AForgetsDeletionThatFailedAtOnceIsARoundOfItsOwn) {
     EXPECT_EQ(ended[0].result, RunResult::Failures);
     Tick(0);
     EXPECT_EQ(ended.size(), 1u);
+}
+
+// A round that sends entries to the trash counts them, whatever else runs meanwhile.
+TEST_F(RunJournalTest, AForgetsRoundCountsWhatItTrashed) {
+    Tick(kBusyForgets | kBusyMirror);
+    Act trashed;
+    trashed.feature = ReportFeature::Forgets;
+    trashed.kind = ActKind::Trash;
+    journal.acts().Record(trashed);
+    journal.acts().Record(trashed);
+    Act copied;
+    copied.kind = ActKind::Copy;
+    journal.acts().Record(copied);
+    Tick(kBusyMirror, 10);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].Count("trashed"), 2u);
+    EXPECT_EQ(ended[0].Count("copied"), std::nullopt);
+    EXPECT_EQ(LogLines().back(), "2025-12-16 04:55:10 Forgets folder: run completed (daemon); 2 "
+                                 "trashed, 0 held, 0 skipped, 0 failed");
+    Tick(0, 10);
+    EXPECT_EQ(ended[1].Count("copied"), 1u);
 }
 
 } // namespace

@@ -176,7 +176,8 @@ TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {
                               "daemon: started (pid " + std::to_string(getpid()) + ")",
                               "daemon: Forgets folder off, Mirror folder on, Twin folders off",
                               "Mirror folder: run started (daemon)",
-                              "Mirror folder: run completed (daemon); 0 held, 0 skipped, 0 failed",
+                              "Mirror folder: run completed (daemon); 1 copied, 0 replaced, 0 removed, 0 moved, "
+                  "0 held, 0 skipped, 0 failed",
                               "daemon: stopped"}));
     EXPECT_EQ(fake.ReadContent(kHome / "mirror/移身/src/a.txt"), "alpha");
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
@@ -229,11 +230,13 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     const std::vector<std::string> lines = LogLines();
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Mirror folder: run started (orvanta-cli run)");
-    EXPECT_EQ(lines[1], "Mirror folder: run ended with skipped work (orvanta-cli run, status 6); "
+    // The reports themselves, in English, whatever --quiet kept off the terminal.
+    EXPECT_EQ(lines[1], "Mirror source gone: the source folder /home/ann/gone does not exist; "
+                        "skipped, its mirror copy is kept as it is");
+    EXPECT_EQ(lines[2], "Mirror folder: run ended with skipped work (orvanta-cli run, status 6); "
                         "1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 skipped, 0 failed");
-    EXPECT_EQ(lines[2], "Twin folders: run started (orvanta-cli run)");
-    // The report itself, in English, whatever --quiet kept off the terminal.
-    EXPECT_NE(lines[3].find("same"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3], "Twin folders: run started (orvanta-cli run)");
+    EXPECT_NE(lines[4].find("same"), std::string::npos) << lines[4];
     EXPECT_EQ(lines.back().find("Twin folders: run ended with skipped work"), 0u) << lines.back();
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
     ASSERT_NE(records.LastOf(ReportFeature::Twin), nullptr);

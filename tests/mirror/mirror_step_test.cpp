@@ -147,15 +147,23 @@ TEST_F(MirrorStepTest, OtherVolumeNameDefersTheRunByOneInterval) {
     EXPECT_FALSE(platform.Exists("/m/移身"));
 }
 
-TEST_F(MirrorStepTest, MissingSourceIsSkippedQuietly) {
+// A source that is not there (a drive not plugged in), or is a file, is skipped by name; its
+// copy stays, and the other sources run.
+TEST_F(MirrorStepTest, MissingSourceIsSkippedAndNamed) {
     platform.AddFile("/src/a/1.txt", "1");
-    SetSources({"Gone;/src/gone", "A;/src/a"});
+    platform.AddFile("/src/file", "f");
+    platform.AddFile("/m/移身/gone/kept.txt", "k");
+    SetSources({"Gone;/src/gone", "A;/src/a", "F;/src/file"});
 
     RunNow();
 
-    EXPECT_EQ(platform.Tree("/m/移身"), (Tree{"a/", "a/1.txt"}));
+    EXPECT_EQ(platform.Tree("/m/移身"), (Tree{"a/", "a/1.txt", "gone/", "gone/kept.txt"}));
     EXPECT_TRUE(events.messages.empty());
-    EXPECT_TRUE(events.reports.empty());
+    EXPECT_THAT(events.reports,
+                ::testing::ElementsAre(ReportIs(ReportCode::SourceMissing, "Gone", "/src/gone"),
+                                       ReportIs(ReportCode::SourceMissing, "F", "/src/file")));
+    EXPECT_EQ(events.reports[0].error, ENOENT);
+    EXPECT_EQ(events.reports[1].error, ENOTDIR);
 }
 
 TEST_F(MirrorStepTest, ShadowGenerationsKeepWhatRunsDisplacedPrunedToTheNewest) {

@@ -50,6 +50,7 @@ const RenderCase kCases[] = {
     {Make(C::SourceInsideMirrorFolder, M, "Docs", "/m/移身/docs"), {104}},
     {Make(C::SourceWithoutFolderName, M, "Root", "/"), {104}},
     {Make(C::SourceCopyFolderTaken, M, "Docs", "/y/docs"), {104}},
+    {Make(C::SourceMissing, M, "Docs", "/src/docs.txt", "", ENOTDIR), {104}},
     {Make(C::SourceEmptyCopyKept, M, "Docs", "/src/docs"), {104}},
     {Make(C::SourceGoneDuringRemoval, M, "Docs", "/src/docs"), {104, 123}},
     {Make(C::SourceShadowUnavailable, M, "Docs", "/m/影身", "", EROFS), {104}},
