@@ -475,8 +475,7 @@ void RunJournal::Finish(const AppState& state, ReportFeature feature, RunResult 
     run = Running{};
     if (log_)
         log_->Append(std::string(FeatureTitle(feature)) + ": run " +
-                     std::string(RunResultText(result)) + " (" + by_ + "); " +
-                     record.CountsText());
+                     std::string(RunResultText(result)) + " (" + by_ + "); " + record.CountsText());
     if (!recordFile_.empty()) {
         // Best effort, as the log: the record only informs.
         (void)SaveLastRun(platform_, recordFile_, record);
