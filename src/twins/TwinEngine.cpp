@@ -32,7 +32,7 @@ TwinPair CurrentPair(const TwinSettings& twin) {
     pair.additionsOnly = twin.additionsOnly;
     pair.listFile = twin.listFilePath;
     pair.folderIds = twin.folderIds;
-    pair.failed = twin.failedCarryOvers;
+    pair.notes = twin.copyRunNotes;
     return pair;
 }
 
@@ -94,8 +94,8 @@ int NextPair(const TwinStep& state) {
     twin.additionsOnly = pair->additionsOnly;
     twin.listFilePath = pair->listFile;
     twin.folderIds = pair->folderIds;
-    twin.failedCarryOvers = std::make_shared<FailedCarryOvers>();
-    pair->failed = twin.failedCarryOvers;
+    twin.copyRunNotes = std::make_shared<CopyRunNotes>();
+    pair->notes = twin.copyRunNotes;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.
     if (twin.runId.empty()) {

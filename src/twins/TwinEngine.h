@@ -33,7 +33,7 @@ struct TwinWorkerSetup {
     // The pair's roots as its list file records them and as the walks reach them.
     ListRoots listRoots;
     // Filled by the sync run, read by the copy run of the same pair; may be null.
-    std::shared_ptr<FailedCarryOvers> failed;
+    std::shared_ptr<CopyRunNotes> notes;
     std::string runId;  // carried by the temporaries the job makes
     bool sweep = false; // the run's first job first removes what killed Twin runs left
     ActTap acts; // in plan mode the workers only tell what they would do
@@ -52,7 +52,7 @@ struct TwinPair {
     bool additionsOnly = false;
     Path listFile;                            // the pair's list file, or empty when it has none
     std::optional<TwinFolderIds> folderIds;   // identities of the two folders when taken
-    std::shared_ptr<FailedCarryOvers> failed; // what its sync run could not carry over
+    std::shared_ptr<CopyRunNotes> notes; // what its sync run leaves to its copy run
 };
 
 // One tick of the Twin step: 1 to carry on, or 0 after posting message 1128 (the two pair lists

@@ -49,7 +49,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
     setup.pairName = pair.name;
     setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
-    setup.failed = pair.failed;
+    setup.notes = pair.notes;
     setup.runId = state.twin.runId;
     setup.acts = ActTap{state.acts, ReportFeature::Twin, pair.name};
     return setup;
@@ -155,7 +155,7 @@ bool Holds(const std::string& folder, const std::string& path) {
 void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, const Path& listFile,
                           const Path& elder, const Path& younger,
                           const std::vector<Path>& survivors) {
-    FailedCarryOvers& failed = *setup.failed;
+    CopyRunNotes& failed = *setup.notes;
     std::unordered_set<std::string> paths;
     for (const Path& survivor : survivors) {
         paths.insert(survivor.native());
@@ -380,9 +380,16 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             KeepHold(context, setup.pairName, elder, younger, earlier, guard);
             if (guard.held)
                 AddJobFlags(self, kJobHeld);
-            if (!failedSurvivors.empty() && setup.failed)
+            if (!failedSurvivors.empty() && setup.notes)
                 NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
                                      failedSurvivors);
+            // A new hold makes the copy run one that only adds, which leaves alone what the list
+            // tells of: the entries the user had brought back are named to it.
+            if (guard.decision == HoldDecision::Restore && guard.held && setup.notes)
+                for (const HeldEntry& entry : guard.decided)
+                    setup.notes->restored.push_back(
+                        (entry.side == HeldSide::Elder ? elder : younger).native() +
+                        entry.relative);
             // The entries the user had brought back are in the last list as recorded: should
             // the copy run stop before its list is saved, that one would read them as deleted
             // again. Without a list, the next run brings them back instead.
@@ -407,12 +414,21 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // Additions only: the list is read, never written or removed.
         const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
-        if (setup.failed && !setup.additionsOnly)
-            context.keepAway = &setup.failed->keepAway;
+        if (setup.notes && !setup.additionsOnly)
+            context.keepAway = &setup.notes->keepAway;
         std::unordered_set<std::string> listed;
         if (setup.additionsOnly) {
             context.additionsOnly = true;
             listed = ListedPaths(platform, GetJobListFilePath(self), setup.listRoots);
+            if (setup.notes)
+                for (const std::string& path : setup.notes->restored) {
+                    std::unordered_set<std::string> folders;
+                    AddFoldersBetween(folders, path,
+                                      RelativeBelow(path, elder.native()) ? elder : younger);
+                    folders.insert(path);
+                    for (const std::string& back : folders)
+                        listed.erase(back);
+                }
             context.listed = &listed;
         }
         const auto elderId = FolderAt(platform, elder);
@@ -464,7 +480,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // the next run carries them over.
         if (!listFailed && !listFile.empty() && context.keepAway && foldersKept)
             listFailed = !AppendKeptRecords(platform, ListDraftOf(listFile), setup.listRoots,
-                                            setup.failed->records);
+                                            setup.notes->records);
         if (!listFailed && !listFile.empty() && foldersKept)
             listFailed = !list->Commit();
         list.reset();

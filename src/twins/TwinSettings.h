@@ -58,13 +58,17 @@ struct TwinFolderIds {
     FolderId younger;
 };
 
-// Deletions the sync run of a pair could not carry over (the move into history or the deletion
-// failed). Its copy run must not undo them by copying the survivors back: it leaves them where
-// they are and writes their old list records again, so that the next run tries once more.
-// Filled by the sync worker; read by the copy worker, which starts only after it ended.
-struct FailedCarryOvers {
+// What the sync run of a pair leaves to its copy run. Filled by the sync worker; read by the
+// copy worker, which starts only after it ended.
+//  - Deletions it could not carry over (the move into history or the deletion failed). The
+//    copy run must not undo them by copying the survivors back: it leaves them where they are
+//    and writes their old list records again, so that the next run tries once more.
+//  - Entries the user had restored from a hold. A copy run that only adds (a new hold arose)
+//    leaves the deletions its list tells of alone, but must still bring these back.
+struct CopyRunNotes {
     std::unordered_set<std::string> keepAway; // survivors and the folders holding them, walked
     std::vector<ListRecord> records;          // the old records, in list order, walked paths
+    std::vector<std::string> restored;        // walked paths, on the side that lost them
 };
 
 struct TwinSettings {
@@ -99,7 +103,7 @@ struct TwinSettings {
     // fills a folder that took their place since.
     std::optional<TwinFolderIds> folderIds;
     // What the pair's sync run could not carry over, for its copy run.
-    std::shared_ptr<FailedCarryOvers> failedCarryOvers;
+    std::shared_ptr<CopyRunNotes> copyRunNotes;
 };
 
 // One Twin step's reach: the environment, its settings, its job record and the queue of its

@@ -139,6 +139,30 @@ TEST_F(TwinHoldTest, RestoringCopiesTheHeldEntriesBack) {
     EXPECT_FALSE(platform.Exists("/e/d/f1.txt"));
 }
 
+// A new mass deletion in the run that restores an earlier one: that run only adds, and leaves
+// what its list tells of alone, yet the restored entries still come back.
+TEST_F(TwinHoldTest, RestoredEntriesComeBackEvenWhenANewHoldArises) {
+    for (int i = 1; i <= 25; ++i) {
+        platform.AddFile("/e/a/f" + std::to_string(i) + ".txt", "a", kT0);
+        platform.AddFile("/e/b/f" + std::to_string(i) + ".txt", "b", kT0);
+    }
+    AddPair("P", "/e", "/y");
+    RunNow();
+    platform.RemoveTree("/y/a");
+    RunNow();
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Restore), 0);
+    platform.RemoveTree("/y/b");
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/y/a"), platform.Tree("/e/a")) << "restored";
+    EXPECT_EQ(platform.Tree("/e/b").size(), 25u) << "the new loss is held";
+    EXPECT_FALSE(platform.Exists("/y/b"));
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+    EXPECT_THAT(LoadHolds(platform)[0].entries, SizeIs(26)) << "the files of b and b";
+}
+
 // The last list still records the restored entries: a copy run stopped before its own list is
 // saved must not leave that one to read them as deleted again.
 TEST_F(TwinHoldTest, ARestoreStoppedMidwayStillBringsEveryEntryBack) {
