@@ -36,7 +36,7 @@ struct TwinWorkerSetup {
     std::shared_ptr<CopyRunNotes> notes;
     std::string runId;  // carried by the temporaries the job makes
     bool sweep = false; // the run's first job first removes what killed Twin runs left
-    ActTap acts; // in plan mode the workers only tell what they would do
+    ActTap acts;        // in plan mode the workers only tell what they would do
 };
 
 // The folders of one pair in this run.
@@ -50,9 +50,9 @@ struct TwinPair {
     // History is on but cannot be used: only entries one side lacks are copied, nothing is
     // replaced, removed or carried over, and the list file stays as it is.
     bool additionsOnly = false;
-    Path listFile;                            // the pair's list file, or empty when it has none
-    std::optional<TwinFolderIds> folderIds;   // identities of the two folders when taken
-    std::shared_ptr<CopyRunNotes> notes; // what its sync run leaves to its copy run
+    Path listFile;                          // the pair's list file, or empty when it has none
+    std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
+    std::shared_ptr<CopyRunNotes> notes;    // what its sync run leaves to its copy run
 };
 
 // One tick of the Twin step: 1 to carry on, or 0 after posting message 1128 (the two pair lists

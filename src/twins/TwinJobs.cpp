@@ -393,8 +393,7 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             // The entries the user had brought back are in the last list as recorded: should
             // the copy run stop before its list is saved, that one would read them as deleted
             // again. Without a list, the next run brings them back instead.
-            if (guard.decision == HoldDecision::Restore && !guard.held &&
-                !context.acts.planning())
+            if (guard.decision == HoldDecision::Restore && !guard.held && !context.acts.planning())
                 if (ErrorCode error = DropLastList(platform, self.listFilePath); error != 0)
                     walk::ReportEntry(context, ReportCode::PairListNotWritten, self.listFilePath,
                                       error);
