@@ -98,11 +98,11 @@ public:
         }
         if (record.empty())
             return false;
-        const std::string bytes = EncodeLine(record);
-        if (file_->Write(bytes.data(), bytes.size()) != 0) {
-            failed_ = true;
+        // Gathered into large writes: one system call per record cost a pair of 20,000 files
+        // as much time again as walking it.
+        pendingRecords_ += EncodeLine(record);
+        if (pendingRecords_.size() >= kRecordsBuffer && !FlushRecords())
             return false;
-        }
         if (!info->IsFolder()) {
             Result<EntryInfo> younger =
                 youngerStatus ? Result<EntryInfo>(*youngerStatus) : platform_.Status(youngerPath);
@@ -115,6 +115,7 @@ public:
     bool Finish() override {
         if (!file_)
             return false;
+        FlushRecords();
         const bool synced = file_->Sync() == 0;
         const bool closed = file_->Close() == 0;
         file_.reset();
@@ -154,7 +155,19 @@ public:
     }
 
 private:
+    static constexpr std::size_t kRecordsBuffer = 64 * 1024;
     static constexpr std::size_t kTimesBuffer = 64 * 1024;
+
+    // False, and the rest of the pass left out, when the write failed: the file may then end in
+    // a partial line, and adding more would glue a record onto it.
+    bool FlushRecords() {
+        if (failed_ || pendingRecords_.empty())
+            return !failed_;
+        if (file_->Write(pendingRecords_.data(), pendingRecords_.size()) != 0)
+            failed_ = true;
+        pendingRecords_.clear();
+        return !failed_;
+    }
 
     void KeepChangeTimes(const ChangeTimes& times) {
         if (timesFailed_)
@@ -187,6 +200,7 @@ private:
     std::int32_t utcOffset_;
     ListRoots roots_;
     bool failed_ = false;
+    std::string pendingRecords_;
     bool timesWritten_ = false;
     bool committed_ = false;
     Path listFile_;
