@@ -186,8 +186,6 @@ void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, cons
     }
 }
 
-// Writes the kept old records at the end of the list the copy run wrote, under the roots the
-// list records; false when they did not reach the disk.
 // Removes the last list of a pair with its change times; the first error other than "not
 // there", or 0.
 ErrorCode DropLastList(Platform& platform, const Path& listFile) {
@@ -205,6 +203,8 @@ ErrorCode DropList(Platform& platform, const Path& listFile) {
     return error;
 }
 
+// Writes the kept old records at the end of the draft the copy run wrote, under the roots the
+// list records; false when they did not reach the disk.
 bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots& roots,
                        const std::vector<ListRecord>& records) {
     std::string bytes;
