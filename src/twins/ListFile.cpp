@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace orv {
@@ -326,8 +327,15 @@ std::string FormatChangeTimes(const std::vector<ChangeTimes>& times) {
     return text;
 }
 
-std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view text) {
-    std::unordered_map<std::string, ChangeTimes> times;
+namespace {
+
+std::uint64_t PathHash(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+}
+
+} // namespace
+
+void KeptChangeTimes::AddLines(std::string_view text) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -337,16 +345,43 @@ std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view t
             first == std::string_view::npos ? first : line.find('\t', first + 1);
         if (second == std::string_view::npos)
             continue;
-        ChangeTimes t;
+        Times t;
         const auto a = std::from_chars(line.data(), line.data() + first, t.elderNs);
         const auto b = std::from_chars(line.data() + first + 1, line.data() + second, t.youngerNs);
         if (a.ec != std::errc() || a.ptr != line.data() + first || b.ec != std::errc() ||
             b.ptr != line.data() + second)
             continue;
-        t.elderPath = line.substr(second + 1);
-        times.emplace(t.elderPath, std::move(t));
+        times_.emplace(PathHash(line.substr(second + 1)), t);
     }
-    return times;
+}
+
+KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) {
+    KeptChangeTimes kept;
+    auto file = platform.OpenInput(ChangeTimesFileOf(listFile), false);
+    if (!file)
+        return kept;
+    std::string pending;
+    std::string chunk(64 * 1024, '\0');
+    for (;;) {
+        auto got = (*file)->Read(chunk.data(), chunk.size());
+        if (!got || *got == 0)
+            break;
+        pending.append(chunk.data(), *got);
+        const std::size_t last = pending.rfind('\n');
+        if (last == std::string::npos)
+            continue;
+        kept.AddLines(std::string_view(pending).substr(0, last + 1));
+        pending.erase(0, last + 1);
+    }
+    // A last line without its line end was cut short: it is passed over.
+    return kept;
+}
+
+std::optional<KeptChangeTimes::Times> KeptChangeTimes::Find(std::string_view elderPath) const {
+    const auto it = times_.find(PathHash(elderPath));
+    if (it == times_.end())
+        return std::nullopt;
+    return it->second;
 }
 
 } // namespace orv

@@ -67,7 +67,27 @@ struct ChangeTimes {
 };
 Path ChangeTimesFileOf(const Path& listFile); // "<list file>.ctime"
 std::string FormatChangeTimes(const std::vector<ChangeTimes>& times);
-std::unordered_map<std::string, ChangeTimes> ParseChangeTimes(std::string_view text);
+
+// The change times kept beside a list, looked up by elder path. Held under a hash of the path,
+// not the path: a pair of 200,000 files must not hold its every path once more while its
+// deletions are judged. Two paths sharing a hash could only make a survivor read as changed,
+// which keeps it.
+class KeptChangeTimes {
+public:
+    struct Times {
+        std::int64_t elderNs = 0;
+        std::int64_t youngerNs = 0;
+    };
+    // Reads the side file of `listFile` piece by piece; empty when there is none.
+    static KeptChangeTimes Load(Platform& platform, const Path& listFile);
+    // Takes whole lines as FormatChangeTimes writes them; malformed ones are passed over.
+    void AddLines(std::string_view text);
+    std::optional<Times> Find(std::string_view elderPath) const;
+    std::size_t size() const { return times_.size(); }
+
+private:
+    std::unordered_map<std::uint64_t, Times> times_;
+};
 
 class ListWriter : public ListRecorder {
 public:

@@ -95,8 +95,6 @@ private:
     std::unordered_map<std::string, Listing> listings_;
 };
 
-using KeptChangeTimes = std::unordered_map<std::string, ChangeTimes>;
-
 enum class Match : std::uint8_t { AsRecorded, Differs, ChangedInPlace };
 
 // Whether the survivor is exactly what the list recorded: its size and last-write second, and,
@@ -128,10 +126,10 @@ Match Compare(const CopyContext& context, const PairRoots& roots, const EntryInf
         return Match::Differs;
     if (!SameSecond(context, roots, survivor, record, elderSurvives))
         return Match::Differs;
-    const auto times = kept.find(record.elderPath);
-    if (times == kept.end())
+    const auto times = kept.Find(record.elderPath);
+    if (!times)
         return Match::AsRecorded; // nothing kept (a list from before they were): as it was judged
-    const std::int64_t keptNs = elderSurvives ? times->second.elderNs : times->second.youngerNs;
+    const std::int64_t keptNs = elderSurvives ? times->elderNs : times->youngerNs;
     return keptNs == survivor.ctimeNs ? Match::AsRecorded : Match::ChangedInPlace;
 }
 
@@ -346,9 +344,7 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     // First every would-be carry-over, without pausing; then the decision; then the deletions,
     // each looked at again just before it is carried over.
     PresenceByListing presence(platform);
-    KeptChangeTimes kept;
-    if (auto text = platform.ReadWholeFile(ChangeTimesFileOf(listFile)))
-        kept = ParseChangeTimes(*text);
+    const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile);
     Survey survey;
     ListRecord record;
     for (bool going = true; going;) {

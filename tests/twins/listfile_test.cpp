@@ -301,9 +301,12 @@ TEST_F(ListFileTest, ChangeTimesStreamToASideFileNamedOnlyWithAWholeList) {
     EXPECT_FALSE(fake.Exists(pending));
     const std::string text = fake.ReadContent(times).value_or("");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kFiles);
-    const auto parsed = ParseChangeTimes(text);
+    KeptChangeTimes parsed;
+    parsed.AddLines(text);
     EXPECT_EQ(parsed.size(), std::size_t{kFiles});
-    EXPECT_TRUE(parsed.contains("/eld/" + std::string(60, 'n') + "0"));
+    EXPECT_TRUE(parsed.Find("/eld/" + std::string(60, 'n') + "0"));
+    // Read back in pieces, as a run reads it, lines across the pieces' bounds included.
+    EXPECT_EQ(KeptChangeTimes::Load(fake, list).size(), std::size_t{kFiles});
 
     // A pass that never finished, or whose list failed, leaves nothing pending and the side
     // file of the last whole list as it was.
