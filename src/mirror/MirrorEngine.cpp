@@ -87,15 +87,9 @@ void NextSource(const MirrorStep& state) {
         return;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.
-    if (mirror.runId.empty()) {
-        const RunStart run = StartRunRecord(state.platform, ReportFeature::Mirror, RunRoots(state));
-        mirror.runId = run.id;
-        if (run.recordError != 0)
-            state.events.Report(Report{.code = ReportCode::RunLedgerNotWritten,
-                                       .feature = ReportFeature::Mirror,
-                                       .path = run.recordFile.native(),
-                                       .error = run.recordError});
-    }
+    if (mirror.runId.empty())
+        mirror.runId =
+            StartRunRecord(state.platform, state.events, ReportFeature::Mirror, RunRoots(state));
     StartMirrorJob(state, plan->title, plan->source, plan->copyFolder, plan->shadowFolder,
                    plan->additionsOnly, plan->key);
 }

@@ -229,6 +229,17 @@ RunStart StartRunRecord(Platform& platform, ReportFeature feature, const std::ve
             .recordFile = error != 0 ? RunsFile(platform) : Path()};
 }
 
+std::string StartRunRecord(Platform& platform, AppEvents& events, ReportFeature feature,
+                           const std::vector<Path>& roots) {
+    const RunStart run = StartRunRecord(platform, feature, roots);
+    if (run.recordError != 0)
+        events.Report(Report{.code = ReportCode::RunLedgerNotWritten,
+                             .feature = feature,
+                             .path = run.recordFile.native(),
+                             .error = run.recordError});
+    return run.id;
+}
+
 void EndRunRecord(Platform& platform, std::string_view id, bool finished) {
     std::lock_guard guard(LedgerLock());
     LiveRuns().erase(std::string(id));

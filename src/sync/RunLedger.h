@@ -12,6 +12,7 @@
 
 #include "res/Report.h"
 #include "sync/CopyEngine.h"
+#include "sync/FeatureEnv.h"
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,9 @@ struct RunStart {
 // call returns, and the id counts as live in this process until EndRunRecord. Gives the id also
 // when the record could not be written.
 RunStart StartRunRecord(Platform& platform, ReportFeature feature, const std::vector<Path>& roots);
+// The same, the user told (RunLedgerNotWritten) when the record could not be written.
+std::string StartRunRecord(Platform& platform, AppEvents& events, ReportFeature feature,
+                           const std::vector<Path>& roots);
 // The run is over: its record goes and its id is no longer live. Without `finished` (a run
 // called off midway, its worker done) the record stays for the next run's sweep.
 void EndRunRecord(Platform& platform, std::string_view id, bool finished = true);

@@ -98,15 +98,9 @@ int NextPair(const TwinStep& state) {
     pair->notes = twin.copyRunNotes;
     // The run's record is on disk before its first job writes anything; a run that writes
     // nowhere leaves none.
-    if (twin.runId.empty()) {
-        const RunStart run = StartRunRecord(state.platform, ReportFeature::Twin, RunRoots(state));
-        twin.runId = run.id;
-        if (run.recordError != 0)
-            state.events.Report(Report{.code = ReportCode::RunLedgerNotWritten,
-                                       .feature = ReportFeature::Twin,
-                                       .path = run.recordFile.native(),
-                                       .error = run.recordError});
-    }
+    if (twin.runId.empty())
+        twin.runId =
+            StartRunRecord(state.platform, state.events, ReportFeature::Twin, RunRoots(state));
     StartTwinSyncJob(state, *pair);
     twin.runState = TwinRunState::Sync;
     return 1;
