@@ -83,8 +83,7 @@ RunResult ResultOf(RunEnding ending, int exitStatus, std::size_t failed) {
 
 } // namespace
 
-void CommandRunLog::Ended(RunEnding ending, int exitStatus, const RunCounts& counts,
-                          bool direct) {
+void CommandRunLog::Ended(RunEnding ending, int exitStatus, const RunCounts& counts, bool direct) {
     const ReportFeature feature = ReportFeatureOf(feature_);
     LastRun run{.feature = feature,
                 .startedS = startedS_,

@@ -7,8 +7,8 @@
 #include "sync/RunSupport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 namespace orv {
 

@@ -172,13 +172,15 @@ TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {
         return text && text->find("Mirror folder: run completed") != std::string::npos;
     };
     ASSERT_EQ(Cli({"daemon"}), kExitOk) << err.str();
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "daemon: started (pid " + std::to_string(getpid()) + ")",
-                              "daemon: Forgets folder off, Mirror folder on, Twin folders off",
-                              "Mirror folder: run started (daemon)",
-                              "Mirror folder: run completed (daemon); 1 copied, 0 replaced, 0 removed, 0 moved, "
-                  "0 held, 0 skipped, 0 failed",
-                              "daemon: stopped"}));
+    EXPECT_EQ(
+        LogLines(),
+        (std::vector<std::string>{
+            "daemon: started (pid " + std::to_string(getpid()) + ")",
+            "daemon: Forgets folder off, Mirror folder on, Twin folders off",
+            "Mirror folder: run started (daemon)",
+            "Mirror folder: run completed (daemon); 1 copied, 0 replaced, 0 removed, 0 moved, "
+            "0 held, 0 skipped, 0 failed",
+            "daemon: stopped"}));
     EXPECT_EQ(fake.ReadContent(kHome / "mirror/移身/src/a.txt"), "alpha");
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
@@ -231,8 +233,8 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Mirror folder: run started (orvanta-cli run)");
     // The reports themselves, in English, whatever --quiet kept off the terminal.
-    EXPECT_EQ(lines[1], "Mirror source gone: the source folder /home/ann/gone does not exist; "
-                        "skipped, its mirror copy is kept as it is");
+    EXPECT_EQ(lines[1], "Mirror source gone: the source folder " + (kHome / "gone").string() +
+                            " does not exist; skipped, its mirror copy is kept as it is");
     EXPECT_EQ(lines[2], "Mirror folder: run ended with skipped work (orvanta-cli run, status 6); "
                         "1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 skipped, 0 failed");
     EXPECT_EQ(lines[3], "Twin folders: run started (orvanta-cli run)");

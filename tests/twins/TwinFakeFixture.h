@@ -50,8 +50,8 @@ protected:
     void RunStoppedAtCopy(int n) {
         int copies = 0;
         platform.SetHook([&](FakeOp op, const Path&) {
-            if (op == FakeOp::CopyToTemporary &&
-                (GetJobState(state.twinJob) & kJobTwinCopy) != 0 && ++copies == n)
+            if (op == FakeOp::CopyToTemporary && (GetJobState(state.twinJob) & kJobTwinCopy) != 0 &&
+                ++copies == n)
                 AddJobFlags(state.twinJob, kJobCancel);
         });
         RunNow();

@@ -47,8 +47,8 @@ TEST_F(TwinFaultTest, ARunRecordThatCannotBeWrittenSaysSo) {
     const Path ledger = ListOf("P").parent_path() / "runs.txt";
     platform.FailOn(FakeOp::WriteFileAtomic, ledger, ENOSPC);
     RunNow();
-    EXPECT_THAT(events.reports, ElementsAre(ReportIs(ReportCode::RunLedgerNotWritten, "",
-                                                     ledger.native())));
+    EXPECT_THAT(events.reports,
+                ElementsAre(ReportIs(ReportCode::RunLedgerNotWritten, "", ledger.native())));
     EXPECT_EQ(events.reports[0].error, ENOSPC);
     EXPECT_EQ(platform.ReadContent("/y/a.txt"), "a");
 }
