@@ -190,6 +190,8 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
     if (taken < forgets.intervalTicks)
         return ForgetsStepResult::NotDue;
     forgets.tickCounter = 0;
+    // Only a plan has entries it would have taken away already; a real round's acts are counted.
+    const RunActs* plan = state.Planning() ? state.acts : nullptr;
     // A scan still running is only looked at; the checks below run again once it has ended.
     if (forgets.scanning && IsJobBusy(GetJobState(state.forgetsJob))) {
         forgets.tickCounter = forgets.intervalTicks;
@@ -244,7 +246,7 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
         const std::uint64_t planned = state.Planning() ? forgets.plannedFreedBytes : 0;
         if (forgets.capacityKnown && forgets.capacityDevice == status->device && size &&
             *size - std::min(*size, planned) >= forgets.capacityThreshold &&
-            FindOldestEntry(platform, *folder, oldest, state.acts) && !oldest.empty())
+            FindOldestEntry(platform, *folder, oldest, plan) && !oldest.empty())
             return DeleteChosenEntry(state, oldest, ActReason::OverShare);
     }
 
@@ -255,9 +257,8 @@ ForgetsStepResult RunForgetsStep(const ForgetsStep& state) {
         return EndWithoutDeleting(state);
     forgets.nextAgeCheckNs = now;
     Path expired;
-    if (isFolder &&
-        FindExpiredEntry(platform, *folder, RetentionCutoffNs(now, forgets.retentionSpan), expired,
-                         state.acts))
+    if (isFolder && FindExpiredEntry(platform, *folder,
+                                     RetentionCutoffNs(now, forgets.retentionSpan), expired, plan))
         return DeleteChosenEntry(state, expired, ActReason::Expired);
     forgets.nextAgeCheckNs =
         now > kInt64Max - kRetentionRestNs ? kInt64Max : now + kRetentionRestNs;
