@@ -76,8 +76,9 @@ public:
         fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/user/.local/share");
         fake.SetSpecialFolder(SpecialFolder::Autostart, "/fixture/user/.config/autostart");
         fake.SetLogonName("ann");
-        for (const char* f : {"/fixture/user/docs", "/fixture/user/photos", "/fixture/user/music",
-                              "/fixture/user/work", "/fixture/user/work/a", "/fixture/user/work/b"})
+        for (const char* f :
+             {"/fixture/user/docs", "/fixture/user/photos", "/fixture/user/music",
+              "/fixture/user/projects", "/fixture/user/projects/a", "/fixture/user/projects/b"})
             fake.AddFolder(f);
         seams.messages = &messages;
         seams.ask = [this](const QString& text, const QString& caption) {
@@ -240,22 +241,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {k131, k131}},
         MirrorEditCase{"a parent of registered folders replaces them when confirmed",
                        [](FolderHome& h, CMirrorFolderDlg& d) {
-                           d.AddSourceEntry("a", "/fixture/user/work/a");
-                           d.AddSourceEntry("b", "/fixture/user/work/b");
-                           AddChosen(h, d, "/fixture/user/work");
+                           d.AddSourceEntry("a", "/fixture/user/projects/a");
+                           d.AddSourceEntry("b", "/fixture/user/projects/b");
+                           AddChosen(h, d, "/fixture/user/projects");
                        },
-                       {{"work", "/fixture/user/work"},
+                       {{"projects", "/fixture/user/projects"},
                         {"Docs", "/fixture/user/docs"},
                         {"No Name", "/fixture/user/photos"}},
                        {},
                        1},
         MirrorEditCase{"a parent of registered folders declined changes nothing",
                        [](FolderHome& h, CMirrorFolderDlg& d) {
-                           d.AddSourceEntry("a", "/fixture/user/work/a");
+                           d.AddSourceEntry("a", "/fixture/user/projects/a");
                            h.answer = false;
-                           AddChosen(h, d, "/fixture/user/work");
+                           AddChosen(h, d, "/fixture/user/projects");
                        },
-                       {{"a", "/fixture/user/work/a"},
+                       {{"a", "/fixture/user/projects/a"},
                         {"Docs", "/fixture/user/docs"},
                         {"No Name", "/fixture/user/photos"}},
                        {},
@@ -839,7 +840,7 @@ protected:
     TwinCommandTest() {
         SettingsStore store(fake);
         TwinSettings t = TwinSample();
-        t.pairs.push_back(MakePairRecord("Third", "/fixture/user/work/a", "/srv/a"));
+        t.pairs.push_back(MakePairRecord("Third", "/fixture/user/projects/a", "/srv/a"));
         EXPECT_EQ(store.SaveTwinSettings(t), 0);
         GeneralSettings g;
         EXPECT_EQ(store.SaveGeneralSettings(g), 0);
@@ -992,7 +993,7 @@ TEST_P(TwinRefusal, IsSaidByNameAndNothingIsStored) {
     EXPECT_EQ(PairTexts(loaded),
               (std::vector<std::string>{"Docs|/fixture/user/docs|/srv/docs",
                                         "No Name|/fixture/user/photos|/srv/photos",
-                                        "Third|/fixture/user/work/a|/srv/a"}));
+                                        "Third|/fixture/user/projects/a|/srv/a"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1015,10 +1016,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "名称「Docs」は"},
         TwinRefusalCase{"an edit to the folders of another pair", "Z|/fixture/user/docs|/srv/docs",
                         true, "同じフォルダの組が「Docs"},
-        TwinRefusalCase{"an edit that empties a folder", "Third|/fixture/user/work/a|", true,
+        TwinRefusalCase{"an edit that empties a folder", "Third|/fixture/user/projects/a|", true,
                         "妹のフォルダが指定されていません。"},
         TwinRefusalCase{"an edit that keeps the row is no conflict with itself",
-                        "Third|/fixture/user/work/a|/srv/a2", true, ""},
+                        "Third|/fixture/user/projects/a|/srv/a2", true, ""},
         TwinRefusalCase{"a new pair of new folders is accepted", "P|/srv/new1|/srv/new2", false,
                         ""}),
     [](const auto& info) { return test::CaseName(info.param.name); });
@@ -1084,7 +1085,7 @@ TEST_F(FolderHome, ScreenshotSettingsDialogs) {
     CName1Dlg rename(QStringLiteral("写真"), QStringLiteral("/fixture/user/photos"));
     save(rename, QStringLiteral("rename"));
     TwinSettings t = TwinSample();
-    t.pairs.push_back(MakePairRecord("仕事", "/fixture/user/work", "/media/stick/work"));
+    t.pairs.push_back(MakePairRecord("仕事", "/fixture/user/projects", "/media/stick/projects"));
     CSyncFolderDlg twins(fake, t, seams);
     save(twins, QStringLiteral("twin-settings"));
     CName2Dlg pair(QStringLiteral("New Name04"), QStringLiteral("/fixture/user/music"),

@@ -258,8 +258,8 @@ TEST_P(HoldNoticeTest, TheChoiceOnAHoldsNotificationIsRecorded) {
     const bool twin = c.feature == ReportFeature::Twin;
     const Hold hold{.feature = c.feature,
                     .key = twin ? "仕事" : "/fixture/user/docs",
-                    .first = twin ? "/fixture/user/work" : "/fixture/user/docs",
-                    .second = twin ? "/media/stick/work" : "/srv/mirror/移身/docs",
+                    .first = twin ? "/fixture/user/projects" : "/fixture/user/docs",
+                    .second = twin ? "/media/stick/projects" : "/srv/mirror/移身/docs",
                     .sinceNs = 1,
                     .entries = {{twin ? HeldSide::Elder : HeldSide::MirrorCopy, "/a"}}};
     ASSERT_EQ(StoreHold(fake, c.feature, hold.key, hold), 0);
