@@ -1,6 +1,7 @@
 #include "app/AdditionsOnlyRecord.h"
 
 #include "filesvc/PathUtil.h"
+#include "sync/RecordFields.h"
 #include "sync/RunSupport.h"
 
 #include <algorithm>
@@ -26,17 +27,6 @@ bool IsAdditionsOnlyReport(const Report& report) {
            report.code == ReportCode::PairHistoryUnavailable;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
 } // namespace
 
 Path AdditionsOnlyFile(Platform& platform) {
@@ -60,7 +50,7 @@ std::vector<AdditionsOnlyEntry> ParseAdditionsOnly(std::string_view text) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const auto fields = SplitTabs(line);
+        const auto fields = SplitFields(line);
         if (fields.size() != 5)
             continue;
         AdditionsOnlyEntry e;

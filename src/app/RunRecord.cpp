@@ -2,6 +2,7 @@
 
 #include "app/Scheduler.h"
 #include "filesvc/PathUtil.h"
+#include "sync/RecordFields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -247,15 +248,7 @@ const NextRun* RunRecords::NextOf(ReportFeature feature) const {
 }
 
 std::string_view FeatureKeyword(ReportFeature feature) {
-    switch (feature) {
-    case ReportFeature::Forgets:
-        return "forgets";
-    case ReportFeature::Mirror:
-        return "mirror";
-    case ReportFeature::Twin:
-        return "twins";
-    }
-    return "";
+    return feature == ReportFeature::Forgets ? "forgets" : FeatureWord(feature);
 }
 
 std::string_view FeatureTitle(ReportFeature feature) {

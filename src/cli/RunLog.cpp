@@ -21,16 +21,20 @@ ReportFeature ReportFeatureOf(RunFeature feature) {
     return ReportFeature::Mirror;
 }
 
-bool FeatureIsOn(const AppState& state, RunFeature feature) {
+bool FeatureIsOn(const AppState& state, ReportFeature feature) {
     switch (feature) {
-    case RunFeature::Forgets:
+    case ReportFeature::Forgets:
         return state.forgets.enabled != 0;
-    case RunFeature::Mirror:
+    case ReportFeature::Mirror:
         return state.mirror.enabled != 0;
-    case RunFeature::Twin:
+    case ReportFeature::Twin:
         return state.twin.enabled != 0;
     }
     return false;
+}
+
+bool FeatureIsOn(const AppState& state, RunFeature feature) {
+    return FeatureIsOn(state, ReportFeatureOf(feature));
 }
 
 void LoggedEvents::PostAppMessage(AppMessage message) {

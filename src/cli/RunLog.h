@@ -18,6 +18,7 @@ namespace orv::cli {
 Path LogFolderOf(CliContext& context);
 
 ReportFeature ReportFeatureOf(RunFeature feature);
+bool FeatureIsOn(const AppState& state, ReportFeature feature);
 bool FeatureIsOn(const AppState& state, RunFeature feature);
 
 // Passes everything on to `inner` and writes each report and message to the log, whatever

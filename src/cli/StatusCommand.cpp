@@ -147,22 +147,10 @@ std::string PeriodText(const AppState& state, ReportFeature feature) {
     return {};
 }
 
-bool FeatureOn(const AppState& state, ReportFeature feature) {
-    switch (feature) {
-    case ReportFeature::Forgets:
-        return state.forgets.enabled != 0;
-    case ReportFeature::Mirror:
-        return state.mirror.enabled != 0;
-    case ReportFeature::Twin:
-        return state.twin.enabled != 0;
-    }
-    return false;
-}
-
 // The next run as the running scheduler has it due; none while no scheduler runs, the feature
 // is off or runs by hand only.
 const NextRun* DueRun(const RunsView& v, const AppState& state, ReportFeature feature) {
-    if (!v.scheduler || !FeatureOn(state, feature))
+    if (!v.scheduler || !FeatureIsOn(state, feature))
         return nullptr;
     return v.records.NextOf(feature);
 }
@@ -170,7 +158,7 @@ const NextRun* DueRun(const RunsView& v, const AppState& state, ReportFeature fe
 std::string NextRunLine(CliContext& c, const RunsView& v, const AppState& state,
                         ReportFeature feature, bool saved) {
     const char* label = feature == ReportFeature::Forgets ? "next check: " : "next run: ";
-    if (!FeatureOn(state, feature))
+    if (!FeatureIsOn(state, feature))
         return std::string(label) + "none, the feature is off";
     const std::string period = PeriodText(state, feature);
     if (period.empty())

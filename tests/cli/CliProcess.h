@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,21 @@ inline const char* kCliPath = "orvanta-cli";
 #endif
 
 using Environment = std::map<std::string, std::string>;
+
+// A process's whole environment for a test: home, XDG folders and run folder below `home`
+// (the run folder made, owner only), UTC and a UTF-8 locale. Add to it what a test needs more.
+inline Environment FixtureEnvironment(const std::filesystem::path& home) {
+    std::filesystem::create_directories(home / "run");
+    std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+    return {{"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"XDG_STATE_HOME", (home / ".local/state").string()},
+            {"XDG_RUNTIME_DIR", (home / "run").string()},
+            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+            {"TZ", "UTC"},
+            {"LANG", "C.UTF-8"}};
+}
 
 struct ProcessResult {
     int status = -1; // exit status, or 128 + signal

@@ -23,16 +23,7 @@ using test::WriteFile;
 
 class CliEndToEndTest : public ::testing::Test {
 protected:
-    CliEndToEndTest() {
-        fs::create_directories(home / "run");
-        env = {{"HOME", home.path().string()},
-               {"XDG_CONFIG_HOME", (home / ".config").string()},
-               {"XDG_DATA_HOME", (home / ".local/share").string()},
-               {"XDG_RUNTIME_DIR", (home / "run").string()},
-               {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-               {"TZ", "UTC"},
-               {"LANG", "C.UTF-8"}};
-    }
+    CliEndToEndTest() { env = test::FixtureEnvironment(home.path()); }
 
     test::ProcessResult Cli(const std::vector<std::string>& args) { return RunCli(args, env); }
 

@@ -27,16 +27,7 @@ constexpr const char* kLookAlike = ".notes.txt.orvanta-Ab12Cd";
 
 class CliKillTest : public ::testing::TestWithParam<const char*> {
 protected:
-    CliKillTest() {
-        fs::create_directories(home / "run");
-        env = {{"HOME", home.path().string()},
-               {"XDG_CONFIG_HOME", (home / ".config").string()},
-               {"XDG_DATA_HOME", (home / ".local/share").string()},
-               {"XDG_RUNTIME_DIR", (home / "run").string()},
-               {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-               {"TZ", "UTC"},
-               {"LANG", "C.UTF-8"}};
-    }
+    CliKillTest() { env = test::FixtureEnvironment(home.path()); }
 
     void Set(const std::string& key, const std::string& value) {
         const auto r = test::RunCli({"settings", "set", key, value}, env);

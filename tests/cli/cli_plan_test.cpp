@@ -306,15 +306,7 @@ std::vector<std::string> RealListing(const std::filesystem::path& root) {
 TEST(DryRunProgram, LeavesTheHomeAsItWasAndForetellsTheCounts) {
     namespace fs = std::filesystem;
     test::TempDir home;
-    fs::create_directories(home / "run");
-    const test::Environment env = {{"HOME", home.path().string()},
-                                   {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                   {"XDG_DATA_HOME", (home / ".local/share").string()},
-                                   {"XDG_STATE_HOME", (home / ".local/state").string()},
-                                   {"XDG_RUNTIME_DIR", (home / "run").string()},
-                                   {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-                                   {"TZ", "UTC"},
-                                   {"LANG", "C.UTF-8"}};
+    const test::Environment env = test::FixtureEnvironment(home.path());
     auto cli = [&env](const std::vector<std::string>& args) { return test::RunCli(args, env); };
     test::WriteFile(home / "elder/x.txt", "x");
     test::WriteFile(home / "elder/sub/y.txt", "y");

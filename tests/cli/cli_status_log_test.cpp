@@ -278,15 +278,7 @@ TEST(CliStatusJson, ParsesWithTheLastAndTheNextRun) {
     if (access(python.c_str(), X_OK) != 0)
         GTEST_SKIP() << "python3 is not installed";
     test::TempDir home;
-    fs::create_directories(home / "run");
-    test::Environment env{{"HOME", home.path().string()},
-                          {"XDG_CONFIG_HOME", (home / ".config").string()},
-                          {"XDG_DATA_HOME", (home / ".local/share").string()},
-                          {"XDG_STATE_HOME", (home / ".local/state").string()},
-                          {"XDG_RUNTIME_DIR", (home / "run").string()},
-                          {"PATH", "/usr/bin:/bin"},
-                          {"TZ", "UTC"},
-                          {"LANG", "C.UTF-8"}};
+    test::Environment env = test::FixtureEnvironment(home.path());
     const auto cli = [&](std::vector<std::string> args) {
         const auto r = test::RunCli(args, env);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;

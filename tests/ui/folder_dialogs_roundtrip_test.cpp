@@ -28,16 +28,7 @@ namespace fs = std::filesystem;
 
 TEST(FolderDialogsRoundTrip, WhatTheDialogsStoreIsListedAndRunByTheCommandLine) {
     test::TempDir home;
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-    const test::Environment env{{"HOME", home.path().string()},
-                                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                {"XDG_DATA_HOME", (home / ".local/share").string()},
-                                {"XDG_STATE_HOME", (home / ".local/state").string()},
-                                {"XDG_RUNTIME_DIR", (home / "run").string()},
-                                {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-                                {"TZ", "UTC"},
-                                {"LANG", "C.UTF-8"}};
+    const test::Environment env = test::FixtureEnvironment(home.path());
     test::ScopedEnv scoped;
     for (const auto& [name, value] : env)
         scoped.Set(name, value);

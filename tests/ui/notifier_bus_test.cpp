@@ -327,18 +327,9 @@ TEST_P(NoTrayStartTest, IsToldOnceOnStderrAndOnceAsANotification) {
     if (!stub.missing().empty())
         GTEST_SKIP() << stub.missing();
     test::TempDir home;
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-    const test::Environment env{{"HOME", home.path().string()},
-                                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                {"XDG_DATA_HOME", (home / ".local/share").string()},
-                                {"XDG_STATE_HOME", (home / ".local/state").string()},
-                                {"XDG_RUNTIME_DIR", (home / "run").string()},
-                                {"QT_QPA_PLATFORM", "offscreen"},
-                                {"DBUS_SESSION_BUS_ADDRESS", stub.address()},
-                                {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-                                {"TZ", "UTC"},
-                                {"LANG", "C.UTF-8"}};
+    test::Environment env = test::FixtureEnvironment(home.path());
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["DBUS_SESSION_BUS_ADDRESS"] = stub.address();
     test::BackgroundProcess tray({kTrayPath}, env);
     ASSERT_TRUE(tray.WaitFor("running (pid")) << tray.err();
     if (serverLate) {

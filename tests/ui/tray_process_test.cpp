@@ -22,18 +22,9 @@ inline const char* kTrayPath = ORVANTA_TRAY_PATH;
 class TrayProcessTest : public ::testing::Test {
 protected:
     TrayProcessTest() {
-        fs::create_directories(home / "run");
-        fs::permissions(home / "run", fs::perms::owner_all);
-        env = {{"HOME", home.path().string()},
-               {"XDG_CONFIG_HOME", (home / ".config").string()},
-               {"XDG_DATA_HOME", (home / ".local/share").string()},
-               {"XDG_STATE_HOME", (home / ".local/state").string()},
-               {"XDG_RUNTIME_DIR", (home / "run").string()},
-               {"QT_QPA_PLATFORM", "offscreen"},
-               {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-               {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-               {"TZ", "UTC"},
-               {"LANG", "C.UTF-8"}};
+        env = test::FixtureEnvironment(home.path());
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
     }
 
     std::unique_ptr<test::BackgroundProcess> StartTray(const test::Environment& e) {
