@@ -1,11 +1,11 @@
 #include "cli/DaemonCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "app/InstanceLock.h"
+#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
 #include "app/Scheduler.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/RunLog.h"

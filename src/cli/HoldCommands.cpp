@@ -1,6 +1,6 @@
 #include "cli/HoldCommands.h"
 
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorSettings.h"
 #include "sync/RunSupport.h"

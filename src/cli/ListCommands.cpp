@@ -1,7 +1,7 @@
 #include "cli/ListCommands.h"
 
-#include "app/RegistrationRules.h"
-#include "app/SettingsStore.h"
+#include "settings/RegistrationRules.h"
+#include "settings/SettingsStore.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
 #include "sync/RunSupport.h"

@@ -1,9 +1,9 @@
 #include "cli/RunCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "app/InstanceLock.h"
-#include "app/PlanPlatform.h"
-#include "app/SettingsStore.h"
+#include "settings/InstanceLock.h"
+#include "platform/plan/PlanPlatform.h"
+#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"

@@ -1,9 +1,9 @@
 #include "cli/SettingsCommand.h"
 
-#include "app/SettingKeys.h"
-#include "app/SettingsSchema.h"
-#include "app/SettingsStore.h"
-#include "app/SettingsValidation.h"
+#include "settings/SettingKeys.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsValidation.h"
 #include "cli/ListCommands.h"
 
 #include <algorithm>

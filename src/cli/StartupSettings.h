@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "cli/StatusCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "app/InstanceLock.h"
+#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
 #include "cli/RunLog.h"

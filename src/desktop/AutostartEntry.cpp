@@ -1,6 +1,6 @@
 #include "desktop/AutostartEntry.h"
 
-#include "app/Utf8Check.h"
+#include "settings/Utf8Check.h"
 #include "res/Strings.h"
 
 namespace orv {

@@ -1,8 +1,8 @@
 #include "desktop/SettingsRemoval.h"
 
-#include "app/InstanceLock.h"
-#include "app/SettingsSchema.h"
-#include "app/SettingsStore.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
 #include "filesvc/PathUtil.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 #include "desktop/StoredDataRemoval.h"
 
-#include "app/InstanceLock.h"
+#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
 #include "desktop/HiddenMark.h"

@@ -4,8 +4,8 @@
 
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "mirror/ui/MirrorFolderDlg.h"
-#include "twins/ui/SyncFolderDlg.h"
+#include "ui/mirror/MirrorFolderDlg.h"
+#include "ui/twins/SyncFolderDlg.h"
 #include "ui/SettingsCommands.h"
 
 #include <QMessageBox>

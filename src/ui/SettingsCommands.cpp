@@ -2,11 +2,11 @@
 
 #include "desktop/HiddenMark.h"
 #include "desktop/Shortcuts.h"
-#include "desktop/ui/OthersSetupDlg.h"
+#include "ui/desktop/OthersSetupDlg.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "forgets/ui/ForgetsFolderDlg.h"
-#include "ui/TrayWindow.h"
+#include "ui/forgets/ForgetsFolderDlg.h"
+#include "ui/tray/OrvantaDlg.h"
 
 #include <QMessageBox>
 #include <QMetaObject>

@@ -4,10 +4,10 @@
 // it, apply and save on OK only, shortcut upkeep, the Forgets folder's hidden mark, the Mirror
 // folder made. The tray sets the command's modal bit and stops the scheduler around them.
 
-#include "app/RegistrationRules.h"
-#include "ui/DialogSeams.h"
-#include "ui/MessagePresenter.h"
-#include "ui/TrayCore.h"
+#include "settings/RegistrationRules.h"
+#include "ui/common/DialogSeams.h"
+#include "ui/common/MessagePresenter.h"
+#include "ui/tray/TrayCore.h"
 
 #include <QString>
 

@@ -4,15 +4,15 @@
 
 #include "app/ReportLog.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "ui/MessagePresenter.h"
-#include "ui/Notifier.h"
-#include "ui/RunCommands.h"
+#include "ui/common/MessagePresenter.h"
+#include "ui/tray/Notifier.h"
+#include "ui/run/RunCommands.h"
 #include "ui/SettingsCommands.h"
-#include "ui/SingleInstance.h"
-#include "ui/TrayHost.h"
-#include "ui/TrayIcons.h"
-#include "ui/TrayWindow.h"
-#include "ui/UiFont.h"
+#include "ui/tray/SingleInstance.h"
+#include "ui/tray/TrayHost.h"
+#include "ui/tray/TrayIcons.h"
+#include "ui/tray/OrvantaDlg.h"
+#include "ui/common/UiFont.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -2,9 +2,9 @@
 // orvanta-cli: each refusal with what it names, folders compared through links, missing folders
 // accepted with a warning, and an edited row never in conflict with itself.
 
-#include "app/RegistrationRules.h"
+#include "settings/RegistrationRules.h"
 
-#include "app/SettingsSchema.h"
+#include "settings/SettingsSchema.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
 

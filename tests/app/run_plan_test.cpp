@@ -3,7 +3,7 @@
 // nanosecond of every last-write time.
 
 #include "app/AppState.h"
-#include "app/PlanPlatform.h"
+#include "platform/plan/PlanPlatform.h"
 #include "app/RunDriver.h"
 #include "forgets/RecordingEvents.h"
 #include "platform/fake/FakePlatform.h"

@@ -1,5 +1,5 @@
-#include "app/SettingsSchema.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/SettingsDocument.h"
+#include "settings/SettingsDocument.h"
 
 #include <gtest/gtest.h>
 

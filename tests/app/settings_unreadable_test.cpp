@@ -1,8 +1,8 @@
 // A settings file that cannot be read: what counts as damage and what does not, where it is
 // said to be, and that the file is kept, set aside only by a save.
 
-#include "app/SettingsSchema.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
 

@@ -1,6 +1,6 @@
 // The share of the mass-deletion question as "orvanta-cli settings set" and the dialog take it.
 
-#include "app/SettingsValidation.h"
+#include "settings/SettingsValidation.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The settings and status commands in-process, on the fake platform.
 
-#include "app/SettingsSchema.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
 

@@ -4,7 +4,7 @@
 #include "CliProcess.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"

@@ -1,5 +1,5 @@
-#include "app/InstanceLock.h"
-#include "app/SettingsStore.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsStore.h"
 #include "desktop/SettingsRemoval.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"

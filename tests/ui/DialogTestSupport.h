@@ -3,7 +3,7 @@
 // What the offscreen dialog tests share: a recorder in place of the message boxes, finding
 // controls by their ids, the no-clipping check and the tab order.
 
-#include "ui/MessagePresenter.h"
+#include "ui/common/MessagePresenter.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

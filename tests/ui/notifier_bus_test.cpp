@@ -7,8 +7,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "support/TempDir.h"
 #include "sync/HoldStore.h"
-#include "ui/Notifier.h"
-#include "ui/TrayWindow.h"
+#include "ui/tray/Notifier.h"
+#include "ui/tray/OrvantaDlg.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -2,18 +2,18 @@
 // fake platform: values in and out, the enabling rules, what OK and Cancel leave behind.
 
 #include "DialogTestSupport.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "desktop/HiddenMark.h"
-#include "desktop/ui/OthersSetupDlg.h"
+#include "ui/desktop/OthersSetupDlg.h"
 #include "filesvc/DriveInfo.h"
-#include "forgets/ui/ForgetsFolderDlg.h"
+#include "ui/forgets/ForgetsFolderDlg.h"
 #include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
-#include "ui/DialogUnits.h"
-#include "ui/MenuModel.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/tray/MenuModel.h"
 #include "ui/SettingsCommands.h"
-#include "ui/TrayWindow.h"
-#include "ui/UiFont.h"
+#include "ui/tray/OrvantaDlg.h"
+#include "ui/common/UiFont.h"
 
 #include <QAbstractButton>
 #include <QApplication>

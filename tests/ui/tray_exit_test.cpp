@@ -4,11 +4,11 @@
 
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
-#include "ui/TrayWindow.h"
+#include "ui/tray/OrvantaDlg.h"
 
 #include <QSystemTrayIcon>
 

@@ -3,9 +3,9 @@
 // feature off, and leaves the file where it is until a dialog saves.
 
 #include "app/ReportLog.h"
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/TrayWindow.h"
+#include "ui/tray/OrvantaDlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,129 @@
+#include "ui/run/MirrorExecDlg.h"
+
+#include "mirror/MirrorEngine.h"
+#include "res/Strings.h"
+#include "twins/TwinEngine.h"
+#include "ui/common/DialogUnits.h"
+#include "ui_MirrorExecDlg.h"
+
+#include <QFontMetrics>
+#include <QTimer>
+
+namespace orv::ui {
+
+namespace {
+
+constexpr int kRefreshMs = 10;
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CMirrorExecDlg::CMirrorExecDlg(ProgressMode mode, WorkerJob& job, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::CMirrorExecDlg>()), mode_(mode), job_(job) {
+    ui_->setupUi(this);
+    connect(ui_->c2, &QPushButton::clicked, this, &CMirrorExecDlg::reject);
+    connect(ui_->holdConfirm, &QPushButton::clicked, this,
+            [this] { Answer(HoldDecision::Confirm); });
+    connect(ui_->holdRestore, &QPushButton::clicked, this,
+            [this] { Answer(HoldDecision::Restore); });
+    connect(ui_->holdLater, &QPushButton::clicked, this, [this] { Answer(HoldDecision::None); });
+    SetMinimumDialogUnits(this, 218, 89);
+    timer_ = new QTimer(this);
+    timer_->setInterval(kRefreshMs);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, &CMirrorExecDlg::Refresh);
+    timer_->start();
+}
+
+CMirrorExecDlg::~CMirrorExecDlg() = default;
+
+void CMirrorExecDlg::SetElided(QLabel* label, const QString& text) {
+    // Paths are long: the middle goes, the label keeps the dialog's width.
+    const int width = label->contentsRect().width();
+    label->setText(width > 0 ? label->fontMetrics().elidedText(text, Qt::ElideMiddle, width)
+                             : text);
+    label->setToolTip(text);
+}
+
+void CMirrorExecDlg::Refresh() {
+    int phaseId = 0;
+    QString title;
+    QString item;
+    if (mode_ == ProgressMode::Mirror) {
+        phaseId = PollMirrorJob(job_) == 2 ? 123 : 122;
+        title = QString::fromStdString(GetMirrorJobTitle(job_));
+        item = QString::fromStdString(GetMirrorJobCurrentItem(job_));
+    } else {
+        phaseId = PollTwinJob(job_) == 1 ? 138 : 139;
+        title = QString::fromStdString(GetTwinJobTitle(job_));
+        item = QString::fromStdString(GetTwinJobCurrentItem(job_));
+    }
+    // A text the table lacks leaves the last one in place.
+    if (const QString text = Utf8(LoadString(phaseId)); !text.isEmpty())
+        phase_ = text;
+    SetElided(ui_->c1011, phase_);
+    SetElided(ui_->c1012, title);
+    SetElided(ui_->c1013, item);
+    if (!closeRequested_ || closing_ || showingHolds_)
+        return;
+    std::vector<HeldChoice> holds = holdsAtClose_ ? holdsAtClose_() : std::vector<HeldChoice>{};
+    if (!holds.empty()) {
+        ShowHolds(std::move(holds));
+        return;
+    }
+    // Posted, like a close message: the step that asked is still on the stack.
+    closing_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+}
+
+void CMirrorExecDlg::reject() {
+    if (showingHolds_)
+        return;
+    QDialog::reject();
+}
+
+void CMirrorExecDlg::ShowHolds(std::vector<HeldChoice> holds) {
+    holds_ = std::move(holds);
+    current_ = 0;
+    showingHolds_ = true;
+    timer_->stop();
+    ui_->c2->hide();
+    ui_->holdBox->show();
+    ShowCurrentHold();
+    // The minimum was set for the texts alone.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(sizeHint()));
+}
+
+void CMirrorExecDlg::ShowCurrentHold() {
+    const HeldChoice& choice = holds_[current_];
+    ui_->holdText->setText(choice.Heading());
+    ui_->holdEntries->clear();
+    ui_->holdEntries->addItems(choice.entries);
+    ui_->holdRestore->setVisible(MayRestore(choice.hold));
+    ui_->holdHint->setText(MayRestore(choice.hold)
+                               ? QStringLiteral("確認すると削除を反映し、復元すると消えた"
+                                                "項目を戻します。")
+                               : QStringLiteral("確認すると削除を反映します。"));
+    ui_->holdConfirm->setDefault(true);
+    ui_->holdConfirm->setFocus();
+}
+
+void CMirrorExecDlg::Answer(HoldDecision decision) {
+    if (!showingHolds_)
+        return;
+    if (decision != HoldDecision::None)
+        decisions_.emplace_back(holds_[current_].hold, decision);
+    if (++current_ < holds_.size()) {
+        ShowCurrentHold();
+        return;
+    }
+    showingHolds_ = false;
+    done(QDialog::Rejected);
+}
+
+} // namespace orv::ui
