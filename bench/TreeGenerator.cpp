@@ -83,7 +83,8 @@ bool GenerateTree(const fs::path& root, const TreeShape& shape, std::uint64_t se
     std::uniform_int_distribution<std::uint64_t> sizes(shape.minSize, shape.maxSize);
     const auto when = DaysAgo(1);
     for (std::uint32_t i = 0; i < shape.files; ++i) {
-        const fs::path file = folders[rng() % folders.size()].path / ("f" + std::to_string(i) + ".bin");
+        const fs::path file =
+            folders[rng() % folders.size()].path / ("f" + std::to_string(i) + ".bin");
         if (!WriteSlice(file, sizes(rng), rng()))
             return false;
         fs::last_write_time(file, when, ec);
@@ -99,7 +100,8 @@ std::uint64_t ChangeFiles(const fs::path& root, double percent, std::uint64_t se
     std::sort(files.begin(), files.end());
     std::mt19937_64 rng(seed);
     std::shuffle(files.begin(), files.end(), rng);
-    const auto count = static_cast<std::size_t>(static_cast<double>(files.size()) * percent / 100.0);
+    const auto count =
+        static_cast<std::size_t>(static_cast<double>(files.size()) * percent / 100.0);
     const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(2);
     std::error_code ec;
     for (std::size_t i = 0; i < count; ++i) {

@@ -6,7 +6,8 @@
 // separated by tabs, each but the first two "name=value", so that a reader passes over fields
 // it does not know:
 //
-//     last	mirror	started=1765860900	ended=1765860960	result=failures	by=daemon	held=0
+//     last	mirror	started=1765860900	ended=1765860960	result=failures	by=daemon
+//     held=0
 //     ... next	mirror	due=1765882560	every=21600	by=daemon
 //
 // Times are Unix seconds. The file is written whole and atomically; the instance lock keeps

@@ -1,15 +1,15 @@
 #include "cli/DaemonCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
 #include "app/Scheduler.h"
-#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsStore.h"
 
 #include <cstring>
 

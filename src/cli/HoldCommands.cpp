@@ -1,8 +1,8 @@
 #include "cli/HoldCommands.h"
 
-#include "settings/SettingsStore.h"
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorSettings.h"
+#include "settings/SettingsStore.h"
 #include "sync/RunSupport.h"
 #include "twins/PropagateDeletions.h"
 #include "twins/TwinSettings.h"

@@ -1,9 +1,9 @@
 #include "cli/ListCommands.h"
 
-#include "settings/RegistrationRules.h"
-#include "settings/SettingsStore.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "settings/RegistrationRules.h"
+#include "settings/SettingsStore.h"
 #include "sync/RunSupport.h"
 
 #include <cstring>

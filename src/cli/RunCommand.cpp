@@ -1,14 +1,14 @@
 #include "cli/RunCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "settings/InstanceLock.h"
-#include "platform/plan/PlanPlatform.h"
-#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
+#include "platform/plan/PlanPlatform.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsStore.h"
 #include "sync/RunSupport.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "cli/SettingsCommand.h"
 
+#include "cli/ListCommands.h"
 #include "settings/SettingKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsValidation.h"
-#include "cli/ListCommands.h"
 
 #include <algorithm>
 #include <cstring>

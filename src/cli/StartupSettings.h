@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,8 @@
 #include "cli/StatusCommand.h"
 
 #include "app/AdditionsOnlyRecord.h"
-#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "settings/SettingsStore.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
 #include "cli/RunLog.h"
@@ -13,6 +11,8 @@
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "forgets/ForgetsEngine.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "desktop/AutostartEntry.h"
 
-#include "settings/Utf8Check.h"
 #include "res/Strings.h"
+#include "settings/Utf8Check.h"
 
 namespace orv {
 

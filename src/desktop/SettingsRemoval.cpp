@@ -1,9 +1,9 @@
 #include "desktop/SettingsRemoval.h"
 
+#include "filesvc/PathUtil.h"
 #include "settings/InstanceLock.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
-#include "filesvc/PathUtil.h"
 
 #include <set>
 

@@ -1,12 +1,12 @@
 #include "desktop/StoredDataRemoval.h"
 
-#include "settings/InstanceLock.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
 #include "desktop/HiddenMark.h"
 #include "desktop/SettingsRemoval.h"
 #include "desktop/Shortcuts.h"
 #include "filesvc/PathUtil.h"
+#include "settings/InstanceLock.h"
 
 #include <string>
 #include <vector>

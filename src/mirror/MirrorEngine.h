@@ -30,7 +30,7 @@ struct MirrorWorkerSetup {
     std::uint32_t guardPercent = 0;
     std::string runId;  // carried by the temporaries the job makes
     bool sweep = false; // the run's first job first removes what killed Mirror runs left
-    ActTap acts; // in plan mode the worker only tells what it would do
+    ActTap acts;        // in plan mode the worker only tells what it would do
 };
 
 // One tick of the Mirror step: 1 to carry on, or 0 after posting message 1127 (the Mirror

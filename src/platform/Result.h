@@ -10,7 +10,9 @@ namespace orv {
 // numbers, so engine code tells "no such file" apart from every other failure in one way.
 using ErrorCode = int;
 
-inline bool IsNotFound(ErrorCode e) { return e == ENOENT || e == ENOTDIR; }
+inline bool IsNotFound(ErrorCode e) {
+    return e == ENOENT || e == ENOTDIR;
+}
 
 // A value or an error code; the core's replacement for exceptions.
 template <typename T> class Result {

@@ -1,7 +1,7 @@
 #include "settings/InstanceLock.h"
 
-#include "settings/SettingsStore.h"
 #include "filesvc/PathUtil.h"
+#include "settings/SettingsStore.h"
 
 #include <charconv>
 #include <string>

@@ -1,10 +1,10 @@
 #include "settings/RegistrationRules.h"
 
 #include "app/AppState.h"
-#include "settings/SettingsSchema.h"
-#include "settings/Utf8Check.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "settings/SettingsSchema.h"
+#include "settings/Utf8Check.h"
 #include "sync/RunSupport.h"
 
 #include <algorithm>

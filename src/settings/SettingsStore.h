@@ -15,8 +15,8 @@
 // afresh, and a file that gave an I/O error is not written over at all.
 
 #include "app/AppState.h"
-#include "settings/SettingsDocument.h"
 #include "platform/Platform.h"
+#include "settings/SettingsDocument.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "settings/SettingsValidation.h"
 
+#include "filesvc/PathUtil.h"
 #include "settings/SettingsStore.h"
 #include "settings/Utf8Check.h"
-#include "filesvc/PathUtil.h"
 
 #include <charconv>
 

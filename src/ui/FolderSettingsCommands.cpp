@@ -4,9 +4,9 @@
 
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "ui/SettingsCommands.h"
 #include "ui/mirror/MirrorFolderDlg.h"
 #include "ui/twins/SyncFolderDlg.h"
-#include "ui/SettingsCommands.h"
 
 #include <QMessageBox>
 

@@ -2,9 +2,9 @@
 
 #include "desktop/HiddenMark.h"
 #include "desktop/Shortcuts.h"
-#include "ui/desktop/OthersSetupDlg.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "ui/desktop/OthersSetupDlg.h"
 #include "ui/forgets/ForgetsFolderDlg.h"
 #include "ui/tray/OrvantaDlg.h"
 

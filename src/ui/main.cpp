@@ -4,15 +4,15 @@
 
 #include "app/ReportLog.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "ui/common/MessagePresenter.h"
-#include "ui/tray/Notifier.h"
-#include "ui/run/RunCommands.h"
 #include "ui/SettingsCommands.h"
+#include "ui/common/MessagePresenter.h"
+#include "ui/common/UiFont.h"
+#include "ui/run/RunCommands.h"
+#include "ui/tray/Notifier.h"
+#include "ui/tray/OrvantaDlg.h"
 #include "ui/tray/SingleInstance.h"
 #include "ui/tray/TrayHost.h"
 #include "ui/tray/TrayIcons.h"
-#include "ui/tray/OrvantaDlg.h"
-#include "ui/common/UiFont.h"
 
 #include <QApplication>
 #include <QDBusConnection>

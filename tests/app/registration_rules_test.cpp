@@ -4,8 +4,8 @@
 
 #include "settings/RegistrationRules.h"
 
-#include "settings/SettingsSchema.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsSchema.h"
 #include "support/CaseName.h"
 
 #include <string>

@@ -3,10 +3,10 @@
 // nanosecond of every last-write time.
 
 #include "app/AppState.h"
-#include "platform/plan/PlanPlatform.h"
 #include "app/RunDriver.h"
 #include "forgets/RecordingEvents.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/plan/PlanPlatform.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "sync/EngineTestSupport.h"

@@ -1,6 +1,6 @@
+#include "platform/linux/LinuxPlatform.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
-#include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
+#include "platform/fake/FakePlatform.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
-#include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
 
 #include "support/ListTexts.h"

@@ -1,9 +1,9 @@
 // A settings file that cannot be read: what counts as damage and what does not, where it is
 // said to be, and that the file is kept, set aside only by a save.
 
+#include "platform/fake/FakePlatform.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
-#include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // unset keeping dependent values in range, the list commands with their refusals, and what they
 // store read back by the settings list and by the store's loading code the dialogs use.
 
+#include "cli/Cli.h"
+#include "platform/fake/FakePlatform.h"
 #include "settings/SettingKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/SettingsStore.h"
-#include "cli/Cli.h"
-#include "platform/fake/FakePlatform.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

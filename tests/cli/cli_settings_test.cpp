@@ -1,9 +1,9 @@
 // The settings and status commands in-process, on the fake platform.
 
-#include "settings/SettingsSchema.h"
-#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStore.h"
 
 #include "support/ListTexts.h"
 

@@ -4,9 +4,9 @@
 #include "CliProcess.h"
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "settings/SettingsStore.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 

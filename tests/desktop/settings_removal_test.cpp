@@ -1,7 +1,7 @@
-#include "settings/InstanceLock.h"
-#include "settings/SettingsStore.h"
 #include "desktop/SettingsRemoval.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/InstanceLock.h"
+#include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -4,16 +4,16 @@
 
 #include "../cli/CliProcess.h"
 #include "DialogTestSupport.h"
-#include "ui/desktop/OthersSetupDlg.h"
-#include "ui/forgets/ForgetsFolderDlg.h"
-#include "ui/mirror/MirrorFolderDlg.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
-#include "ui/twins/SyncFolderDlg.h"
-#include "ui/tray/MenuModel.h"
 #include "ui/SettingsCommands.h"
+#include "ui/desktop/OthersSetupDlg.h"
+#include "ui/forgets/ForgetsFolderDlg.h"
+#include "ui/mirror/MirrorFolderDlg.h"
+#include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
+#include "ui/twins/SyncFolderDlg.h"
 
 #include <QLineEdit>
 

@@ -3,19 +3,19 @@
 // the enabling rules, what OK and Cancel leave behind.
 
 #include "DialogTestSupport.h"
-#include "settings/SettingsStore.h"
 #include "filesvc/DriveInfo.h"
+#include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
+#include "support/CaseName.h"
+#include "ui/SettingsCommands.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/common/UiFont.h"
 #include "ui/mirror/MirrorFolderDlg.h"
 #include "ui/mirror/Name1Dlg.h"
-#include "platform/fake/FakePlatform.h"
-#include "support/CaseName.h"
+#include "ui/tray/MenuModel.h"
+#include "ui/tray/OrvantaDlg.h"
 #include "ui/twins/Name2Dlg.h"
 #include "ui/twins/SyncFolderDlg.h"
-#include "ui/common/DialogUnits.h"
-#include "ui/tray/MenuModel.h"
-#include "ui/SettingsCommands.h"
-#include "ui/tray/OrvantaDlg.h"
-#include "ui/common/UiFont.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,17 +4,17 @@
 // over the fake platform.
 
 #include "DialogTestSupport.h"
-#include "settings/SettingsStore.h"
-#include "ui/run/MirrorExecDlg.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "settings/SettingsStore.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "sync/RunSupport.h"
+#include "ui/common/UiFont.h"
 #include "ui/run/HeldDeletionsDlg.h"
+#include "ui/run/MirrorExecDlg.h"
 #include "ui/run/RunCommands.h"
 #include "ui/tray/OrvantaDlg.h"
-#include "ui/common/UiFont.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

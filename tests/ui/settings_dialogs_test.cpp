@@ -2,18 +2,18 @@
 // fake platform: values in and out, the enabling rules, what OK and Cancel leave behind.
 
 #include "DialogTestSupport.h"
-#include "settings/SettingsStore.h"
 #include "desktop/HiddenMark.h"
-#include "ui/desktop/OthersSetupDlg.h"
 #include "filesvc/DriveInfo.h"
-#include "ui/forgets/ForgetsFolderDlg.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
 #include "support/CaseName.h"
-#include "ui/common/DialogUnits.h"
-#include "ui/tray/MenuModel.h"
 #include "ui/SettingsCommands.h"
-#include "ui/tray/OrvantaDlg.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/common/UiFont.h"
+#include "ui/desktop/OthersSetupDlg.h"
+#include "ui/forgets/ForgetsFolderDlg.h"
+#include "ui/tray/MenuModel.h"
+#include "ui/tray/OrvantaDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

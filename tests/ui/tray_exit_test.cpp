@@ -4,8 +4,8 @@
 
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
-#include "settings/SettingsStore.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "settings/SettingsStore.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "ui/tray/OrvantaDlg.h"

@@ -1,11 +1,11 @@
 // Screenshots of the menu in its main states and of the About box, written as PNG into
 // $ORVANTA_SCREENSHOT_DIR (scripts/screenshots.sh); skipped when that is not set.
 
-#include "settings/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
+#include "ui/common/UiFont.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/OrvantaDlg.h"
-#include "ui/common/UiFont.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // feature off, and leaves the file where it is until a dialog saves.
 
 #include "app/ReportLog.h"
-#include "settings/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
 #include "ui/tray/OrvantaDlg.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // box and exit, over a fake platform (or a fixture home folder where real files matter).
 
 #include "app/ReportLog.h"
-#include "settings/SettingsStore.h"
 #include "platform/fake/FakePlatform.h"
+#include "settings/SettingsStore.h"
+#include "ui/common/UiFont.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
-#include "ui/common/UiFont.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ui/common/UiFont.h"
 
+#include "ui/common/MessagePresenter.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/MenuModel.h"
-#include "ui/common/MessagePresenter.h"
 
 #include <QApplication>
 #include <QFontDatabase>

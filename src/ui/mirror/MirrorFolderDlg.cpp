@@ -3,9 +3,9 @@
 #include "desktop/StandardFolders.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "ui/mirror/Name1Dlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/mirror/Name1Dlg.h"
 #include "ui_MirrorFolderDlg.h"
 
 #include <QHeaderView>

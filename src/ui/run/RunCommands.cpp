@@ -1,8 +1,8 @@
 #include "ui/run/RunCommands.h"
 
-#include "ui/run/MirrorExecDlg.h"
 #include "ui/run/HeldDeletionsDlg.h"
 #include "ui/run/HoldChoices.h"
+#include "ui/run/MirrorExecDlg.h"
 #include "ui/tray/OrvantaDlg.h"
 
 #include <algorithm>

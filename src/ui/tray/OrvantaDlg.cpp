@@ -4,8 +4,8 @@
 #include "desktop/StoredDataRemoval.h"
 #include "res/Report.h"
 #include "res/Strings.h"
-#include "ui/tray/AboutDlg.h"
 #include "ui/run/HoldChoices.h"
+#include "ui/tray/AboutDlg.h"
 #include "ui/tray/Notifier.h"
 #include "ui/tray/TrayIcons.h"
 

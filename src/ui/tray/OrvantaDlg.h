@@ -8,8 +8,8 @@
 #include "app/ReportLog.h"
 #include "app/RunRecord.h"
 #include "settings/SettingsStore.h"
-#include "ui/tray/MenuModel.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/tray/MenuModel.h"
 #include "ui/tray/TrayCore.h"
 
 #include <QObject>

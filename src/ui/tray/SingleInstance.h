@@ -5,8 +5,8 @@
 // $XDG_RUNTIME_DIR (the data folder when that is unset, never the shared temporary folder),
 // whose path it writes into the lock file for starts that see other variables.
 
-#include "settings/InstanceLock.h"
 #include "platform/Platform.h"
+#include "settings/InstanceLock.h"
 
 #include <QObject>
 #include <QString>

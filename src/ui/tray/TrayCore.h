@@ -8,8 +8,8 @@
 #include "app/AppState.h"
 #include "app/RunRecord.h"
 #include "app/Scheduler.h"
-#include "settings/SettingsStore.h"
 #include "platform/Platform.h"
+#include "settings/SettingsStore.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "ui/twins/Name2Dlg.h"
 
-#include "ui/mirror/Name1Dlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/mirror/Name1Dlg.h"
 #include "ui_Name2Dlg.h"
 
 #include <QKeyEvent>

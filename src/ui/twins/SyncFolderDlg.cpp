@@ -1,9 +1,9 @@
 #include "ui/twins/SyncFolderDlg.h"
 
 #include "filesvc/DriveInfo.h"
-#include "ui/twins/Name2Dlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/twins/Name2Dlg.h"
 #include "ui_SyncFolderDlg.h"
 
 #include <QHeaderView>
