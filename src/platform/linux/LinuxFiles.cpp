@@ -3,6 +3,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxSys.h"
 
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,9 +22,13 @@ namespace {
 
 // Entries are read through the folder's descriptor and each status is taken relative to it,
 // so a walk never resolves a full path again per entry.
+// How much of each entry a folder stream reads: its whole status, the kind alone where the
+// listing gives it (folders in full), or the kind alone for folders too.
+enum class Listing : std::uint8_t { Statuses, Kinds, Names };
+
 class LinuxFolderReader final : public FolderReader {
 public:
-    LinuxFolderReader(DIR* dir, bool kindsOnly) : dir_(dir), kindsOnly_(kindsOnly) {}
+    LinuxFolderReader(DIR* dir, Listing listing) : dir_(dir), listing_(listing) {}
     ~LinuxFolderReader() override { closedir(dir_); }
     LinuxFolderReader(const LinuxFolderReader&) = delete;
     LinuxFolderReader& operator=(const LinuxFolderReader&) = delete;
@@ -42,7 +47,8 @@ public:
             if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
                 continue;
             entry = EntryInfo{};
-            if (kindsOnly_ && KindFromListing(item->d_type, entry.kind)) {
+            if (listing_ != Listing::Statuses &&
+                KindFromListing(item->d_type, listing_ == Listing::Names, entry.kind)) {
                 entry.name = item->d_name;
                 return true;
             }
@@ -59,10 +65,13 @@ public:
     ErrorCode statusError() const override { return statusError_; }
 
 private:
-    // The kind the folder listing gives, where that is all a caller needs; folders and entries
-    // of unknown kind are read in full.
-    static bool KindFromListing(unsigned char type, EntryKind& kind) {
+    // The kind the folder listing gives, where that is all a caller needs; entries of unknown
+    // kind, and folders unless `folders` says so, are read in full.
+    static bool KindFromListing(unsigned char type, bool folders, EntryKind& kind) {
         switch (type) {
+        case DT_DIR:
+            kind = EntryKind::Folder;
+            return folders;
         case DT_REG:
             kind = EntryKind::File;
             return true;
@@ -81,7 +90,7 @@ private:
     }
 
     DIR* dir_;
-    bool kindsOnly_;
+    Listing listing_;
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
 };
@@ -140,7 +149,7 @@ private:
     std::unique_ptr<HeldFolder> byPath_;
 };
 
-Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly) {
+Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, Listing listing) {
     using R = Result<std::unique_ptr<FolderReader>>;
     if (!IsUsable(path))
         return R::Error(EINVAL);
@@ -151,7 +160,7 @@ Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnl
     if (dir == nullptr)
         return R::Error(LastError());
     fd.Release();
-    return R(std::make_unique<LinuxFolderReader>(dir, kindsOnly));
+    return R(std::make_unique<LinuxFolderReader>(dir, listing));
 }
 
 } // namespace
@@ -167,11 +176,15 @@ Result<EntryInfo> LinuxPlatform::Status(const Path& path) {
 }
 
 Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolder(const Path& path) {
-    return OpenReader(path, false);
+    return OpenReader(path, Listing::Statuses);
 }
 
 Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderKinds(const Path& path) {
-    return OpenReader(path, true);
+    return OpenReader(path, Listing::Kinds);
+}
+
+Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderNames(const Path& path) {
+    return OpenReader(path, Listing::Names);
 }
 
 std::unique_ptr<HeldFolder> LinuxPlatform::HoldFolder(const Path& folder) {
