@@ -78,7 +78,7 @@ private:
         if (listings_.size() >= kKeptListings)
             listings_.clear();
         Listing& listing = listings_[folder.native()];
-        auto reader = platform_.OpenFolderKinds(folder);
+        auto reader = platform_.OpenFolderNames(folder);
         if (!reader)
             return listing;
         EntryInfo entry;

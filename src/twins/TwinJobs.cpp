@@ -4,6 +4,7 @@
 #include "sync/CopyEngine.h"
 #include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
+#include "sync/SettledPlaces.h"
 #include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
@@ -446,17 +447,24 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         if (!setup.additionsOnly)
             ApplyKeepChoices(context, setup.pairName, elder, younger, history, listFile);
 
-        CopyTree(context, elder, younger, history);
-
-        AddJobFlags(self, kJobListRecording);
         std::unique_ptr<ListWriter> list;
         if (!listFile.empty())
             list = ListWriter::Open(platform, listFile, setup.utcOffset, setup.listRoots);
+        // What the first pass finds settled it records itself, and the second pass reads none
+        // of it again. A run that only adds, and a plan, record nothing: they walk it all twice.
+        SettledPlaces settled(list.get());
+        if (!setup.additionsOnly && !context.acts.planning())
+            context.settled = &settled;
+        CopyTree(context, elder, younger, history);
+        settled.BeginSecondPass();
+
+        AddJobFlags(self, kJobListRecording);
         context.list = list.get();
         // After the first pass the younger folder holds the union, so this pass walks all of
         // the pair and the list describes it whole.
         CopyTree(context, younger, elder, history);
         context.list = nullptr;
+        context.settled = nullptr;
 
         // The copies reach the disk before the list that vouches for them.
         if (context.wrote && !context.acts.planning())
