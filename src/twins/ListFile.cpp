@@ -2,6 +2,7 @@
 
 #include "filesvc/PathUtil.h"
 #include "sync/RunSupport.h"
+#include "twins/ListSameness.h"
 
 #include <charconv>
 #include <cstdio>
@@ -97,12 +98,7 @@ public:
                 FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
             record = BuildFileRecord(elder, younger, stamp, info->size);
         }
-        if (record.empty())
-            return false;
-        // Gathered into large writes: one system call per record cost a pair of 20,000 files
-        // as much time again as walking it.
-        pendingRecords_ += EncodeLine(record);
-        if (pendingRecords_.size() >= kRecordsBuffer && !FlushRecords())
+        if (record.empty() || !PutRecord(EncodeLine(record)))
             return false;
         if (!info->IsFolder()) {
             Result<EntryInfo> younger =
@@ -113,9 +109,34 @@ public:
         return true;
     }
 
+    bool AppendRecorded(const ListRecord& record) override {
+        if (!file_ || failed_)
+            return false;
+        const std::string elder = SwapRoot(record.elderPath, roots_.elder, roots_.recordedElder);
+        const std::string younger =
+            SwapRoot(record.youngerPath, roots_.younger, roots_.recordedYounger);
+        const std::string line = record.timeStamp == kFolderMark
+                                     ? BuildFolderRecord(elder, younger)
+                                     : BuildFileRecord(elder, younger, record.timeStamp,
+                                                       static_cast<std::uint64_t>(
+                                                           std::max<std::int64_t>(record.size, 0)));
+        return !line.empty() && PutRecord(EncodeLine(line));
+    }
+
     bool Finish() override {
         if (!file_)
             return false;
+        if (same_ && same_->AtEnd()) {
+            // Nothing differs from the last list: it stays, with its change times, and the
+            // draft holds no more than its header.
+            unchanged_ = true;
+            const bool closed = file_->Close() == 0;
+            file_.reset();
+            same_.reset();
+            return closed && !failed_;
+        }
+        if (same_)
+            Differs();
         FlushRecords();
         const bool synced = file_->Sync() == 0;
         const bool closed = file_->Close() == 0;
@@ -128,6 +149,11 @@ public:
         if (committed_ || file_)
             return false;
         const Path draft = ListDraftOf(listFile_);
+        if (unchanged_) {
+            committed_ = true;
+            platform_.RemoveFile(draft);
+            return true;
+        }
         if (platform_.Rename(draft, listFile_, true) != 0)
             return false;
         committed_ = true;
@@ -146,18 +172,50 @@ public:
 
     // The change times go to a side file as the records are written, so that a pair of any
     // size costs no more memory; it takes its name beside the list when the list is whole.
-    void SetListFile(Path listFile) {
+    // While the records follow the last list (`same`), neither file is written.
+    void SetListFile(Path listFile, std::unique_ptr<ListSameness> same) {
         listFile_ = std::move(listFile);
         timesTemporary_ = Path(ChangeTimesFileOf(listFile_).native() + ".new");
+        same_ = std::move(same);
+        if (!same_)
+            OpenChangeTimes();
+    }
+
+private:
+    static constexpr std::size_t kRecordsBuffer = 64 * 1024;
+    static constexpr std::size_t kTimesBuffer = 64 * 1024;
+
+    void OpenChangeTimes() {
         if (auto times = platform_.OpenOutput(timesTemporary_, OutputMode::Truncate, false))
             times_ = std::move(*times);
         else
             timesFailed_ = true;
     }
 
-private:
-    static constexpr std::size_t kRecordsBuffer = 64 * 1024;
-    static constexpr std::size_t kTimesBuffer = 64 * 1024;
+    // The new list stops following the last one: what it followed so far is copied into the
+    // draft and the change times, which are written as any list's from here on.
+    void Differs() {
+        const std::unique_ptr<ListSameness> same = std::move(same_);
+        if (same->CopyTakenRecords(*file_) != 0)
+            failed_ = true;
+        OpenChangeTimes();
+        if (times_ && same->CopyTakenTimes(*times_) != 0)
+            timesFailed_ = true;
+    }
+
+    // One encoded record line; false when it was not written.
+    bool PutRecord(const std::string& line) {
+        if (same_ && same_->TakeRecord(line))
+            return true;
+        if (same_)
+            Differs();
+        if (failed_)
+            return false;
+        // Gathered into large writes: one system call per record cost a pair of 20,000 files
+        // as much time again as walking it.
+        pendingRecords_ += line;
+        return pendingRecords_.size() < kRecordsBuffer || FlushRecords();
+    }
 
     // False, and the rest of the pass left out, when the write failed: the file may then end in
     // a partial line, and adding more would glue a record onto it.
@@ -171,9 +229,14 @@ private:
     }
 
     void KeepChangeTimes(const ChangeTimes& times) {
+        const std::string line = FormatChangeTimes({times});
+        if (same_ && same_->TakeTimes(line))
+            return;
+        if (same_)
+            Differs();
         if (timesFailed_)
             return;
-        pendingTimes_ += FormatChangeTimes({times});
+        pendingTimes_ += line;
         if (pendingTimes_.size() >= kTimesBuffer)
             FlushChangeTimes();
     }
@@ -209,6 +272,8 @@ private:
     std::unique_ptr<OutputFile> times_;
     bool timesFailed_ = false;
     std::string pendingTimes_;
+    std::unique_ptr<ListSameness> same_; // while the new list is the last one so far
+    bool unchanged_ = false;             // it came out the same as the last one
 };
 
 } // namespace
@@ -302,12 +367,13 @@ std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& lis
     auto normal = NormalizePath(listFile.native());
     if (!normal)
         return nullptr;
+    std::unique_ptr<ListSameness> same = ListSameness::Follow(platform, *normal);
     auto file = platform.OpenOutput(ListDraftOf(*normal), OutputMode::Append, true);
     if (!file)
         return nullptr;
     auto writer = std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
                                                    std::move(roots));
-    writer->SetListFile(*normal);
+    writer->SetListFile(*normal, std::move(same));
     return writer;
 }
 

@@ -89,6 +89,13 @@ private:
     std::unordered_map<std::uint64_t, Times> times_;
 };
 
+struct ListRecord {
+    std::string elderPath;
+    std::string youngerPath;
+    std::string timeStamp; // "%Y%m%d%H%M%S", or the folder mark
+    std::int64_t size = 0;
+};
+
 class ListWriter : public ListRecorder {
 public:
     // Opens the draft of `listFile` that WriteListHeader started, for appending; nothing when
@@ -96,18 +103,15 @@ public:
     // A writer destroyed before Commit removes the draft.
     static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
                                             std::int32_t utcOffsetSeconds, ListRoots roots = {});
+    // Appends a record of the last list as it was read (under the walked roots), with no
+    // change times; false when it was not written.
+    virtual bool AppendRecorded(const ListRecord& record) = 0;
     // Flushes and closes the draft; false when any write failed.
     virtual bool Finish() = 0;
-    // After Finish (and any records appended to the draft since, synced): the draft takes the
-    // list's name, then the change times theirs. False when the draft could not be renamed.
+    // After Finish: the draft takes the list's name, then the change times theirs. False when
+    // the draft could not be renamed. A list that came out record for record as the last one,
+    // change times included, is left as it is, and the draft goes.
     virtual bool Commit() = 0;
-};
-
-struct ListRecord {
-    std::string elderPath;
-    std::string youngerPath;
-    std::string timeStamp; // "%Y%m%d%H%M%S", or the folder mark
-    std::int64_t size = 0;
 };
 
 // Reads a list file record by record; whole lines of any length.

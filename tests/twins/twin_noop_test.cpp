@@ -57,5 +57,37 @@ TEST_F(TwinNoOpTest, EachEntryIsReadAtMostOnceOnEachSide) {
     EXPECT_EQ(platform.Tree("/y"), elder);
 }
 
+TEST_F(TwinNoOpTest, TheListAndItsChangeTimesAreLeftAsTheyAre) {
+    const Path list = ListOf("P");
+    const auto listBefore = platform.ReadContent(list);
+    const auto timesBefore = platform.ReadContent(ChangeTimesFileOf(list));
+    ASSERT_TRUE(listBefore && timesBefore);
+    platform.Advance(kMinute); // a list written anew would carry this run's time
+    events.reports.clear();
+
+    std::vector<std::string> written;
+    platform.SetHook([&](FakeOp op, const Path& path) {
+        if ((op == FakeOp::Rename || op == FakeOp::OpenOutput) &&
+            path.native().starts_with(list.native()))
+            written.push_back(path.native());
+    });
+    RunNow();
+    platform.SetHook({});
+
+    EXPECT_EQ(platform.ReadContent(list), listBefore);
+    EXPECT_EQ(platform.ReadContent(ChangeTimesFileOf(list)), timesBefore);
+    EXPECT_FALSE(platform.Exists(DraftOf("P")));
+    EXPECT_FALSE(platform.Exists(ChangeTimesFileOf(list).native() + ".new"));
+    // The draft was begun, and is all that was written.
+    for (const std::string& path : written)
+        EXPECT_EQ(path, DraftOf("P").native());
+    EXPECT_TRUE(events.reports.empty());
+
+    // A change after such a run is carried over from the list as it was left.
+    platform.RemoveTree("/y/docs/b.txt");
+    RunNow();
+    EXPECT_FALSE(platform.Exists("/e/docs/b.txt"));
+}
+
 } // namespace
 } // namespace orv::test
