@@ -402,6 +402,11 @@ std::uint64_t PathHash(std::string_view path) {
 } // namespace
 
 void KeptChangeTimes::AddLines(std::string_view text) {
+    AddLines(text, nullptr);
+}
+
+void KeptChangeTimes::AddLines(std::string_view text,
+                               const std::unordered_set<std::uint64_t>* wanted) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -417,11 +422,28 @@ void KeptChangeTimes::AddLines(std::string_view text) {
         if (a.ec != std::errc() || a.ptr != line.data() + first || b.ec != std::errc() ||
             b.ptr != line.data() + second)
             continue;
-        times_.emplace(PathHash(line.substr(second + 1)), t);
+        const std::uint64_t hash = PathHash(line.substr(second + 1));
+        if (!wanted || wanted->contains(hash))
+            times_.emplace(hash, t);
     }
 }
 
 KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) {
+    return Load(platform, listFile, nullptr);
+}
+
+KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
+                                      const std::vector<std::string>& elderPaths) {
+    std::unordered_set<std::uint64_t> wanted;
+    for (const std::string& path : elderPaths)
+        wanted.insert(PathHash(path));
+    if (wanted.empty())
+        return {};
+    return Load(platform, listFile, &wanted);
+}
+
+KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
+                                      const std::unordered_set<std::uint64_t>* wanted) {
     KeptChangeTimes kept;
     auto file = platform.OpenInput(ChangeTimesFileOf(listFile), false);
     if (!file)
@@ -436,7 +458,7 @@ KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) 
         const std::size_t last = pending.rfind('\n');
         if (last == std::string::npos)
             continue;
-        kept.AddLines(std::string_view(pending).substr(0, last + 1));
+        kept.AddLines(std::string_view(pending).substr(0, last + 1), wanted);
         pending.erase(0, last + 1);
     }
     // A last line without its line end was cut short: it is passed over.

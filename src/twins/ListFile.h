@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -80,12 +81,20 @@ public:
     };
     // Reads the side file of `listFile` piece by piece; empty when there is none.
     static KeptChangeTimes Load(Platform& platform, const Path& listFile);
+    // The same, keeping only the times of the given elder paths: a run holds those of the
+    // survivors it judges, not those of the whole pair.
+    static KeptChangeTimes Load(Platform& platform, const Path& listFile,
+                                const std::vector<std::string>& elderPaths);
     // Takes whole lines as FormatChangeTimes writes them; malformed ones are passed over.
     void AddLines(std::string_view text);
     std::optional<Times> Find(std::string_view elderPath) const;
     std::size_t size() const { return times_.size(); }
 
 private:
+    static KeptChangeTimes Load(Platform& platform, const Path& listFile,
+                                const std::unordered_set<std::uint64_t>* wanted);
+    void AddLines(std::string_view text, const std::unordered_set<std::uint64_t>* wanted);
+
     std::unordered_map<std::uint64_t, Times> times_;
 };
 

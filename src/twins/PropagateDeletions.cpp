@@ -149,10 +149,18 @@ bool IsTopLevel(const std::string& relative) {
     return relative.find('/', 1) == std::string::npos;
 }
 
+// A survivor that is as recorded by its size and last-write second, to be judged by its change
+// time once the list is read (the change times are read for such survivors only).
+struct Survivor {
+    CarryOver carryOver;
+    EntryInfo info;
+};
+
 // What the collecting pass found: the would-be carry-overs and the sizes the guard weighs them
 // against.
 struct Survey {
-    std::vector<CarryOver> files; // files and links, in list order
+    std::vector<Survivor> survivors; // files and links, in list order
+    std::vector<CarryOver> files;    // the survivors that are as recorded
     std::vector<CarryOver> folders;
     std::size_t entries = 0;         // the file and link records of the pair
     std::size_t topLevelFolders = 0; // recorded directly below the pair's folders
@@ -188,8 +196,7 @@ Presence SidePresence(PresenceByListing& presence, Platform& platform, const Pat
 }
 
 Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
-             const ListRecord& record, const std::string& relative, const KeptChangeTimes& kept,
-             Survey& survey) {
+             const ListRecord& record, const std::string& relative, Survey& survey) {
     Platform& platform = context.platform;
     const bool folderRecord = record.timeStamp == kFolderMark;
     if (!folderRecord)
@@ -210,21 +217,34 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
     if (info->IsFolder()) {
         if (folderRecord && record.size == 0)
             survey.folders.push_back(CarryOver{record, relative, elderSurvives, true});
-    } else if (info->IsFile() || info->IsSymlink()) {
-        switch (Compare(context, roots, *info, record, kept, elderSurvives)) {
+    } else if ((info->IsFile() || info->IsSymlink()) &&
+               Compare(context, roots, *info, record, KeptChangeTimes(), elderSurvives) ==
+                   Match::AsRecorded) {
+        survey.survivors.push_back(
+            Survivor{CarryOver{record, relative, elderSurvives, false}, *info});
+    }
+    return Pass::GoOn;
+}
+
+// Judges the survivors by their change times too, now that the list is read.
+void JudgeSurvivors(CopyContext& context, const PairRoots& roots, const KeptChangeTimes& kept,
+                    Survey& survey) {
+    for (const Survivor& s : survey.survivors) {
+        const CarryOver& c = s.carryOver;
+        switch (Compare(context, roots, s.info, c.record, kept, c.elderSurvives)) {
         case Match::AsRecorded:
-            survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
+            survey.files.push_back(c);
             break;
         case Match::ChangedInPlace:
             // The copy run brings it back to the side that lost it.
             walk::ReportEntry(context, ReportCode::SurvivorChanged,
-                              Path(elderSurvives ? record.elderPath : record.youngerPath));
+                              Path(c.elderSurvives ? c.record.elderPath : c.record.youngerPath));
             break;
         case Match::Differs:
             break;
         }
     }
-    return Pass::GoOn;
+    survey.survivors.clear();
 }
 
 // Carries one deletion over, after looking once more: the lost side still lacks the entry,
@@ -344,7 +364,6 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     // First every would-be carry-over, without pausing; then the decision; then the deletions,
     // each looked at again just before it is carried over.
     PresenceByListing presence(platform);
-    const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile);
     Survey survey;
     ListRecord record;
     for (bool going = true; going;) {
@@ -355,8 +374,13 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
             break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            going = Collect(context, roots, presence, record, *place, kept, survey) == Pass::GoOn;
+            going = Collect(context, roots, presence, record, *place, survey) == Pass::GoOn;
     }
+    std::vector<std::string> survivorPaths;
+    for (const Survivor& s : survey.survivors)
+        survivorPaths.push_back(s.carryOver.record.elderPath);
+    const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile, survivorPaths);
+    JudgeSurvivors(context, roots, kept, survey);
 
     // The user's word on an earlier hold: confirmed entries go whatever the guard says, restored
     // ones stay (the copy run brings them back); the others are judged without them.
