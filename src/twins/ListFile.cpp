@@ -22,11 +22,11 @@ constexpr std::string_view kHeaderTitle = "Orvanta ";
 bool IsRecordable(std::string_view field) {
     if (field.empty() || field.find_first_of(std::string_view(";\r\n\0", 4)) != field.npos)
         return false;
-    return Utf8ToUtf16Le(field).has_value();
+    return Utf16Length(field).has_value();
 }
 
 std::string TaggedRecord(std::string_view tag, const std::string& payload) {
-    const std::size_t units = Utf8ToUtf16Le(payload)->size() / 2;
+    const std::size_t units = *Utf16Length(payload);
     char number[24];
     std::snprintf(number, sizeof number, "%04zx", units);
     std::string line(tag);

@@ -32,6 +32,8 @@ std::string BuildFileRecord(std::string_view elderPath, std::string_view younger
 // UTF-8 <-> UTF-16LE bytes; nothing when the input is not valid.
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le);
+// The number of UTF-16 code units of UTF-8 text; nothing when it is not valid.
+std::optional<std::size_t> Utf16Length(std::string_view utf8);
 
 // A pair's roots as its list file records them (the paths the user configured) and as its walks
 // reach them (the folders those paths name through links). Records map from one to the other
