@@ -293,7 +293,10 @@ Result<EntryInfo> PlanView(const CopyContext& context, const Path& path, Result<
 }
 
 Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
-    return PlanView(context, target.path / name, Held(context, target).Status(name));
+    Result<EntryInfo> status = Held(context, target).Status(name);
+    if (!context.acts.planning())
+        return status;
+    return PlanView(context, target.path / name, std::move(status));
 }
 
 bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
@@ -382,10 +385,10 @@ bool TakenInAnotherCase(Walk& walk, const TargetFolder& target, const std::strin
 }
 
 // True when the name found at the destination is the source's own spelling.
-bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, const Path& at) {
+bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name) {
     if (!target.checkNames || target.names.contains(name))
         return true;
-    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, at);
+    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, target.path / name);
     return false;
 }
 
@@ -410,15 +413,16 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
                   std::optional<EntryInfo>* untouched = nullptr,
                   std::optional<EntryInfo>* settledAs = nullptr) {
     CopyContext& context = walk.context;
-    const Path destination = target.path / name;
     const Result<EntryInfo> status =
         MayHoldEntries(target) ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
-        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
+        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, target.path / name,
+                          status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination) || KeptAway(context, source) ||
+        if (const Path destination = target.path / name;
+            HeldBackDeletion(context, destination) || KeptAway(context, source) ||
             TakenInAnotherCase(walk, target, name, destination))
             return Turn::LeftAlone;
         if (walk.probeDestination && sourceInfo.IsFile()
@@ -429,24 +433,31 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     case Presence::Present:
         break;
     }
-    if (!SameSpelling(walk, target, name, destination))
+    if (!SameSpelling(walk, target, name))
         return Turn::LeftAlone;
     if (status->kind != sourceInfo.kind) {
-        ReportOtherKind(context, destination);
+        ReportOtherKind(context, target.path / name);
         return Turn::LeftAlone;
     }
     if (context.additionsOnly)
         return Turn::Handled;
-    const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
-    const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
     const Newer newer = CompareVersions(sourceInfo.mtimeNs, sourceInfo.size, walk.sourceGrain,
                                         status->mtimeNs, status->size, walk.destinationGrain);
+    if (newer == Newer::Neither) {
+        if (untouched)
+            *untouched = *status;
+        if (settledAs)
+            *settledAs = *status;
+        return Turn::Handled;
+    }
+    const Path destination = target.path / name;
+    const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
+    const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
     // Two versions of which one is dated far ahead of the clock (a camera with a wrong clock):
     // its date proves nothing, so neither replaces the other. Left out of the list, so that a
     // deletion of either is not carried over but copied back.
-    if (twoWay && newer != Newer::Neither &&
-        std::max(sourceSecond, destinationSecond) >
-            WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
+    if (twoWay && std::max(sourceSecond, destinationSecond) >
+                      WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
         if (untouched) // reported once a run, from the pass that records the list
             walk::ReportEntry(context, ReportCode::EntryDatedAhead, destination);
         return Turn::LeftAlone;
@@ -470,8 +481,6 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     }
     if (untouched)
         *untouched = *status;
-    if (settledAs && newer == Newer::Neither)
-        *settledAs = *status;
     return Turn::Handled;
 }
 
@@ -497,7 +506,7 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         const Result<EntryInfo> status = StatusIn(context, target, name);
         if (status) {
             found = *status;
-            if (!SameSpelling(walk, target, name, child.path))
+            if (!SameSpelling(walk, target, name))
                 return Turn::LeftAlone;
             if (status->IsFolder() && !StepsInto(context.fences, *status, target.device))
                 return Turn::LeftAlone;
@@ -814,7 +823,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
             return;
         auto destinationInfo = platform.Status(*to);
         if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
-            SameSpelling(walk, target, name, *to) &&
+            SameSpelling(walk, target, name) &&
             (context.acts.planning() || CreateDirectoryChain(platform, from->parent_path())))
             walk::PlaceCopy(context, *to, destinationInfo->kind, *from);
         return;

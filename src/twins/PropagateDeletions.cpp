@@ -56,11 +56,13 @@ class PresenceByListing {
 public:
     explicit PresenceByListing(Platform& platform) : platform_(platform) {}
 
-    Presence Of(const Path& path) {
-        const Listing& listing = ListingOf(path.parent_path());
-        if (listing.listed && listing.names.contains(path.filename().native()))
+    // `path` absolute and normal, as a list's records are.
+    Presence Of(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const Listing& listing = ListingOf(slash == 0 ? std::string("/") : path.substr(0, slash));
+        if (listing.listed && listing.names.contains(path.substr(slash + 1)))
             return Presence::Present;
-        return walk::PresenceOf(platform_.Status(path));
+        return walk::PresenceOf(platform_.Status(Path(path)));
     }
 
 private:
@@ -72,13 +74,13 @@ private:
     // Enough for the folders along one branch of a deep tree.
     static constexpr std::size_t kKeptListings = 64;
 
-    const Listing& ListingOf(const Path& folder) {
-        if (auto found = listings_.find(folder.native()); found != listings_.end())
+    const Listing& ListingOf(const std::string& folder) {
+        if (auto found = listings_.find(folder); found != listings_.end())
             return found->second;
         if (listings_.size() >= kKeptListings)
             listings_.clear();
-        Listing& listing = listings_[folder.native()];
-        auto reader = platform_.OpenFolderNames(folder);
+        Listing& listing = listings_[folder];
+        auto reader = platform_.OpenFolderNames(Path(folder));
         if (!reader)
             return listing;
         EntryInfo entry;
@@ -185,10 +187,10 @@ bool LosesItsTopLevel(const Survey& survey, const std::vector<const CarryOver*>&
 
 // The presence of a record's side. A path below a file (ENOTDIR: a folder became a file) says
 // nothing about the entry: the kind conflict is the user's to resolve, never a deletion.
-Presence SidePresence(PresenceByListing& presence, Platform& platform, const Path& path) {
+Presence SidePresence(PresenceByListing& presence, Platform& platform, const std::string& path) {
     Presence found = presence.Of(path);
     if (found == Presence::Absent) {
-        const auto status = platform.Status(path);
+        const auto status = platform.Status(Path(path));
         if (!status && status.error() == ENOTDIR)
             return Presence::Unknown;
     }
@@ -203,8 +205,8 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
         ++survey.entries;
     if (IsTopLevel(relative))
         ++(folderRecord ? survey.topLevelFolders : survey.topLevelFiles);
-    const Presence elder = SidePresence(presence, platform, Path(record.elderPath));
-    const Presence younger = SidePresence(presence, platform, Path(record.youngerPath));
+    const Presence elder = SidePresence(presence, platform, record.elderPath);
+    const Presence younger = SidePresence(presence, platform, record.youngerPath);
     if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
         return Pass::GoOn; // both there, both gone, or one side unseen: nothing to carry over
     if (!roots.StillInPlace(platform))
