@@ -620,10 +620,14 @@ bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelN
         (kind == EntryKind::Folder ? notes.foldersSettled : notes.filesSettled) = false;
     }
     SettledPlaces& settled = *context.settled;
-    if (notes.filesSettled && settled.list())
+    if (notes.filesSettled && settled.list()) {
+        const std::string sourceFolder = source == "/" ? std::string() : source.native();
+        const std::string targetFolder = target.path == "/" ? std::string() : target.path.native();
         for (const LevelNotes::Settled& e : notes.entries)
-            settled.list()->AppendKnown(source / e.source.name, target.path / e.source.name,
-                                        e.source, &e.destination);
+            settled.list()->AppendKnownTexts(sourceFolder + "/" + e.source.name,
+                                             targetFolder + "/" + e.source.name, e.source,
+                                             &e.destination);
+    }
     if (notes.filesSettled && notes.foldersSettled)
         return true;
     const std::string place = PlaceOf(walk, source);
