@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -137,10 +138,10 @@ TEST_P(CliUnreadableTest, StatusSaysSoAndRenamesNothing) {
     EXPECT_EQ(out.str().find("Settings saved"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Mirror folder: not known"), std::string::npos) << out.str();
     EXPECT_EQ(Cli({"status", "--json"}), kExitOk);
-    EXPECT_NE(out.str().find("\"settingsReadable\": false, \"settingsError\": {\"line\": " +
-                             std::to_string(GetParam().line)),
-              std::string::npos)
-        << out.str();
+    const auto json = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << out.str();
+    EXPECT_EQ(json["settingsReadable"], false);
+    EXPECT_EQ(json["settingsError"]["line"], GetParam().line) << out.str();
     // Shown as defaults, with a warning, and still nothing renamed.
     EXPECT_EQ(Cli({"settings", "get", "mirror.enabled"}), kExitOk);
     EXPECT_NE(err.str().find("What is shown here are the defaults."), std::string::npos);
