@@ -2,6 +2,7 @@
 
 #include "cli/HelpLayout.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace orv::cli {
@@ -276,13 +277,15 @@ RunFeature FeatureNamed(const std::string& word) {
                                : RunFeature::Mirror;
 }
 
-// A count of lines, in decimal digits only (no sign, no "0x").
+// A count of lines, in decimal digits only (no sign, no "0x"). Leading zeros go, or CLI11
+// would read "010" as octal.
 CLI::Validator LineCount() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (text.empty() || text.size() > 9 ||
                 text.find_first_not_of("0123456789") != std::string::npos)
                 return "takes a number of lines, not \"" + text + "\"";
+            text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
             return {};
         },
         ""); // no description: the option's help names N already
@@ -366,7 +369,7 @@ void CommandLine::DeclareLog() {
                                std::string(kLogHelp));
     CLI::Option* lines = log->add_option("--lines", lines_, "only the last N lines")
                              ->type_name("N")
-                             ->check(LineCount());
+                             ->transform(LineCount());
     log->callback([this, lines] {
         request_.command = Command::Log;
         if (lines->count() != 0)
