@@ -369,7 +369,8 @@ void CommandLine::DeclareLog() {
                                std::string(kLogHelp));
     CLI::Option* lines = log->add_option("--lines", lines_, "only the last N lines")
                              ->type_name("N")
-                             ->transform(LineCount());
+                             ->transform(LineCount())
+                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     log->callback([this, lines] {
         request_.command = Command::Log;
         if (lines->count() != 0)
@@ -417,7 +418,8 @@ void CommandLine::DeclareMirror() {
     CLI::Option* name = add->add_option("--name", entryName_,
                                         "the source's name; its last folder name when not "
                                         "given")
-                            ->type_name("NAME");
+                            ->type_name("NAME")
+                            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     add->callback([this, add, name] {
         request_.command = Command::MirrorAdd;
         request_.operands = Operands(*add);

@@ -26,7 +26,7 @@ std::vector<const CLI::Option*> Options(const CLI::App& app) {
 // "--lines N", "--quiet".
 std::string OptionWithValue(const CLI::Option& option) {
     const std::string name = option.get_name(false, false);
-    return option.get_type_size() == 0 ? name : name + " " + option.get_type_name();
+    return option.get_type_name().empty() ? name : name + " " + option.get_type_name();
 }
 
 // The words a command line gives for `app`: its path below the program, its operands, its

@@ -150,10 +150,13 @@ TEST(CliArgs, ListCommandsTakeTheirOperandsAndTheNameOption) {
     auto confirm = ParseArgs({"confirm", "twins", "mirror"});
     ASSERT_TRUE(confirm.request) << confirm.error;
     EXPECT_EQ(confirm.request->operands, std::vector<std::string>{"mirror"});
-    // A count is decimal, leading zeros and all.
+    // A count is decimal, leading zeros and all; an option given twice takes the last.
     auto lines = ParseArgs({"log", "--lines=010"});
     ASSERT_TRUE(lines.request) << lines.error;
     EXPECT_EQ(lines.request->lines, 10u);
+    auto twice = ParseArgs({"log", "--lines", "2", "--lines", "3"});
+    ASSERT_TRUE(twice.request) << twice.error;
+    EXPECT_EQ(twice.request->lines, 3u);
 }
 
 TEST(CliArgs, UsageErrorsSayWhatWasWrong) {
