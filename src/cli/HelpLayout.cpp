@@ -48,11 +48,10 @@ std::string Synopsis(const CLI::App& app) {
             continue;
         std::string group = OptionWithValue(*option);
         shown.push_back(option);
-        for (const CLI::Option* other : Options(app))
-            if (other != option && option->get_excludes().count(const_cast<CLI::Option*>(other))) {
-                group += "|" + OptionWithValue(*other);
-                shown.push_back(other);
-            }
+        for (const CLI::Option* other : option->get_excludes()) {
+            group += "|" + OptionWithValue(*other);
+            shown.push_back(other);
+        }
         out += " [" + group + "]";
     }
     return out;
