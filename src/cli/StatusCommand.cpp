@@ -1,8 +1,6 @@
 #include "cli/StatusCommand.h"
 
-#include "app/AdditionsOnlyRecord.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
+#include "app/RunJournal.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
 #include "cli/JsonText.h"
@@ -12,6 +10,10 @@
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "forgets/ForgetsEngine.h"
+#include "records/AdditionsOnlyRecord.h"
+#include "records/RecordFile.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/InstanceLock.h"
 #include "settings/SettingsStore.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -76,6 +79,7 @@ std::string CapacityLine(Platform& platform, const ForgetsSettings& f) {
 // holds.
 struct RunsView {
     RunRecords records;
+    ErrorCode recordsError = 0;            // the run records could not be read
     std::optional<InstanceKind> scheduler; // the tray or the daemon, when one runs now
     std::vector<Hold> holds;
     std::int64_t nowS = 0;
@@ -83,7 +87,11 @@ struct RunsView {
 
 RunsView LoadRunsView(CliContext& c) {
     RunsView view;
-    view.records = LoadRunRecords(c.platform, RunRecordFile(LogFolderOf(c)));
+    auto records = LoadRunRecords(c.platform, RunRecordFile(LogFolderOf(c)));
+    if (records)
+        view.records = std::move(*records);
+    else if (!IsNotFound(records.error()))
+        view.recordsError = records.error();
     if (IsAnotherInstanceRunning(c.platform)) {
         const auto kind = ReadInstanceHolder(c.platform).kind;
         if (kind == InstanceKind::Tray || kind == InstanceKind::Daemon)
@@ -126,6 +134,9 @@ std::string CountsText(const LastRun& run) {
 }
 
 std::string LastRunLine(CliContext& c, const RunsView& v, ReportFeature feature) {
+    if (v.recordsError != 0)
+        return std::string("last run: not known, the run records cannot be read (") +
+               RecordErrorText(v.recordsError) + ")";
     const LastRun* run = v.records.LastOf(feature);
     if (!run)
         return "last run: none recorded";
@@ -253,40 +264,16 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
     }
 }
 
-Path LogFolder(CliContext& c) {
-    return ReportLogFolder(c.stateHome, c.platform.GetSpecialFolder(SpecialFolder::Home));
-}
-
-// Every line of the log, oldest first: the rotated files hold the older lines, orvanta.log.1
-// the newest of them.
-std::vector<std::string> AllLogLines(CliContext& context) {
-    std::vector<std::string> lines;
-    const Path folder = LogFolder(context);
-    if (folder.empty())
-        return lines;
-    const std::string name(kReportLogName);
-    std::vector<Path> files;
-    for (int n = 1;; ++n) {
-        Path rotated = folder / (name + "." + std::to_string(n));
-        if (!context.platform.Status(rotated))
-            break;
-        files.insert(files.begin(), std::move(rotated));
-    }
-    files.push_back(folder / name);
-    for (const Path& file : files) {
-        const auto text = context.platform.ReadWholeFile(file);
-        if (!text)
-            continue;
-        std::size_t start = 0;
-        while (start < text->size()) {
-            std::size_t end = text->find('\n', start);
-            if (end == std::string::npos)
-                end = text->size();
-            lines.push_back(text->substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    return lines;
+// Every line of the log, oldest first; what cannot be read is said on stderr.
+std::vector<std::string> AllLogLines(CliContext& c) {
+    const ReportLog log(c.platform, LogFolderOf(c));
+    auto lines = log.ReadLines();
+    if (lines)
+        return std::move(*lines);
+    if (!IsNotFound(lines.error()))
+        c.err << "orvanta-cli: the log in " << log.folder().string()
+              << " cannot be read: " << std::strerror(lines.error()) << "\n";
+    return {};
 }
 
 // The last `count` lines of the report log.
@@ -303,7 +290,7 @@ void ShowRecentReports(CliContext& c) {
     const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
     if (lines.empty())
         return;
-    c.out << "\nRecent reports (" << (LogFolder(c) / std::string(kReportLogName)).string()
+    c.out << "\nRecent reports (" << ReportLog(c.platform, LogFolderOf(c)).file().string()
           << "):\n";
     for (const std::string& line : lines)
         c.out << "  " << line << "\n";
@@ -312,7 +299,14 @@ void ShowRecentReports(CliContext& c) {
 // Sources and pairs whose last run copied only new entries: nothing was replaced, removed or
 // carried over there, and it goes on that way until the shadow or history folder is usable.
 void ShowAdditionsOnly(CliContext& c) {
-    const std::vector<AdditionsOnlyEntry> entries = LoadAdditionsOnly(c.platform);
+    const auto read = LoadAdditionsOnly(c.platform);
+    if (!read) {
+        if (!IsNotFound(read.error()))
+            c.out << "\nRunning additions only: the record cannot be read ("
+                  << RecordErrorText(read.error()) << ")\n";
+        return;
+    }
+    const std::vector<AdditionsOnlyEntry>& entries = *read;
     if (entries.empty())
         return;
     c.out << "\nRunning additions only (nothing replaced, removed or carried over):\n";

@@ -2,8 +2,9 @@
 // line to the running one. SIGTERM, SIGINT and SIGHUP (the end of the session) end it as Exit
 // does, with every job stopped.
 
-#include "app/ReportLog.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "records/RecordFiles.h"
+#include "records/ReportLog.h"
 #include "ui/SettingsCommands.h"
 #include "ui/common/MessagePresenter.h"
 #include "ui/common/UiFont.h"
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     orv::ReportLog log(platform,
-                       orv::ReportLogFolder(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
-                                            platform.GetSpecialFolder(orv::SpecialFolder::Home)));
+                       orv::StateFolderOf(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
+                                          platform.GetSpecialFolder(orv::SpecialFolder::Home)));
     orv::ui::Notifier notifier(bus);
     orv::ui::COrvantaDlg tray(platform, messages);
     tray.SetReportLog(&log);

@@ -67,7 +67,7 @@ protected:
         if (!fs::exists(data))
             return false;
         for (const auto& entry : fs::directory_iterator(data))
-            if (fs::exists(entry.path() / "runs.txt"))
+            if (fs::exists(entry.path() / "unfinished-runs.txt"))
                 return true;
         return false;
     }

@@ -2,10 +2,10 @@
 // run and the daemon write, and status with the last and next runs (its JSON parsed).
 
 #include "CliProcess.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
@@ -184,7 +184,7 @@ TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {
             "0 held, 0 skipped, 0 failed",
             "daemon: stopped"}));
     EXPECT_EQ(fake.ReadContent(kHome / "mirror/移身/src/a.txt"), "alpha");
-    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
+    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->by, "daemon");
@@ -242,7 +242,7 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     EXPECT_EQ(lines[3], "Twin folders: run started (orvanta-cli run)");
     EXPECT_NE(lines[4].find("same"), std::string::npos) << lines[4];
     EXPECT_EQ(lines.back().find("Twin folders: run ended with skipped work"), 0u) << lines.back();
-    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
+    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     ASSERT_NE(records.LastOf(ReportFeature::Twin), nullptr);
     EXPECT_EQ(records.LastOf(ReportFeature::Twin)->result, RunResult::Skipped);
     EXPECT_EQ(records.LastOf(ReportFeature::Mirror)->by, "run");
@@ -250,7 +250,7 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     // A declined run is no run: the record stays.
     Set("mirror.enabled", "off");
     EXPECT_EQ(Cli({"run", "mirror"}), kExitDeclined);
-    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)), records);
+    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).value(), records);
 }
 
 TEST_F(CliFaceTest, LogPrintsEverythingOrItsLastLinesAcrossRotation) {

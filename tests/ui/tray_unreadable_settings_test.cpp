@@ -2,8 +2,8 @@
 // box instead of starting with the defaults in silence, runs no first-run dialogs, keeps every
 // feature off, and leaves the file where it is until a dialog saves.
 
-#include "app/ReportLog.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/ReportLog.h"
 #include "settings/SettingsStore.h"
 #include "ui/tray/OrvantaDlg.h"
 

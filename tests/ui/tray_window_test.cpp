@@ -1,8 +1,9 @@
 // The tray owner on the offscreen platform: its menu, double-click, animation, messages, About
 // box and exit, over a fake platform (or a fixture home folder where real files matter).
 
-#include "app/ReportLog.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/RecordFiles.h"
+#include "records/ReportLog.h"
 #include "settings/SettingsStore.h"
 #include "ui/common/UiFont.h"
 #include "ui/tray/AboutDlg.h"
@@ -504,8 +505,8 @@ TEST(ReportLogTest, RotatesBeforeALineWouldPassTheLimitAndKeepsTheNewestFiles) {
     EXPECT_FALSE(fake.Exists(log.RotatedFile(3)));
     const std::string older = *fake.ReadWholeFile(log.RotatedFile(1));
     EXPECT_NE(older.find("report number 9 "), std::string::npos) << older;
-    EXPECT_EQ(ReportLogFolder("relative", "/home/ann"), Path("/home/ann/.local/state/Orvanta"));
-    EXPECT_EQ(ReportLogFolder("/st", "/home/ann"), Path("/st/Orvanta"));
+    EXPECT_EQ(StateFolderOf("relative", "/home/ann"), Path("/home/ann/.local/state/Orvanta"));
+    EXPECT_EQ(StateFolderOf("/st", "/home/ann"), Path("/st/Orvanta"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "desktop/SettingsRemoval.h"
 #include "desktop/StoredDataRemoval.h"
+#include "records/RecordCodec.h"
 #include "res/Report.h"
 #include "res/Strings.h"
 #include "ui/run/HoldChoices.h"
@@ -400,10 +401,8 @@ void COrvantaDlg::PostAppMessage(AppMessage message) {
 }
 
 void COrvantaDlg::Report(const orv::Report& report) {
-    // The log is read by orvanta-cli too, so it keeps the command line's English; the desktop
-    // notification speaks the tray's Japanese.
-    if (log_)
-        log_->Append(RenderReportEnglish(report));
+    // The recorders logged it in English for orvanta-cli; the desktop notification speaks the
+    // tray's Japanese.
     emit reported(report);
     if (!notifier_)
         return;
@@ -432,7 +431,7 @@ void COrvantaDlg::Report(const orv::Report& report) {
 
 void COrvantaDlg::SetReportLog(ReportLog* log) {
     log_ = log;
-    core_->journal().SetOutputs(log, log ? RunRecordFile(log->folder()) : Path());
+    core_->SetReportLog(log);
 }
 
 void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
@@ -468,7 +467,7 @@ void COrvantaDlg::OnRunEnded(const LastRun& run) {
     notifiedThisRun_[f] = 0;
     if (!notifier_)
         return;
-    const QString key = QStringLiteral("run-failures:") + Utf8(FeatureKeyword(run.feature));
+    const QString key = QStringLiteral("run-failures:") + Utf8(FeatureWord(run.feature));
     if (run.result != RunResult::Failures) {
         notifier_->Clear(key);
         return;

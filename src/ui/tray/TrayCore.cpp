@@ -22,9 +22,9 @@ std::uint32_t FitDoubleClickAction(std::uint32_t action, FeatureFlags on) {
 }
 
 TrayCore::TrayCore(Platform& platform, AppEvents& events)
-    : platform_(platform), journal_(platform, events, nullptr, {}, "tray"),
-      events_(platform, journal_), state_(platform, events_), store_(platform) {
-    state_.acts = &journal_.acts();
+    : platform_(platform), recorders_(platform, events, Runner::Tray, nullptr),
+      state_(platform, recorders_.events()), store_(platform) {
+    state_.acts = &recorders_.journal().acts();
 }
 
 TrayCore::~TrayCore() = default;
@@ -40,7 +40,7 @@ bool TrayCore::LoadAtStart() {
 
 void TrayCore::Arm(bool mirrorNow, bool twinNow) {
     ArmScheduler(state_, mirrorNow, twinNow);
-    journal_.Armed(state_);
+    recorders_.journal().Armed(state_);
 }
 
 void TrayCore::Stop() {
@@ -49,15 +49,15 @@ void TrayCore::Stop() {
 
 TickResult TrayCore::Tick() {
     const TickResult result = OnTimerTick(state_);
-    journal_.AfterTick(state_, result.stopped);
+    recorders_.journal().AfterTick(state_, result.stopped);
     if (result.stopped)
-        journal_.Armed(state_); // nothing is due until a command arms it again
+        recorders_.journal().Armed(state_); // nothing is due until a command arms it again
     return result;
 }
 
 void TrayCore::StopEverything() {
     StopAllJobsAtExit(state_);
-    journal_.Ended(state_);
+    recorders_.journal().Ended(state_);
 }
 
 void TrayCore::LoadFeatureSections() {

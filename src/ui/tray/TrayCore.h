@@ -4,9 +4,8 @@
 // call of the scheduler, the settings store and the desktop upkeep made by the tray goes
 // through here, so that a change in the core's shape is met in this file pair alone. Qt-free.
 
-#include "app/AdditionsOnlyRecord.h"
 #include "app/AppState.h"
-#include "app/RunRecord.h"
+#include "app/RecorderChain.h"
 #include "app/Scheduler.h"
 #include "platform/Platform.h"
 #include "settings/SettingsStore.h"
@@ -50,7 +49,9 @@ public:
     bool LoadAtStart();
     const std::optional<SettingsReadProblem>& SettingsProblem() const { return settingsProblem_; }
     // The runs' start and result lines for the log, and their records beside it.
-    RunJournal& journal() { return journal_; }
+    RunJournal& journal() { return recorders_.journal(); }
+    // The log every report and run goes to, with the run records beside it.
+    void SetReportLog(ReportLog* log) { recorders_.SetLog(log); }
     // Loads the three feature sections (after the first-run sequence).
     void LoadFeatureSections();
     // Shortcut upkeep at start: the Forgets links by the stored choices (both off while the
@@ -90,8 +91,7 @@ public:
 
 private:
     Platform& platform_;
-    RunJournal journal_;           // before events_, which passes everything on to it
-    AdditionsOnlyRecorder events_; // before state_, which reports through it
+    RecorderChain recorders_; // before state_, which reports through it
     AppState state_;
     SettingsStore store_;
     std::optional<SettingsReadProblem> settingsProblem_;

@@ -1,8 +1,10 @@
-// The last-run and next-run records, and the journal that keeps them for a scheduler.
+// The runs a scheduler has due, and the journal that keeps the records of its runs.
 
-#include "app/RunRecord.h"
+#include "app/RunJournal.h"
+#include "app/ScheduledRuns.h"
 #include "app/Scheduler.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/RunRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -24,76 +26,6 @@ public:
     std::vector<orv::Report> reports;
     std::vector<ReportFeature> ended;
 };
-
-TEST(RunRecords, GoThroughTheFileAndPassOverWhatTheyDoNotKnow) {
-    RunRecords records;
-    LastRun mirror{.feature = ReportFeature::Mirror,
-                   .startedS = kNowS - 60,
-                   .endedS = kNowS,
-                   .result = RunResult::Failures,
-                   .by = "daemon"};
-    mirror.SetCount("held", 0);
-    mirror.SetCount("failed", 2);
-    mirror.SetCount("copied", 120); // a count a later version adds is kept by name
-    records.last.push_back(mirror);
-    records.last.push_back(LastRun{.feature = ReportFeature::Forgets,
-                                   .startedS = kNowS,
-                                   .endedS = kNowS,
-                                   .result = RunResult::Completed,
-                                   .by = "run",
-                                   .counts = {{"trashed", 3}}});
-    records.next.push_back(
-        NextRun{.feature = ReportFeature::Twin, .dueS = kNowS + 3600, .everyS = 0, .by = "tray"});
-    const std::string text = FormatRunRecords(records);
-    EXPECT_NE(text.find("last\tmirror\tstarted=1765860840\tended=1765860900\tresult=failures\t"
-                        "by=daemon\theld=0\tfailed=2\tcopied=120\n"),
-              std::string::npos)
-        << text;
-    RunRecords back = ParseRunRecords(text);
-    // Forgets comes first in the file.
-    EXPECT_EQ(*back.LastOf(ReportFeature::Mirror), mirror);
-    EXPECT_EQ(back.LastOf(ReportFeature::Forgets)->Count("trashed"), 3u);
-    EXPECT_EQ(*back.NextOf(ReportFeature::Twin), records.next[0]);
-
-    // Fields and lines of another version, and damaged lines, are passed over.
-    back = ParseRunRecords("last\tmirror\tended=5\tresult=completed\tby=run\tnote=a b\n"
-                           "last\ttwins\tended=x\tresult=completed\n"
-                           "last\tforgets\tresult=exploded\n"
-                           "later\tmirror\tdue=1\n"
-                           "next\tforgets\tdue=7\tevery=10\tby=daemon\n");
-    ASSERT_EQ(back.last.size(), 1u);
-    EXPECT_EQ(back.last[0].endedS, 5);
-    EXPECT_TRUE(back.last[0].counts.empty());
-    ASSERT_EQ(back.next.size(), 1u);
-    EXPECT_EQ(back.next[0].everyS, 10);
-}
-
-TEST(RunRecords, SavingOneFeatureKeepsTheOthers) {
-    FakePlatform fake;
-    const Path file = RunRecordFile(kState);
-    ASSERT_EQ(SaveLastRun(fake, file, LastRun{.feature = ReportFeature::Mirror, .endedS = 1}), 0);
-    ASSERT_EQ(SaveLastRun(fake, file, LastRun{.feature = ReportFeature::Twin, .endedS = 2}), 0);
-    ASSERT_EQ(SaveSchedule(fake, file, {NextRun{.feature = ReportFeature::Mirror, .dueS = 9}}), 0);
-    ASSERT_EQ(SaveLastRun(fake, file, LastRun{.feature = ReportFeature::Mirror, .endedS = 3}), 0);
-    const RunRecords records = LoadRunRecords(fake, file);
-    EXPECT_EQ(records.LastOf(ReportFeature::Mirror)->endedS, 3);
-    EXPECT_EQ(records.LastOf(ReportFeature::Twin)->endedS, 2);
-    EXPECT_EQ(records.NextOf(ReportFeature::Mirror)->dueS, 9);
-    ASSERT_EQ(SaveSchedule(fake, file, {}), 0);
-    EXPECT_TRUE(LoadRunRecords(fake, file).next.empty());
-}
-
-TEST(RunRecords, ANextCheckSteppedOnFromAnOldRecordIsNotInThePast) {
-    const NextRun forgets{
-        .feature = ReportFeature::Forgets, .dueS = 1000, .everyS = 600, .by = "daemon"};
-    EXPECT_EQ(NextDueFrom(forgets, 900), 1000);
-    EXPECT_EQ(NextDueFrom(forgets, 1000), 1000);
-    EXPECT_EQ(NextDueFrom(forgets, 1001), 1600);
-    EXPECT_EQ(NextDueFrom(forgets, 4000), 4000);
-    EXPECT_EQ(NextDueFrom(forgets, 4001), 4600);
-    const NextRun mirror{.feature = ReportFeature::Mirror, .dueS = 1000, .everyS = 0};
-    EXPECT_EQ(NextDueFrom(mirror, 5000), 1000); // overdue: its run works now
-}
 
 class ScheduledRunsTest : public ::testing::Test {
 protected:
@@ -162,14 +94,14 @@ protected:
     FakePlatform fake;
     RecordingEvents inner;
     ReportLog log{fake, kState};
-    RunJournal journal{fake, inner, &log, RunRecordFile(kState), "daemon"};
+    RunJournal journal{fake, inner, &log, RunRecordFile(kState), Runner::Daemon};
     AppState state{fake, journal};
     std::vector<LastRun> ended;
 };
 
 TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     journal.Armed(state);
-    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).NextOf(ReportFeature::Mirror)->dueS,
+    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState))->NextOf(ReportFeature::Mirror)->dueS,
               kNowS + 300);
 
     Tick(kBusyMirror);
@@ -194,7 +126,7 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
                               "2025-12-16 04:56:00 Mirror folder: run ended with failures "
                               "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 1 held, 0 "
                               "skipped, 1 failed"}));
-    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
+    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->startedS, kNowS);
@@ -211,7 +143,7 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     // The next run starts afresh: its result is its own.
     Tick(kBusyMirror, 10);
     Tick(0, 10);
-    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).LastOf(ReportFeature::Mirror)->result,
+    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState))->LastOf(ReportFeature::Mirror)->result,
               RunResult::Completed);
     EXPECT_EQ(LogLines().back(), "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
                                  "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 skipped, 0 "
@@ -229,7 +161,7 @@ TEST_F(RunJournalTest, ARunStoppedOrEndedWithTheSchedulerSaysSo) {
     journal.Ended(state);
     ASSERT_EQ(ended.size(), 3u);
     EXPECT_EQ(ended[2].result, RunResult::Interrupted);
-    EXPECT_TRUE(LoadRunRecords(fake, RunRecordFile(kState)).next.empty());
+    EXPECT_TRUE(LoadRunRecords(fake, RunRecordFile(kState))->next.empty());
 }
 
 TEST_F(RunJournalTest, AForgetsDeletionThatFailedAtOnceIsARoundOfItsOwn) {

@@ -1,25 +1,21 @@
-#include "app/ReportLog.h"
+#include "records/ReportLog.h"
 
 #include "filesvc/PathUtil.h"
+#include "records/RecordCodec.h"
+#include "records/RecordFiles.h"
 
 namespace orv {
-
-Path ReportLogFolder(std::string_view stateHomeVariable, const Path& home) {
-    Path state(std::string{stateHomeVariable});
-    if (!state.is_absolute()) {
-        if (home.empty() || !home.is_absolute())
-            return {};
-        state = home / ".local" / "state";
-    }
-    return state / std::string(kApplicationName);
-}
 
 ReportLog::ReportLog(Platform& platform, Path folder, std::uint64_t maxBytes, int keptFiles)
     : platform_(platform), folder_(std::move(folder)), maxBytes_(maxBytes),
       keptFiles_(keptFiles < 1 ? 1 : keptFiles) {}
 
+Path ReportLog::file() const {
+    return folder_ / std::string(kReportLogFile);
+}
+
 Path ReportLog::RotatedFile(int n) const {
-    return folder_ / (std::string(kReportLogName) + "." + std::to_string(n));
+    return folder_ / FileOfFamily(kReportLogRotations, std::to_string(n));
 }
 
 void ReportLog::Rotate() {
@@ -55,6 +51,33 @@ ErrorCode ReportLog::Append(std::string_view text) {
     if (ErrorCode e = (*out)->Write(line.data(), line.size()); e != 0)
         return e;
     return (*out)->Close();
+}
+
+Result<std::vector<std::string>> ReportLog::ReadLines() const {
+    using R = Result<std::vector<std::string>>;
+    std::vector<std::string> lines;
+    if (folder_.empty() || !folder_.is_absolute())
+        return R::Error(ENOENT);
+    // A log written with more files kept than this one keeps is read whole all the same.
+    std::vector<Path> files;
+    for (int n = 1;; ++n) {
+        Path rotated = RotatedFile(n);
+        if (!platform_.Status(rotated))
+            break;
+        files.insert(files.begin(), std::move(rotated));
+    }
+    files.push_back(file());
+    for (const Path& path : files) {
+        const auto text = platform_.ReadWholeFile(path);
+        if (!text) {
+            if (IsNotFound(text.error()))
+                continue; // rotated away meanwhile, or nothing logged yet
+            return R::Error(text.error());
+        }
+        for (std::string_view line : SplitLines(*text))
+            lines.emplace_back(line);
+    }
+    return lines;
 }
 
 } // namespace orv
