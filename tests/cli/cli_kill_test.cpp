@@ -200,7 +200,8 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     EXPECT_FALSE(RunsRecorded()) << "a finished run leaves no record";
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, CliKillTest, ::testing::Values("mirror", "twins"));
+INSTANTIATE_TEST_SUITE_P(Features, CliKillTest, ::testing::Values("mirror", "twins"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace orv

@@ -9,6 +9,7 @@
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
+#include "ui/tray/TrayTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -475,7 +476,7 @@ TEST_F(TrayTest, AboutBoxShowsItsTextsAndReArmsWhenClosed) {
 TEST(TrayFontTest, EveryTextOfTheTrayIsCoveredByTheChosenFont) {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         GTEST_SKIP() << "no Japanese font installed (fonts-noto-cjk or fonts-ipafont-gothic)";
-    ASSERT_TRUE(ChooseJapaneseFont());
+    ASSERT_TRUE(ChooseJapaneseFont(TrayTexts()));
     const QFontMetrics metrics(QApplication::font());
     for (const QString& text : TrayTexts()) {
         for (char32_t c : text.toUcs4()) {

@@ -9,8 +9,8 @@
 #include "records/RunRecords.h"
 #include "settings/SettingsStore.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/common/TrayCore.h"
 #include "ui/tray/MenuModel.h"
-#include "ui/tray/TrayCore.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/tray/TrayCore.h"
+#include "ui/common/TrayCore.h"
 
 #include "desktop/Shortcuts.h"
 #include "mirror/MirrorEngine.h"

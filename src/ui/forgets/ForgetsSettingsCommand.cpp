@@ -1,15 +1,10 @@
-#include "ui/SettingsCommands.h"
+#include "ui/forgets/ForgetsSettingsCommand.h"
 
 #include "desktop/HiddenMark.h"
 #include "desktop/Shortcuts.h"
-#include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
-#include "ui/desktop/OthersSetupDlg.h"
+#include "ui/common/QtText.h"
 #include "ui/forgets/ForgetsFolderDlg.h"
-#include "ui/tray/OrvantaDlg.h"
-
-#include <QMessageBox>
-#include <QMetaObject>
 
 #include <optional>
 
@@ -50,33 +45,6 @@ bool IsFolder(Platform& platform, const Path& path) {
     return status && status->IsFolder();
 }
 
-bool Ask(const SettingsCommandHooks& hooks, const QString& text, const QString& caption) {
-    if (hooks.ask)
-        return hooks.ask(text, caption);
-    return QMessageBox::question(nullptr, caption, text) == QMessageBox::Yes;
-}
-
-} // namespace
-
-bool MayMakeFolderOnRecordedVolume(Platform& platform, const SettingsCommandHooks& hooks,
-                                   const std::string& folder, const std::string& recordedVolume) {
-    // An unplugged stick leaves its empty mount folder behind: the folder made there would
-    // land on the wrong drive.
-    if (recordedVolume.empty() || platform.Status(Path(folder)))
-        return true;
-    std::string volume;
-    GetDriveTypeAndVolumeName(platform, Path(folder), volume);
-    return volume == recordedVolume ||
-           Ask(hooks,
-               QStringLiteral("「%1」はまだありません。記録されたボリューム「%2」では"
-                              "なく、ボリューム「%3」の上に作ります。よろしいですか?")
-                   .arg(QString::fromStdString(folder), QString::fromStdString(recordedVolume),
-                        QString::fromStdString(volume)),
-               TableText(136));
-}
-
-namespace {
-
 // The stored values of the Forgets section, leaving the run state alone.
 void CopyStoredValues(const ForgetsSettings& from, ForgetsSettings& to) {
     to.enabled = from.enabled;
@@ -93,20 +61,15 @@ void CopyStoredValues(const ForgetsSettings& from, ForgetsSettings& to) {
     to.volumeName = from.volumeName;
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 QString ForgetsFolderRefusal(Platform& platform, const ForgetsSettings& values) {
-    if (values.folder.empty())
-        return values.enabled ? QStringLiteral("忘却フォルダを指定してください。") : QString();
-    const auto folder = NormalizePath(values.folder);
-    if (!folder)
-        return QStringLiteral("忘却フォルダは「/」で始まるフォルダの場所で指定してください。");
+    const QString refusal =
+        OwnFolderRefusal(values.folder, values.enabled, QStringLiteral("忘却フォルダ"));
+    if (!refusal.isEmpty() || values.folder.empty())
+        return refusal;
+    const std::string f = NormalizePath(values.folder)->string();
     const Path home = platform.GetSpecialFolder(SpecialFolder::Home);
-    const std::string f = folder->string();
     const std::string h = home.empty() ? std::string() : NormalizePath(home.string())->string();
     const bool holdsHome = !h.empty() && (h == f || h.starts_with(f == "/" ? f : f + "/"));
     if (f == "/" || holdsHome)
@@ -115,13 +78,6 @@ QString ForgetsFolderRefusal(Platform& platform, const ForgetsSettings& values) 
                               "フォルダは指定できません。")
             .arg(FromUtf8(f));
     return {};
-}
-
-std::uint32_t ActionShownInDialog(std::uint32_t stored, FeatureFlags on) {
-    const bool namesOffFeature = (stored == kActionOpenForgets && !on.forgets) ||
-                                 (stored == kActionRunMirror && !on.mirror) ||
-                                 (stored == kActionRunTwins && !on.twin);
-    return namesOffFeature ? kActionNone : stored;
 }
 
 void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
@@ -142,7 +98,7 @@ void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
     dialog.SetAcceptCheck([&](ForgetsSettings& values) {
         const QString refusal = ForgetsFolderRefusal(platform, values);
         if (!refusal.isEmpty()) {
-            messages.ShowMessage(refusal, TableText(120), MessageIcon::Error);
+            messages.ShowMessage(refusal, TableText(kTextForgetsFolderError), MessageIcon::Error);
             return false;
         }
         if (values.folder.empty())
@@ -159,7 +115,8 @@ void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
                               ? true
                               : CreateDirectoryChain(platform, Path(values.folder));
         if (!made) {
-            messages.ShowMessage(TableText(118), TableText(120), MessageIcon::Error);
+            messages.ShowMessage(TableText(kTextForgetsFolderNotMade),
+                                 TableText(kTextForgetsFolderError), MessageIcon::Error);
         } else {
             CopyStoredValues(values, state.forgets);
             core.store().SaveForgetsSettings(state.forgets);
@@ -175,60 +132,6 @@ void RunForgetsSettingsCommand(TrayCore& core, MessagePresenter& messages,
     const Path after(state.forgets.folder);
     if (applied && !after.empty() && IsFolder(platform, after))
         SetHiddenMark(platform, after, !state.forgets.keepVisible);
-}
-
-void RunOtherSettingsCommand(TrayCore& core, MessagePresenter& /*messages*/,
-                             const SettingsCommandHooks& hooks, bool& deleteSettingsAtExit) {
-    AppState& state = core.state();
-    core.store().LoadGeneralSettings(state.general);
-    const FeatureFlags on = core.Features();
-    const std::uint32_t mask =
-        (on.forgets ? kMaskForgets : 0) | (on.mirror ? kMaskMirror : 0) | (on.twin ? kMaskTwin : 0);
-    GeneralSettings shown = state.general;
-    shown.doubleClick = ActionShownInDialog(shown.doubleClick, on);
-    COthersSetupDlg dialog(shown, mask, deleteSettingsAtExit);
-    const int result = hooks.runOthers ? hooks.runOthers(dialog) : dialog.exec();
-    if (result != QDialog::Accepted)
-        return;
-    if (dialog.DeleteSettingsAtExit()) {
-        deleteSettingsAtExit = true;
-        if (hooks.requestExit)
-            hooks.requestExit();
-        return;
-    }
-    const GeneralSettings values = dialog.Values();
-    state.general.startupLink = values.startupLink;
-    state.general.animation = values.animation;
-    state.general.volumeCheck = values.volumeCheck;
-    state.general.doubleClick = values.doubleClick;
-    state.general.deletionGuardPercent = values.deletionGuardPercent;
-    core.store().SaveGeneralSettings(state.general);
-    UpdateStartupShortcut(core.platform(), state.general.startupLink);
-}
-
-void InstallSettingsCommands(COrvantaDlg& tray, MessagePresenter& messages,
-                             DialogCommands& commands, SettingsCommandHooks hooks) {
-    if (!hooks.requestExit)
-        hooks.requestExit = [&tray] {
-            // Like a posted close: the program ends once the command has returned.
-            QMetaObject::invokeMethod(
-                &tray, [&tray] { tray.RunCommand(kCmdExit); }, Qt::QueuedConnection);
-        };
-    commands.forgetsSettings = [&tray, &messages, hooks] {
-        RunForgetsSettingsCommand(tray.core(), messages, hooks);
-    };
-    commands.mirrorSettings = [&tray, &messages, hooks] {
-        RunMirrorSettingsCommand(tray.core(), messages, hooks);
-    };
-    commands.twinSettings = [&tray, &messages, hooks] {
-        RunTwinSettingsCommand(tray.core(), messages, hooks);
-    };
-    commands.otherSettings = [&tray, &messages, hooks] {
-        bool deleteAtExit = false;
-        RunOtherSettingsCommand(tray.core(), messages, hooks, deleteAtExit);
-        if (deleteAtExit)
-            tray.SetDeleteSettingsAtExit(true);
-    };
 }
 
 } // namespace orv::ui
