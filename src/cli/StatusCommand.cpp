@@ -11,6 +11,7 @@
 #include "forgets/ForgetsEngine.h"
 #include "records/AdditionsOnlyRecord.h"
 #include "records/RecordFile.h"
+#include "records/RecordFiles.h"
 #include "records/ReportLog.h"
 #include "records/RunRecords.h"
 #include "settings/InstanceLock.h"
@@ -259,6 +260,15 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
             c.out << "  [the pair lists disagree here]";
         c.out << "\n";
     }
+}
+
+// The run records that a run found damaged and kept aside before starting them afresh.
+std::vector<Path> DamagedRecords(CliContext& c) {
+    std::vector<Path> found =
+        SetAsideRecordFiles(c.platform, RecordFolder::Data, DataFolderOf(c.platform));
+    for (Path& path : SetAsideRecordFiles(c.platform, RecordFolder::State, LogFolderOf(c)))
+        found.push_back(std::move(path));
+    return found;
 }
 
 // Every line of the log, oldest first; what cannot be read is said on stderr.
@@ -524,6 +534,8 @@ int ShowStatus(CliContext& context, bool json) {
                     << "\n";
     for (const Path& aside : store.SetAsideFiles())
         context.out << "Set aside as unreadable: " << aside.string() << "\n";
+    for (const Path& aside : DamagedRecords(context))
+        context.out << "Record set aside as damaged: " << aside.string() << "\n";
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)
