@@ -12,6 +12,7 @@
 #include "forgets/ForgetsEngine.h"
 #include "records/AdditionsOnlyRecord.h"
 #include "records/RecordFile.h"
+#include "records/RecordFiles.h"
 #include "records/ReportLog.h"
 #include "records/RunRecords.h"
 #include "settings/InstanceLock.h"
@@ -264,6 +265,15 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
     }
 }
 
+// The run records that a run found damaged and kept aside before starting them afresh.
+std::vector<Path> DamagedRecords(CliContext& c) {
+    std::vector<Path> found =
+        SetAsideRecordFiles(c.platform, RecordFolder::Data, DataFolderOf(c.platform));
+    for (Path& path : SetAsideRecordFiles(c.platform, RecordFolder::State, LogFolderOf(c)))
+        found.push_back(std::move(path));
+    return found;
+}
+
 // Every line of the log, oldest first; what cannot be read is said on stderr.
 std::vector<std::string> AllLogLines(CliContext& c) {
     const ReportLog log(c.platform, LogFolderOf(c));
@@ -505,6 +515,8 @@ int ShowStatus(CliContext& context, bool json) {
                     << "\n";
     for (const Path& aside : store.SetAsideFiles())
         context.out << "Set aside as unreadable: " << aside.string() << "\n";
+    for (const Path& aside : DamagedRecords(context))
+        context.out << "Record set aside as damaged: " << aside.string() << "\n";
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)

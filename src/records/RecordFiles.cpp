@@ -4,6 +4,7 @@
 #include "filesvc/PathUtil.h"
 #include "records/RecordFile.h"
 
+#include <algorithm>
 #include <array>
 
 namespace orv {
@@ -122,6 +123,29 @@ bool IsFileOfRow(const RecordFileRow& row, std::string_view fileName) {
             return MatchesPattern(row.name, fileName.substr(1, mark - 1));
     }
     return false;
+}
+
+std::vector<Path> SetAsideRecordFiles(Platform& platform, RecordFolder which, const Path& folder) {
+    std::vector<Path> found;
+    if (folder.empty())
+        return found;
+    auto reader = platform.OpenFolder(folder);
+    if (!reader)
+        return found;
+    EntryInfo entry;
+    while ((*reader)->Next(entry)) {
+        const std::size_t aside = entry.name.rfind(kDamagedMark);
+        if (aside == std::string::npos || !entry.IsFile())
+            continue;
+        for (const RecordFileRow& row : kTable)
+            if (row.folder == which && MatchesPattern(row.name, entry.name.substr(0, aside))) {
+                found.push_back(folder / entry.name);
+                break;
+            }
+    }
+    // The time stamps order as the instants do.
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 } // namespace orv

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -59,5 +60,9 @@ std::span<const RecordFileRow> RecordFileTable();
 // Whether `fileName` in the row's folder is the row's file: under its name, as a temporary while
 // it is written anew (".<name>.orvanta-..."), or set aside as damaged ("<name>.damaged-...").
 bool IsFileOfRow(const RecordFileRow& row, std::string_view fileName);
+
+// The record files of `folder` (the table's `which`) that were set aside as damaged, oldest
+// first, for the user to look at.
+std::vector<Path> SetAsideRecordFiles(Platform& platform, RecordFolder which, const Path& folder);
 
 } // namespace orv

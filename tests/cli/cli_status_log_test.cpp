@@ -253,6 +253,21 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).value(), records);
 }
 
+// Records that cannot be read are said to be so, never shown as nothing recorded.
+TEST_F(CliFaceTest, StatusTellsOfRecordsItCannotReadAndOfThoseKeptAside) {
+    const Path aside = kHome / ".local/share/Orvanta/ann/holds.txt.damaged-20251216T045500";
+    fake.AddFile(aside, "hold\tbroken\n");
+    fake.AddFile(kState / "runs.txt", "orvanta-record\truns\t1\nlast\tmirror\tyesterday\n");
+    ASSERT_EQ(Cli({"status"}), kExitOk);
+    EXPECT_NE(out.str().find("Record set aside as damaged: " + aside.string() + "\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("last run: not known, the run records cannot be read (damaged)"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("last run: none recorded"), std::string::npos) << out.str();
+}
+
 TEST_F(CliFaceTest, LogPrintsEverythingOrItsLastLinesAcrossRotation) {
     ReportLog log(fake, kState, 60, 3);
     for (int i = 1; i <= 8; ++i)
