@@ -45,14 +45,7 @@ std::optional<Entries> ParseEntries(const std::vector<RecordFields>& lines) {
 std::optional<Entries> ParseEarlierEntries(std::string_view text) {
     Entries entries;
     for (std::string_view line : SplitLines(text)) {
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab - start));
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-        }
+        const std::vector<std::string_view> fields = SplitTabs(line);
         auto e = EntryOf(fields);
         if (!e)
             return std::nullopt;

@@ -33,17 +33,14 @@ std::optional<std::vector<Line>> ParseLines(const std::vector<RecordFields>& lin
 std::optional<std::vector<Line>> ParseEarlierLines(std::string_view text) {
     std::vector<Line> out;
     for (std::string_view line : SplitLines(text)) {
-        std::vector<std::string> f;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = line.find('\t', start);
-            f.emplace_back(line.substr(start, tab - start));
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-        }
+        const std::vector<std::string_view> f = SplitTabs(line);
         if (f.size() != 5 && f.size() != 6)
             return std::nullopt;
-        out.push_back(Line{f[0], f[1], f[2], {f[3], f[4], f.size() == 6 ? f[5] : ""}});
+        out.push_back(Line{std::string(f[0]),
+                           std::string(f[1]),
+                           std::string(f[2]),
+                           {std::string(f[3]), std::string(f[4]),
+                            f.size() == 6 ? std::string(f[5]) : std::string()}});
     }
     return out;
 }

@@ -115,18 +115,26 @@ std::string EncodeLine(const RecordFields& fields) {
     return line;
 }
 
-std::optional<RecordFields> DecodeLine(std::string_view line) {
-    RecordFields fields;
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        auto field = DecodeField(line.substr(start, tab - start));
-        if (!field)
-            return std::nullopt;
-        fields.push_back(std::move(*field));
+        fields.push_back(line.substr(start, tab - start));
         if (tab == std::string_view::npos)
             return fields;
         start = tab + 1;
     }
+}
+
+std::optional<RecordFields> DecodeLine(std::string_view line) {
+    RecordFields fields;
+    for (std::string_view text : SplitTabs(line)) {
+        auto field = DecodeField(text);
+        if (!field)
+            return std::nullopt;
+        fields.push_back(std::move(*field));
+    }
+    return fields;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

@@ -28,6 +28,10 @@ std::string EncodeLine(const RecordFields& fields);
 // One line without its line feed; nothing when a field does not decode.
 std::optional<RecordFields> DecodeLine(std::string_view line);
 
+// A line cut at its tabs, the fields as they stand: how earlier versions, which stored fields
+// without escapes, are read.
+std::vector<std::string_view> SplitTabs(std::string_view line);
+
 // The lines of a text, each without its line feed; a last line without one counts as well.
 std::vector<std::string_view> SplitLines(std::string_view text);
 // Every line of a text; nothing when one of them does not decode.

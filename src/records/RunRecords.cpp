@@ -55,14 +55,7 @@ std::optional<RunRecords> ParseRecords(const std::vector<RecordFields>& lines) {
 std::optional<RunRecords> ParseEarlierRecords(std::string_view text) {
     RunRecords records;
     for (std::string_view line : SplitLines(text)) {
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = line.find('\t', start);
-            fields.push_back(line.substr(start, tab - start));
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-        }
+        const std::vector<std::string_view> fields = SplitTabs(line);
         const auto feature = fields.size() >= 2 ? FeatureOfWord(fields[1]) : std::nullopt;
         if (!feature)
             continue;
