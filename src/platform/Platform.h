@@ -156,6 +156,11 @@ public:
     // may come with its kind alone (size, times, mode, device and inode zero). Folders always
     // carry their whole status.
     virtual Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) = 0;
+    // As OpenFolderKinds, for walks that need the names and kinds alone: folders too come with
+    // their kind only. A status is read only for an entry whose listing gives no kind.
+    virtual Result<std::unique_ptr<FolderReader>> OpenFolderNames(const Path& path) {
+        return OpenFolderKinds(path);
+    }
     // Holds `folder` for work on its entries. Never fails: a folder that cannot be held open
     // (missing, reached through a final link) is worked on by path (HoldFolderByPath). A
     // folder held open stays the one it was when held, wherever it is moved or whatever is

@@ -27,6 +27,8 @@
 
 namespace orv {
 
+class SettledPlaces;
+
 // Where a worker's reports go. The walks fill in the code, the path and the error; the sink
 // the feature made for the job adds the feature and the subject (MakeWorkerReporter).
 using ReportSink = std::function<void(Report)>;
@@ -65,6 +67,9 @@ struct CopyContext {
     const std::unordered_set<std::string>* keepAway = nullptr;
     // Receives one record per entry while the job carries the list-recording bit.
     ListRecorder* list = nullptr;
+    // A two-way run walked twice: the first walk notes (and records) the places it found
+    // settled, the second passes them over. Null: every walk reads everything.
+    SettledPlaces* settled = nullptr;
     // Entries left alone that the user should hear of, and operations that failed. May be
     // empty.
     ReportSink report;

@@ -4,6 +4,7 @@
 #include "sync/CaseFolding.h"
 #include "sync/CopyEngine.h"
 #include "sync/RunLedger.h"
+#include "sync/SettledPlaces.h"
 #include "sync/SourceFeed.h"
 #include "sync/TimeGranularity.h"
 #include "sync/WalkSupport.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace orv {
@@ -64,7 +66,22 @@ struct Walk {
     bool probeDestination = false;
     // The destination's filesystem may keep no file modes: the first copies are looked at.
     bool checkModes = false;
+    Path sourceRoot; // where the walk began, which places are named below
 };
+
+std::string PlaceOf(const Walk& walk, const Path& folder) {
+    return SettledPlaces::PlaceOf(walk.sourceRoot, folder);
+}
+
+// The first pass of a two-way run, noting what it found settled.
+bool Noting(const CopyContext& context) {
+    return context.settled && context.settled->noting();
+}
+
+// The second pass, passing over what the first found settled.
+bool PassingOver(const CopyContext& context) {
+    return context.settled && !context.settled->noting();
+}
 
 // Whether the entry may go into the list file after its turn: only entries the turn handled,
 // never one it left alone because of a doubt.
@@ -72,7 +89,7 @@ enum class Turn : std::uint8_t { Handled, LeftAlone };
 
 void LoadNames(Platform& platform, TargetFolder& target) {
     target.ClearNames();
-    auto reader = platform.OpenFolder(target.path);
+    auto reader = platform.OpenFolderNames(target.path);
     if (!reader)
         return; // no name known: every lookup that succeeds counts as another spelling
     EntryInfo entry;
@@ -276,7 +293,10 @@ Result<EntryInfo> PlanView(const CopyContext& context, const Path& path, Result<
 }
 
 Result<EntryInfo> StatusIn(CopyContext& context, TargetFolder& target, const std::string& name) {
-    return PlanView(context, target.path / name, Held(context, target).Status(name));
+    Result<EntryInfo> status = Held(context, target).Status(name);
+    if (!context.acts.planning())
+        return status;
+    return PlanView(context, target.path / name, std::move(status));
 }
 
 bool PlaceNewCopy(CopyContext& context, TargetFolder& target, const Path& source, EntryKind kind,
@@ -365,10 +385,10 @@ bool TakenInAnotherCase(Walk& walk, const TargetFolder& target, const std::strin
 }
 
 // True when the name found at the destination is the source's own spelling.
-bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name, const Path& at) {
+bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name) {
     if (!target.checkNames || target.names.contains(name))
         return true;
-    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, at);
+    walk::ReportEntry(walk.context, ReportCode::EntryOtherSpelling, target.path / name);
     return false;
 }
 
@@ -386,20 +406,23 @@ bool KeptAway(const CopyContext& context, const Path& source) {
     return context.keepAway && context.keepAway->contains(source.native());
 }
 
-// `untouched` receives the destination's status when the turn found it and left it as it was.
+// `untouched` receives the destination's status when the turn found it and left it as it was;
+// `settledAs` receives it when, moreover, both sides held the same version.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
-                  std::optional<EntryInfo>* untouched = nullptr) {
+                  std::optional<EntryInfo>* untouched = nullptr,
+                  std::optional<EntryInfo>* settledAs = nullptr) {
     CopyContext& context = walk.context;
-    const Path destination = target.path / name;
     const Result<EntryInfo> status =
         MayHoldEntries(target) ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
-        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, destination, status.error());
+        walk::ReportEntry(context, ReportCode::EntryStatusUnknown, target.path / name,
+                          status.error());
         return Turn::LeftAlone;
     case Presence::Absent:
-        if (HeldBackDeletion(context, destination) || KeptAway(context, source) ||
+        if (const Path destination = target.path / name;
+            HeldBackDeletion(context, destination) || KeptAway(context, source) ||
             TakenInAnotherCase(walk, target, name, destination))
             return Turn::LeftAlone;
         if (walk.probeDestination && sourceInfo.IsFile()
@@ -410,24 +433,31 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     case Presence::Present:
         break;
     }
-    if (!SameSpelling(walk, target, name, destination))
+    if (!SameSpelling(walk, target, name))
         return Turn::LeftAlone;
     if (status->kind != sourceInfo.kind) {
-        ReportOtherKind(context, destination);
+        ReportOtherKind(context, target.path / name);
         return Turn::LeftAlone;
     }
     if (context.additionsOnly)
         return Turn::Handled;
-    const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
-    const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
     const Newer newer = CompareVersions(sourceInfo.mtimeNs, sourceInfo.size, walk.sourceGrain,
                                         status->mtimeNs, status->size, walk.destinationGrain);
+    if (newer == Newer::Neither) {
+        if (untouched)
+            *untouched = *status;
+        if (settledAs)
+            *settledAs = *status;
+        return Turn::Handled;
+    }
+    const Path destination = target.path / name;
+    const std::int64_t sourceSecond = WholeSeconds(sourceInfo.mtimeNs);
+    const std::int64_t destinationSecond = WholeSeconds(status->mtimeNs);
     // Two versions of which one is dated far ahead of the clock (a camera with a wrong clock):
     // its date proves nothing, so neither replaces the other. Left out of the list, so that a
     // deletion of either is not carried over but copied back.
-    if (twoWay && newer != Newer::Neither &&
-        std::max(sourceSecond, destinationSecond) >
-            WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
+    if (twoWay && std::max(sourceSecond, destinationSecond) >
+                      WholeSeconds(context.platform.NowNs()) + kAheadOfTheClock) {
         if (untouched) // reported once a run, from the pass that records the list
             walk::ReportEntry(context, ReportCode::EntryDatedAhead, destination);
         return Turn::LeftAlone;
@@ -454,12 +484,14 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     return Turn::Handled;
 }
 
-void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
+bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
                const Path& history);
 
+// `settledAs` receives the destination folder's status when the first pass of a two-way run
+// found the whole folder settled.
 Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
                     std::uint64_t sourceDevice, TargetFolder& target, const std::string& name,
-                    const Path& history) {
+                    const Path& history, std::optional<EntryInfo>* settledAs = nullptr) {
     CopyContext& context = walk.context;
     // A mount point stays out of the walk, and so does every folder the run writes into.
     if (!StepsInto(context.fences, sourceInfo, sourceDevice))
@@ -469,10 +501,12 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     child.path = target.path / name;
     child.parent = &target;
     child.checkNames = target.checkNames; // a folder made here folds as its parent does
+    std::optional<EntryInfo> found;
     if (MayHoldEntries(target)) {
         const Result<EntryInfo> status = StatusIn(context, target, name);
         if (status) {
-            if (!SameSpelling(walk, target, name, child.path))
+            found = *status;
+            if (!SameSpelling(walk, target, name))
                 return Turn::LeftAlone;
             if (status->IsFolder() && !StepsInto(context.fences, *status, target.device))
                 return Turn::LeftAlone;
@@ -484,9 +518,12 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
                           TakenInAnotherCase(walk, target, name, child.path)))
         return Turn::LeftAlone;
 
-    CopyLevel(walk, source, sourceInfo.device, child, history);
+    const bool existed = child.exists;
+    const bool settled = CopyLevel(walk, source, sourceInfo.device, child, history);
     if (context.cancelled)
         return Turn::LeftAlone;
+    if (settledAs && existed && settled && found)
+        *settledAs = *found;
     if (!child.exists && KeptAway(context, source))
         return Turn::LeftAlone;
     // The folder follows its contents; a source folder with nothing in it is made here.
@@ -509,16 +546,19 @@ struct Retry {
     Path history;
 };
 
-// One file or link turn, and its list record when the job records one.
+// One file or link turn, and its list record when the job records one. `settledAs` as for
+// CopyFileTurn.
 void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry,
-                       TargetFolder& target, const Path& entryHistory, std::uint32_t flags) {
+                       TargetFolder& target, const Path& entryHistory, std::uint32_t flags,
+                       std::optional<EntryInfo>* settledAs = nullptr) {
     CopyContext& context = walk.context;
     const bool recording = (flags & kJobListRecording) != 0 && context.list;
     if ((flags & kJobWatched) != 0)
         SetJobCurrentItem(context.job, entry.name);
     std::optional<EntryInfo> untouched;
-    const Turn turn = CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
-                                   (flags & kJobOneWay) == 0, recording ? &untouched : nullptr);
+    const Turn turn =
+        CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
+                     (flags & kJobOneWay) == 0, recording ? &untouched : nullptr, settledAs);
     // An entry that changed on its last try is left out of the list: it is not as recorded.
     if (turn != Turn::Handled || !recording || context.changedWhileCopied)
         return;
@@ -529,27 +569,115 @@ void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry
         context.list->Append(target.path / entry.name, entryPath);
 }
 
-void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
+// What the first pass of a two-way run learns of one level (SettledPlaces.h).
+struct LevelNotes {
+    // The level can be settled at all: its destination stood there when the level began and
+    // its names could be listed.
+    bool open = false;
+    // The destination's names and kinds as the level began; each name the source lists is
+    // taken out, so that what is left is the destination's own.
+    std::unordered_map<std::string, EntryKind> destinationOnly;
+    // The settled entries, in walk order: recorded by this pass when all the level's files
+    // are settled.
+    struct Settled {
+        EntryInfo source;
+        EntryInfo destination;
+    };
+    std::vector<Settled> entries;
+    std::vector<std::string> wholeFolders; // the names of the settled folders among them
+    bool filesSettled = true;
+    bool foldersSettled = true;
+};
+
+// Lists the destination's names for the level's notes; a level whose destination is not there
+// as it was, or cannot be listed whole, is noted as unsettled.
+void BeginNotes(Walk& walk, TargetFolder& target, LevelNotes& notes) {
+    if (!target.exists || target.made || target.planned)
+        return;
+    auto reader = walk.context.platform.OpenFolderNames(target.path);
+    if (!reader)
+        return;
+    EntryInfo entry;
+    while ((*reader)->Next(entry)) {
+        if ((*reader)->statusError() != 0)
+            return; // a name of unknown kind
+        notes.destinationOnly.emplace(std::move(entry.name), entry.kind);
+    }
+    notes.open = (*reader)->error() == 0;
+}
+
+// Ends the level's notes: records the settled entries where all its files are, and keeps what
+// the second pass will ask about. True when the whole level is settled.
+bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelNotes& notes) {
+    CopyContext& context = walk.context;
+    if (!notes.open || context.cancelled)
+        return false;
+    for (const auto& [name, kind] : notes.destinationOnly) {
+        // What the second pass passes over anyway: sockets, FIFOs, devices and temporaries.
+        if (kind == EntryKind::Other ||
+            (kind != EntryKind::Folder && IsRunTemporary(name, context.runIds)))
+            continue;
+        (kind == EntryKind::Folder ? notes.foldersSettled : notes.filesSettled) = false;
+    }
+    SettledPlaces& settled = *context.settled;
+    if (notes.filesSettled && settled.list())
+        for (const LevelNotes::Settled& e : notes.entries)
+            settled.list()->AppendKnown(source / e.source.name, target.path / e.source.name,
+                                        e.source, &e.destination);
+    if (notes.filesSettled && notes.foldersSettled)
+        return true;
+    const std::string place = PlaceOf(walk, source);
+    for (const std::string& name : notes.wholeFolders)
+        settled.NoteWholeFolder(place + "/" + name);
+    if (notes.filesSettled)
+        settled.NoteFiles(place);
+    return false;
+}
+
+// Returns true when the first pass of a two-way run found the whole level settled.
+bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
                const Path& history) {
     CopyContext& context = walk.context;
     auto reader = walk.feed ? walk.feed->Open(source) : context.platform.OpenFolder(source);
     if (!reader)
-        return;
+        return false;
+    const bool noting = Noting(context);
+    LevelNotes notes;
+    if (noting)
+        BeginNotes(walk, target, notes);
+    // The second pass: what the first found settled here is neither read nor recorded again.
+    const std::string place = PassingOver(context) ? PlaceOf(walk, source) : std::string();
+    const bool filesPassedOver = PassingOver(context) && context.settled->Files(place);
     std::vector<Retry> retries;
     EntryInfo entry;
     while ((*reader)->Next(entry)) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
-            return;
+            return false;
+        if (noting)
+            notes.destinationOnly.erase(entry.name);
         const Path entryPath = source / entry.name;
         if (ErrorCode error = (*reader)->statusError(); error != 0) {
             if (!IsNotFound(error))
                 walk::ReportEntry(context, ReportCode::EntryStatusUnknown, entryPath, error);
+            notes.filesSettled = notes.foldersSettled = false;
             continue;
         }
         // A copy under way, or one a killed run left for the sweep; never a name alone.
-        if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds))
+        if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds)) {
+            notes.filesSettled = false;
             continue;
+        }
+        if (filesPassedOver && !entry.IsFolder())
+            continue;
+        if (PassingOver(context) && entry.IsFolder() &&
+            context.settled->WholeFolder(place + "/" + entry.name)) {
+            // Its contents were recorded by the first pass; the folder itself too, unless the
+            // files beside it were not settled.
+            if (!filesPassedOver && (flags & kJobListRecording) != 0 && context.list)
+                context.list->Append(target.path / entry.name, entryPath);
+            continue;
+        }
         if (context.acts.planning()) {
             // As an earlier pass of the plan would have left it.
             auto seen = PlanView(context, entryPath, Result<EntryInfo>(entry));
@@ -558,25 +686,39 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             entry = *seen;
         }
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
+        std::optional<EntryInfo> settledAs;
         if (entry.IsFile() || entry.IsSymlink()) {
             context.changedWhileCopied = false;
-            FileTurnAndRecord(walk, entryPath, entry, target, entryHistory, flags);
+            FileTurnAndRecord(walk, entryPath, entry, target, entryHistory, flags,
+                              noting ? &settledAs : nullptr);
             if (context.changedWhileCopied)
                 retries.push_back(Retry{entryPath, entry.name, entryHistory});
             context.changedWhileCopied = false;
+            if (settledAs)
+                notes.entries.push_back({entry, *settledAs});
+            else
+                notes.filesSettled = false;
             continue;
         }
-        if (!entry.IsFolder())
+        if (!entry.IsFolder()) {
+            notes.filesSettled = false;
             continue; // sockets, FIFOs and devices are not copied
-        const Turn turn =
-            CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name, entryHistory);
+        }
+        const Turn turn = CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name,
+                                         entryHistory, noting ? &settledAs : nullptr);
         if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
             context.list->Append(target.path / entry.name, entryPath);
+        if (turn == Turn::Handled && settledAs) {
+            notes.entries.push_back({entry, *settledAs});
+            notes.wholeFolders.push_back(entry.name);
+        } else {
+            notes.foldersSettled = false;
+        }
     }
     for (const Retry& retry : retries) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
-            return;
+            return false;
         // Read afresh: the turn compares the version there is now.
         const Result<EntryInfo> now = context.platform.Status(retry.path);
         if (!now || (!now->IsFile() && !now->IsSymlink()))
@@ -588,12 +730,13 @@ void CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         context.lastTry = false;
         context.changedWhileCopied = false;
     }
+    return noting && EndNotes(walk, source, target, notes);
 }
 
 // What the walk from `source` into `destination` needs to know of their filesystems.
 Walk MakeWalk(CopyContext& context, const Path& source, const Path& destination) {
     Platform& platform = context.platform;
-    Walk walk{.context = context};
+    Walk walk{.context = context, .sourceRoot = source};
     walk.caseRule = CaseRuleAt(platform, destination);
     walk.sourceGrain = GrainAt(platform, source);
     walk.destinationGrain = GrainAt(platform, destination);
@@ -633,6 +776,9 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     std::optional<Path> keep = history.empty() ? std::optional<Path>(Path()) : Given(history);
     if (!from || !to || !keep)
         return;
+    // The first pass found the whole pair settled: nothing here to read again.
+    if (PassingOver(context) && context.settled->WholeFolder(std::string()))
+        return;
     auto sourceInfo = context.platform.Status(*from);
     if (!sourceInfo || !sourceInfo->IsFolder())
         return;
@@ -643,9 +789,11 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     target.checkNames = FoldsBeforeMade(walk, *to);
     if (!AdoptTarget(walk, target, context.platform.Status(*to)))
         return;
-    SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences);
+    SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences,
+                    PassingOver(context) ? context.settled : nullptr);
     walk.feed = &feed;
-    CopyLevel(walk, *from, sourceInfo->device, target, *keep);
+    if (CopyLevel(walk, *from, sourceInfo->device, target, *keep))
+        context.settled->NoteWholeFolder(std::string());
 }
 
 void CopyFileEntry(CopyContext& context, const Path& source, const Path& destination,
@@ -675,7 +823,7 @@ void CopyFileEntry(CopyContext& context, const Path& source, const Path& destina
             return;
         auto destinationInfo = platform.Status(*to);
         if (destinationInfo && (destinationInfo->IsFile() || destinationInfo->IsSymlink()) &&
-            SameSpelling(walk, target, name, *to) &&
+            SameSpelling(walk, target, name) &&
             (context.acts.planning() || CreateDirectoryChain(platform, from->parent_path())))
             walk::PlaceCopy(context, *to, destinationInfo->kind, *from);
         return;

@@ -81,8 +81,8 @@ private:
 };
 
 SourceFeed::SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
-                       std::vector<FolderId> fences)
-    : platform_(platform), fences_(std::move(fences)) {
+                       std::vector<FolderId> fences, const SettledPlaces* passOver)
+    : platform_(platform), root_(root), fences_(std::move(fences)), passOver_(passOver) {
     try {
         thread_ = std::thread([this, root, device] {
             ReadFolder(root, device);
@@ -110,8 +110,10 @@ Result<std::unique_ptr<FolderReader>> SourceFeed::Open(const Path& folder) {
     using R = Result<std::unique_ptr<FolderReader>>;
     Event* event = abandoned_ ? nullptr : Front();
     if (event == nullptr || event->kind != Event::Kind::Enter ||
-        event->folder.native() != folder.native())
-        return platform_.OpenFolder(folder);
+        event->folder.native() != folder.native()) {
+        std::string place;
+        return OpenListing(folder, place);
+    }
     const ErrorCode failed = event->error;
     Pop();
     if (failed != 0) {
@@ -122,8 +124,19 @@ Result<std::unique_ptr<FolderReader>> SourceFeed::Open(const Path& folder) {
     return R(std::make_unique<FeedReader>(*this));
 }
 
+Result<std::unique_ptr<FolderReader>> SourceFeed::OpenListing(const Path& folder,
+                                                              std::string& place) {
+    if (!passOver_)
+        return platform_.OpenFolder(folder);
+    place = SettledPlaces::PlaceOf(root_, folder);
+    // Settled files are passed over: the kinds tell them apart from the folders.
+    return passOver_->Files(place) ? platform_.OpenFolderKinds(folder)
+                                   : platform_.OpenFolder(folder);
+}
+
 void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
-    auto reader = platform_.OpenFolder(folder);
+    std::string place;
+    auto reader = OpenListing(folder, place);
     Event enter;
     enter.kind = Event::Kind::Enter;
     enter.folder = folder;
@@ -134,7 +147,8 @@ void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
         EntryInfo entry;
         while ((*reader)->Next(entry)) {
             const ErrorCode statusError = (*reader)->statusError();
-            const bool enters = statusError == 0 && StepsInto(fences_, entry, device);
+            const bool enters = statusError == 0 && StepsInto(fences_, entry, device) &&
+                                !(passOver_ && passOver_->WholeFolder(place + "/" + entry.name));
             const Path child = enters ? folder / entry.name : Path();
             const std::uint64_t childDevice = entry.device;
             Event item;

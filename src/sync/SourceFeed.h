@@ -11,8 +11,13 @@
 // passed over. Only reads run ahead; every write stays on the walk's thread. A status handed
 // over may be older than a direct read would be, so a walk about to write over a source entry
 // reads it again.
+//
+// In the second pass of a two-way run it passes over what the first found settled
+// (SettledPlaces.h), as the walk does: a settled folder is not entered, and where a folder's
+// files are settled only its sub-folders' statuses are read.
 
 #include "sync/CopyEngine.h"
+#include "sync/SettledPlaces.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -29,7 +34,7 @@ public:
     // Starts reading `root` (a folder on `device`). Sub-folders on another device and fenced
     // folders are not entered, as the copy walk leaves them alone.
     SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
-               std::vector<FolderId> fences);
+               std::vector<FolderId> fences, const SettledPlaces* passOver = nullptr);
     ~SourceFeed(); // stops the reading thread and waits for it
     SourceFeed(const SourceFeed&) = delete;
     SourceFeed& operator=(const SourceFeed&) = delete;
@@ -49,6 +54,9 @@ private:
         ErrorCode error = 0; // Enter: opening failed; Entry: its status; End: the listing
     };
 
+    // Either thread: the folder's listing, with the statuses the walk will use.
+    Result<std::unique_ptr<FolderReader>> OpenListing(const Path& folder, std::string& place);
+
     // Reading thread.
     void ReadFolder(const Path& folder, std::uint64_t device);
     bool Emit(Event&& event); // false once the feed is stopping
@@ -60,7 +68,9 @@ private:
     void Abandon(); // the walk left a folder unfinished: nothing more is taken from the feed
 
     Platform& platform_;
+    const Path root_;
     const std::vector<FolderId> fences_;
+    const SettledPlaces* passOver_; // only read while the feed runs
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -3,6 +3,7 @@
 #include "filesvc/PathUtil.h"
 #include "records/RecordFiles.h"
 #include "sync/RunSupport.h"
+#include "twins/ListSameness.h"
 
 #include <charconv>
 #include <cstdio>
@@ -22,11 +23,11 @@ constexpr std::string_view kHeaderTitle = "Orvanta ";
 bool IsRecordable(std::string_view field) {
     if (field.empty() || field.find_first_of(std::string_view(";\r\n\0", 4)) != field.npos)
         return false;
-    return Utf8ToUtf16Le(field).has_value();
+    return Utf16Length(field).has_value();
 }
 
 std::string TaggedRecord(std::string_view tag, const std::string& payload) {
-    const std::size_t units = Utf8ToUtf16Le(payload)->size() / 2;
+    const std::size_t units = *Utf16Length(payload);
     char number[24];
     std::snprintf(number, sizeof number, "%04zx", units);
     std::string line(tag);
@@ -93,12 +94,7 @@ public:
                 FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
             record = BuildFileRecord(elder, younger, stamp, info->size);
         }
-        if (record.empty())
-            return false;
-        // Gathered into large writes: one system call per record cost a pair of 20,000 files
-        // as much time again as walking it.
-        pendingRecords_ += EncodeLine(record);
-        if (pendingRecords_.size() >= kRecordsBuffer && !FlushRecords())
+        if (record.empty() || !PutRecord(EncodeLine(record)))
             return false;
         if (!info->IsFolder()) {
             Result<EntryInfo> younger =
@@ -109,9 +105,34 @@ public:
         return true;
     }
 
+    bool AppendRecorded(const ListRecord& record) override {
+        if (!file_ || failed_)
+            return false;
+        const std::string elder = SwapRoot(record.elderPath, roots_.elder, roots_.recordedElder);
+        const std::string younger =
+            SwapRoot(record.youngerPath, roots_.younger, roots_.recordedYounger);
+        const std::string line = record.timeStamp == kFolderMark
+                                     ? BuildFolderRecord(elder, younger)
+                                     : BuildFileRecord(elder, younger, record.timeStamp,
+                                                       static_cast<std::uint64_t>(
+                                                           std::max<std::int64_t>(record.size, 0)));
+        return !line.empty() && PutRecord(EncodeLine(line));
+    }
+
     bool Finish() override {
         if (!file_)
             return false;
+        if (same_ && same_->AtEnd()) {
+            // Nothing differs from the last list: it stays, with its change times, and the
+            // draft holds no more than its header.
+            unchanged_ = true;
+            const bool closed = file_->Close() == 0;
+            file_.reset();
+            same_.reset();
+            return closed && !failed_;
+        }
+        if (same_)
+            Differs();
         FlushRecords();
         const bool synced = file_->Sync() == 0;
         const bool closed = file_->Close() == 0;
@@ -124,6 +145,11 @@ public:
         if (committed_ || file_)
             return false;
         const Path draft = ListDraftOf(listFile_);
+        if (unchanged_) {
+            committed_ = true;
+            platform_.RemoveFile(draft);
+            return true;
+        }
         if (platform_.Rename(draft, listFile_, true) != 0)
             return false;
         committed_ = true;
@@ -142,18 +168,50 @@ public:
 
     // The change times go to a side file as the records are written, so that a pair of any
     // size costs no more memory; it takes its name beside the list when the list is whole.
-    void SetListFile(Path listFile) {
+    // While the records follow the last list (`same`), neither file is written.
+    void SetListFile(Path listFile, std::unique_ptr<ListSameness> same) {
         listFile_ = std::move(listFile);
         timesTemporary_ = Path(ChangeTimesFileOf(listFile_).native() + ".new");
+        same_ = std::move(same);
+        if (!same_)
+            OpenChangeTimes();
+    }
+
+private:
+    static constexpr std::size_t kRecordsBuffer = 64 * 1024;
+    static constexpr std::size_t kTimesBuffer = 64 * 1024;
+
+    void OpenChangeTimes() {
         if (auto times = platform_.OpenOutput(timesTemporary_, OutputMode::Truncate, false))
             times_ = std::move(*times);
         else
             timesFailed_ = true;
     }
 
-private:
-    static constexpr std::size_t kRecordsBuffer = 64 * 1024;
-    static constexpr std::size_t kTimesBuffer = 64 * 1024;
+    // The new list stops following the last one: what it followed so far is copied into the
+    // draft and the change times, which are written as any list's from here on.
+    void Differs() {
+        const std::unique_ptr<ListSameness> same = std::move(same_);
+        if (same->CopyTakenRecords(*file_) != 0)
+            failed_ = true;
+        OpenChangeTimes();
+        if (times_ && same->CopyTakenTimes(*times_) != 0)
+            timesFailed_ = true;
+    }
+
+    // One encoded record line; false when it was not written.
+    bool PutRecord(const std::string& line) {
+        if (same_ && same_->TakeRecord(line))
+            return true;
+        if (same_)
+            Differs();
+        if (failed_)
+            return false;
+        // Gathered into large writes: one system call per record cost a pair of 20,000 files
+        // as much time again as walking it.
+        pendingRecords_ += line;
+        return pendingRecords_.size() < kRecordsBuffer || FlushRecords();
+    }
 
     // False, and the rest of the pass left out, when the write failed: the file may then end in
     // a partial line, and adding more would glue a record onto it.
@@ -167,9 +225,14 @@ private:
     }
 
     void KeepChangeTimes(const ChangeTimes& times) {
+        const std::string line = FormatChangeTimes({times});
+        if (same_ && same_->TakeTimes(line))
+            return;
+        if (same_)
+            Differs();
         if (timesFailed_)
             return;
-        pendingTimes_ += FormatChangeTimes({times});
+        pendingTimes_ += line;
         if (pendingTimes_.size() >= kTimesBuffer)
             FlushChangeTimes();
     }
@@ -205,6 +268,8 @@ private:
     std::unique_ptr<OutputFile> times_;
     bool timesFailed_ = false;
     std::string pendingTimes_;
+    std::unique_ptr<ListSameness> same_; // while the new list is the last one so far
+    bool unchanged_ = false;             // it came out the same as the last one
 };
 
 } // namespace
@@ -292,12 +357,13 @@ std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& lis
     auto normal = NormalizePath(listFile.native());
     if (!normal)
         return nullptr;
+    std::unique_ptr<ListSameness> same = ListSameness::Follow(platform, *normal);
     auto file = platform.OpenOutput(ListDraftOf(*normal), OutputMode::Append, true);
     if (!file)
         return nullptr;
     auto writer = std::make_unique<FileListWriter>(platform, std::move(*file), utcOffsetSeconds,
                                                    std::move(roots));
-    writer->SetListFile(*normal);
+    writer->SetListFile(*normal, std::move(same));
     return writer;
 }
 
@@ -326,6 +392,11 @@ std::uint64_t PathHash(std::string_view path) {
 } // namespace
 
 void KeptChangeTimes::AddLines(std::string_view text) {
+    AddLines(text, nullptr);
+}
+
+void KeptChangeTimes::AddLines(std::string_view text,
+                               const std::unordered_set<std::uint64_t>* wanted) {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -341,11 +412,28 @@ void KeptChangeTimes::AddLines(std::string_view text) {
         if (a.ec != std::errc() || a.ptr != line.data() + first || b.ec != std::errc() ||
             b.ptr != line.data() + second)
             continue;
-        times_.emplace(PathHash(line.substr(second + 1)), t);
+        const std::uint64_t hash = PathHash(line.substr(second + 1));
+        if (!wanted || wanted->contains(hash))
+            times_.emplace(hash, t);
     }
 }
 
 KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) {
+    return Load(platform, listFile, nullptr);
+}
+
+KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
+                                      const std::vector<std::string>& elderPaths) {
+    std::unordered_set<std::uint64_t> wanted;
+    for (const std::string& path : elderPaths)
+        wanted.insert(PathHash(path));
+    if (wanted.empty())
+        return {};
+    return Load(platform, listFile, &wanted);
+}
+
+KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
+                                      const std::unordered_set<std::uint64_t>* wanted) {
     KeptChangeTimes kept;
     auto file = platform.OpenInput(ChangeTimesFileOf(listFile), false);
     if (!file)
@@ -360,7 +448,7 @@ KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) 
         const std::size_t last = pending.rfind('\n');
         if (last == std::string::npos)
             continue;
-        kept.AddLines(std::string_view(pending).substr(0, last + 1));
+        kept.AddLines(std::string_view(pending).substr(0, last + 1), wanted);
         pending.erase(0, last + 1);
     }
     // A last line without its line end was cut short: it is passed over.

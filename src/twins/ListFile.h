@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orv {
@@ -31,6 +32,8 @@ std::string BuildFileRecord(std::string_view elderPath, std::string_view younger
 // UTF-8 <-> UTF-16LE bytes; nothing when the input is not valid.
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le);
+// The number of UTF-16 code units of UTF-8 text; nothing when it is not valid.
+std::optional<std::size_t> Utf16Length(std::string_view utf8);
 
 // A pair's roots as its list file records them (the paths the user configured) and as its walks
 // reach them (the folders those paths name through links). Records map from one to the other
@@ -80,13 +83,28 @@ public:
     };
     // Reads the side file of `listFile` piece by piece; empty when there is none.
     static KeptChangeTimes Load(Platform& platform, const Path& listFile);
+    // The same, keeping only the times of the given elder paths: a run holds those of the
+    // survivors it judges, not those of the whole pair.
+    static KeptChangeTimes Load(Platform& platform, const Path& listFile,
+                                const std::vector<std::string>& elderPaths);
     // Takes whole lines as FormatChangeTimes writes them; malformed ones are passed over.
     void AddLines(std::string_view text);
     std::optional<Times> Find(std::string_view elderPath) const;
     std::size_t size() const { return times_.size(); }
 
 private:
+    static KeptChangeTimes Load(Platform& platform, const Path& listFile,
+                                const std::unordered_set<std::uint64_t>* wanted);
+    void AddLines(std::string_view text, const std::unordered_set<std::uint64_t>* wanted);
+
     std::unordered_map<std::uint64_t, Times> times_;
+};
+
+struct ListRecord {
+    std::string elderPath;
+    std::string youngerPath;
+    std::string timeStamp; // "%Y%m%d%H%M%S", or the folder mark
+    std::int64_t size = 0;
 };
 
 class ListWriter : public ListRecorder {
@@ -96,18 +114,15 @@ public:
     // A writer destroyed before Commit removes the draft.
     static std::unique_ptr<ListWriter> Open(Platform& platform, const Path& listFile,
                                             std::int32_t utcOffsetSeconds, ListRoots roots = {});
+    // Appends a record of the last list as it was read (under the walked roots), with no
+    // change times; false when it was not written.
+    virtual bool AppendRecorded(const ListRecord& record) = 0;
     // Flushes and closes the draft; false when any write failed.
     virtual bool Finish() = 0;
-    // After Finish (and any records appended to the draft since, synced): the draft takes the
-    // list's name, then the change times theirs. False when the draft could not be renamed.
+    // After Finish: the draft takes the list's name, then the change times theirs. False when
+    // the draft could not be renamed. A list that came out record for record as the last one,
+    // change times included, is left as it is, and the draft goes.
     virtual bool Commit() = 0;
-};
-
-struct ListRecord {
-    std::string elderPath;
-    std::string youngerPath;
-    std::string timeStamp; // "%Y%m%d%H%M%S", or the folder mark
-    std::int64_t size = 0;
 };
 
 // Reads a list file record by record; whole lines of any length.

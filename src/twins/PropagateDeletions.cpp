@@ -56,11 +56,13 @@ class PresenceByListing {
 public:
     explicit PresenceByListing(Platform& platform) : platform_(platform) {}
 
-    Presence Of(const Path& path) {
-        const Listing& listing = ListingOf(path.parent_path());
-        if (listing.listed && listing.names.contains(path.filename().native()))
+    // `path` absolute and normal, as a list's records are.
+    Presence Of(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const Listing& listing = ListingOf(slash == 0 ? std::string("/") : path.substr(0, slash));
+        if (listing.listed && listing.names.contains(path.substr(slash + 1)))
             return Presence::Present;
-        return walk::PresenceOf(platform_.Status(path));
+        return walk::PresenceOf(platform_.Status(Path(path)));
     }
 
 private:
@@ -72,13 +74,13 @@ private:
     // Enough for the folders along one branch of a deep tree.
     static constexpr std::size_t kKeptListings = 64;
 
-    const Listing& ListingOf(const Path& folder) {
-        if (auto found = listings_.find(folder.native()); found != listings_.end())
+    const Listing& ListingOf(const std::string& folder) {
+        if (auto found = listings_.find(folder); found != listings_.end())
             return found->second;
         if (listings_.size() >= kKeptListings)
             listings_.clear();
-        Listing& listing = listings_[folder.native()];
-        auto reader = platform_.OpenFolderKinds(folder);
+        Listing& listing = listings_[folder];
+        auto reader = platform_.OpenFolderNames(Path(folder));
         if (!reader)
             return listing;
         EntryInfo entry;
@@ -149,10 +151,18 @@ bool IsTopLevel(const std::string& relative) {
     return relative.find('/', 1) == std::string::npos;
 }
 
+// A survivor that is as recorded by its size and last-write second, to be judged by its change
+// time once the list is read (the change times are read for such survivors only).
+struct Survivor {
+    CarryOver carryOver;
+    EntryInfo info;
+};
+
 // What the collecting pass found: the would-be carry-overs and the sizes the guard weighs them
 // against.
 struct Survey {
-    std::vector<CarryOver> files; // files and links, in list order
+    std::vector<Survivor> survivors; // files and links, in list order
+    std::vector<CarryOver> files;    // the survivors that are as recorded
     std::vector<CarryOver> folders;
     std::size_t entries = 0;         // the file and link records of the pair
     std::size_t topLevelFolders = 0; // recorded directly below the pair's folders
@@ -177,10 +187,10 @@ bool LosesItsTopLevel(const Survey& survey, const std::vector<const CarryOver*>&
 
 // The presence of a record's side. A path below a file (ENOTDIR: a folder became a file) says
 // nothing about the entry: the kind conflict is the user's to resolve, never a deletion.
-Presence SidePresence(PresenceByListing& presence, Platform& platform, const Path& path) {
+Presence SidePresence(PresenceByListing& presence, Platform& platform, const std::string& path) {
     Presence found = presence.Of(path);
     if (found == Presence::Absent) {
-        const auto status = platform.Status(path);
+        const auto status = platform.Status(Path(path));
         if (!status && status.error() == ENOTDIR)
             return Presence::Unknown;
     }
@@ -188,16 +198,15 @@ Presence SidePresence(PresenceByListing& presence, Platform& platform, const Pat
 }
 
 Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& presence,
-             const ListRecord& record, const std::string& relative, const KeptChangeTimes& kept,
-             Survey& survey) {
+             const ListRecord& record, const std::string& relative, Survey& survey) {
     Platform& platform = context.platform;
     const bool folderRecord = record.timeStamp == kFolderMark;
     if (!folderRecord)
         ++survey.entries;
     if (IsTopLevel(relative))
         ++(folderRecord ? survey.topLevelFolders : survey.topLevelFiles);
-    const Presence elder = SidePresence(presence, platform, Path(record.elderPath));
-    const Presence younger = SidePresence(presence, platform, Path(record.youngerPath));
+    const Presence elder = SidePresence(presence, platform, record.elderPath);
+    const Presence younger = SidePresence(presence, platform, record.youngerPath);
     if (elder == Presence::Unknown || younger == Presence::Unknown || elder == younger)
         return Pass::GoOn; // both there, both gone, or one side unseen: nothing to carry over
     if (!roots.StillInPlace(platform))
@@ -210,21 +219,34 @@ Pass Collect(CopyContext& context, const PairRoots& roots, PresenceByListing& pr
     if (info->IsFolder()) {
         if (folderRecord && record.size == 0)
             survey.folders.push_back(CarryOver{record, relative, elderSurvives, true});
-    } else if (info->IsFile() || info->IsSymlink()) {
-        switch (Compare(context, roots, *info, record, kept, elderSurvives)) {
+    } else if ((info->IsFile() || info->IsSymlink()) &&
+               Compare(context, roots, *info, record, KeptChangeTimes(), elderSurvives) ==
+                   Match::AsRecorded) {
+        survey.survivors.push_back(
+            Survivor{CarryOver{record, relative, elderSurvives, false}, *info});
+    }
+    return Pass::GoOn;
+}
+
+// Judges the survivors by their change times too, now that the list is read.
+void JudgeSurvivors(CopyContext& context, const PairRoots& roots, const KeptChangeTimes& kept,
+                    Survey& survey) {
+    for (const Survivor& s : survey.survivors) {
+        const CarryOver& c = s.carryOver;
+        switch (Compare(context, roots, s.info, c.record, kept, c.elderSurvives)) {
         case Match::AsRecorded:
-            survey.files.push_back(CarryOver{record, relative, elderSurvives, false});
+            survey.files.push_back(c);
             break;
         case Match::ChangedInPlace:
             // The copy run brings it back to the side that lost it.
             walk::ReportEntry(context, ReportCode::SurvivorChanged,
-                              Path(elderSurvives ? record.elderPath : record.youngerPath));
+                              Path(c.elderSurvives ? c.record.elderPath : c.record.youngerPath));
             break;
         case Match::Differs:
             break;
         }
     }
-    return Pass::GoOn;
+    survey.survivors.clear();
 }
 
 // Carries one deletion over, after looking once more: the lost side still lacks the entry,
@@ -344,7 +366,6 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     // First every would-be carry-over, without pausing; then the decision; then the deletions,
     // each looked at again just before it is carried over.
     PresenceByListing presence(platform);
-    const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile);
     Survey survey;
     ListRecord record;
     for (bool going = true; going;) {
@@ -355,8 +376,13 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
             break;
         // Only records of this pair's own folders, naming the same place on both sides.
         if (auto place = RecordPlace(record, elder, younger))
-            going = Collect(context, roots, presence, record, *place, kept, survey) == Pass::GoOn;
+            going = Collect(context, roots, presence, record, *place, survey) == Pass::GoOn;
     }
+    std::vector<std::string> survivorPaths;
+    for (const Survivor& s : survey.survivors)
+        survivorPaths.push_back(s.carryOver.record.elderPath);
+    const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile, survivorPaths);
+    JudgeSurvivors(context, roots, kept, survey);
 
     // The user's word on an earlier hold: confirmed entries go whatever the guard says, restored
     // ones stay (the copy run brings them back); the others are judged without them.

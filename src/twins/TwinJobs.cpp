@@ -4,6 +4,7 @@
 #include "sync/CopyEngine.h"
 #include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
+#include "sync/SettledPlaces.h"
 #include "sync/WalkSupport.h"
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
@@ -201,35 +202,6 @@ ErrorCode DropList(Platform& platform, const Path& listFile) {
     const ErrorCode error = DropLastList(platform, listFile);
     platform.RemoveFile(ListDraftOf(listFile));
     return error;
-}
-
-// Writes the kept old records at the end of the draft the copy run wrote, under the roots the
-// list records; false when they did not reach the disk.
-bool AppendKeptRecords(Platform& platform, const Path& listFile, const ListRoots& roots,
-                       const std::vector<ListRecord>& records) {
-    std::string bytes;
-    for (const ListRecord& record : records) {
-        const std::string elder = SwapRoot(record.elderPath, roots.elder, roots.recordedElder);
-        const std::string younger =
-            SwapRoot(record.youngerPath, roots.younger, roots.recordedYounger);
-        const std::string line = record.timeStamp == kFolderMark
-                                     ? BuildFolderRecord(elder, younger)
-                                     : BuildFileRecord(elder, younger, record.timeStamp,
-                                                       static_cast<std::uint64_t>(
-                                                           std::max<std::int64_t>(record.size, 0)));
-        if (line.empty())
-            continue;
-        auto encoded = Utf8ToUtf16Le(line + "\r\n");
-        if (encoded)
-            bytes += *encoded;
-    }
-    if (bytes.empty())
-        return true;
-    auto file = platform.OpenOutput(listFile, OutputMode::Append, true);
-    if (!file)
-        return false;
-    const bool written = (*file)->Write(bytes.data(), bytes.size()) == 0 && (*file)->Sync() == 0;
-    return (*file)->Close() == 0 && written;
 }
 
 // The name a displaced version takes beside the kept one where no history keeps it:
@@ -446,17 +418,24 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         if (!setup.additionsOnly)
             ApplyKeepChoices(context, setup.pairName, elder, younger, history, listFile);
 
-        CopyTree(context, elder, younger, history);
-
-        AddJobFlags(self, kJobListRecording);
         std::unique_ptr<ListWriter> list;
         if (!listFile.empty())
             list = ListWriter::Open(platform, listFile, setup.utcOffset, setup.listRoots);
+        // What the first pass finds settled it records itself, and the second pass reads none
+        // of it again. A run that only adds, and a plan, record nothing: they walk it all twice.
+        SettledPlaces settled(list.get());
+        if (!setup.additionsOnly && !context.acts.planning())
+            context.settled = &settled;
+        CopyTree(context, elder, younger, history);
+        settled.BeginSecondPass();
+
+        AddJobFlags(self, kJobListRecording);
         context.list = list.get();
         // After the first pass the younger folder holds the union, so this pass walks all of
         // the pair and the list describes it whole.
         CopyTree(context, younger, elder, history);
         context.list = nullptr;
+        context.settled = nullptr;
 
         // The copies reach the disk before the list that vouches for them.
         if (context.wrote && !context.acts.planning())
@@ -473,13 +452,13 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             list.reset();
             return;
         }
-        // A list that could not be opened holds the header alone: it would carry nothing over.
-        bool listFailed = !listFile.empty() && (!list || !list->Finish());
         // The deletions that could not be carried over stay in the list as they were, so that
         // the next run carries them over.
-        if (!listFailed && !listFile.empty() && context.keepAway && foldersKept)
-            listFailed = !AppendKeptRecords(platform, ListDraftOf(listFile), setup.listRoots,
-                                            setup.notes->records);
+        if (list && context.keepAway)
+            for (const ListRecord& record : setup.notes->records)
+                list->AppendRecorded(record);
+        // A list that could not be opened holds the header alone: it would carry nothing over.
+        bool listFailed = !listFile.empty() && (!list || !list->Finish());
         if (!listFailed && !listFile.empty() && foldersKept)
             listFailed = !list->Commit();
         list.reset();

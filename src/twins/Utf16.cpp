@@ -4,33 +4,28 @@ namespace orv {
 
 namespace {
 
-void PutUnit(std::string& out, std::uint32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
-}
-
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-} // namespace
-
-std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size() * 2);
+// Hands each UTF-16 code unit of `utf8` to `unit`; false when the text is not valid UTF-8.
+// ASCII, nearly all of a list, takes the short way.
+template <typename Unit> bool Decode(std::string_view utf8, Unit&& unit) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            unit(lead);
+            ++i;
+            continue;
+        }
         std::uint32_t codePoint = 0;
         std::size_t length = 0;
         // Lower and upper bound of the second byte: they shut out overlong forms, surrogates
         // and code points above U+10FFFF.
         unsigned char low = 0x80;
         unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            codePoint = lead;
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
+        if (lead >= 0xC2 && lead <= 0xDF) {
             codePoint = lead & 0x1F;
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -48,26 +43,49 @@ std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
             else if (lead == 0xF4)
                 high = 0x8F;
         } else {
-            return std::nullopt;
+            return false;
         }
         if (i + length > utf8.size())
-            return std::nullopt;
+            return false;
         for (std::size_t k = 1; k < length; ++k) {
             const auto byte = static_cast<unsigned char>(utf8[i + k]);
             if (k == 1 ? (byte < low || byte > high) : !IsContinuation(byte))
-                return std::nullopt;
+                return false;
             codePoint = (codePoint << 6) | (byte & 0x3F);
         }
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
-            PutUnit(out, 0xD800 + (codePoint >> 10));
-            PutUnit(out, 0xDC00 + (codePoint & 0x3FF));
+            unit(0xD800 + (codePoint >> 10));
+            unit(0xDC00 + (codePoint & 0x3FF));
         } else {
-            PutUnit(out, codePoint);
+            unit(codePoint);
         }
         i += length;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
+    // Never more than two bytes out for each byte in.
+    std::string out(utf8.size() * 2, '\0');
+    char* at = out.data();
+    const bool valid = Decode(utf8, [&at](std::uint32_t unit) {
+        *at++ = static_cast<char>(unit & 0xFF);
+        *at++ = static_cast<char>((unit >> 8) & 0xFF);
+    });
+    if (!valid)
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
+}
+
+std::optional<std::size_t> Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    if (!Decode(utf8, [&units](std::uint32_t) { ++units; }))
+        return std::nullopt;
+    return units;
 }
 
 std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le) {
@@ -78,10 +96,16 @@ std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le) {
                static_cast<std::uint32_t>(static_cast<unsigned char>(utf16le[index * 2 + 1])) << 8;
     };
     const std::size_t units = utf16le.size() / 2;
-    std::string out;
-    out.reserve(units);
+    // Never more than three bytes out for each unit in.
+    std::string out(units * 3, '\0');
+    char* at = out.data();
+    auto put = [&at](std::uint32_t byte) { *at++ = static_cast<char>(byte); };
     for (std::size_t i = 0; i < units; ++i) {
         std::uint32_t codePoint = unitAt(i);
+        if (codePoint < 0x80) {
+            put(codePoint);
+            continue;
+        }
         if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
             return std::nullopt;
         if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
@@ -93,22 +117,21 @@ std::optional<std::string> Utf16LeToUtf8(std::string_view utf16le) {
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (trail - 0xDC00);
             ++i;
         }
-        if (codePoint < 0x80) {
-            out += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            out += static_cast<char>(0xC0 | (codePoint >> 6));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+        if (codePoint < 0x800) {
+            put(0xC0 | (codePoint >> 6));
+            put(0x80 | (codePoint & 0x3F));
         } else if (codePoint < 0x10000) {
-            out += static_cast<char>(0xE0 | (codePoint >> 12));
-            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+            put(0xE0 | (codePoint >> 12));
+            put(0x80 | ((codePoint >> 6) & 0x3F));
+            put(0x80 | (codePoint & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (codePoint >> 18));
-            out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (codePoint & 0x3F));
+            put(0xF0 | (codePoint >> 18));
+            put(0x80 | ((codePoint >> 12) & 0x3F));
+            put(0x80 | ((codePoint >> 6) & 0x3F));
+            put(0x80 | (codePoint & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 

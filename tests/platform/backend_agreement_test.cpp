@@ -95,6 +95,21 @@ void MakeTree(Platform& platform, const Path& root) {
 // Runs the steps of one case and says what came of them, one line per observation.
 using Steps = std::function<std::vector<std::string>(Platform&, const Path& root)>;
 
+// What a stream of one folder gave, sorted: each entry's kind, and whether its status came too.
+std::vector<std::string> StreamedKinds(Result<std::unique_ptr<FolderReader>> reader) {
+    if (!reader)
+        return {ErrorName(reader.error())};
+    std::vector<std::string> seen;
+    EntryInfo entry;
+    while ((*reader)->Next(entry))
+        seen.push_back(entry.name + ": " + Describe(entry) +
+                       (entry.inode != 0 ? " with status" : "") + " " +
+                       ErrorName((*reader)->statusError()));
+    std::sort(seen.begin(), seen.end());
+    seen.push_back("end " + ErrorName((*reader)->error()));
+    return seen;
+}
+
 struct AgreementCase {
     const char* name;
     Steps steps;
@@ -223,20 +238,15 @@ const AgreementCase kCases[] = {
 
     {"KindsStreamReadsOnlyTheFoldersWhole",
      [](Platform& p, const Path& root) -> std::vector<std::string> {
-         auto reader = p.OpenFolderKinds(root / "src");
-         if (!reader)
-             return {ErrorName(reader.error())};
-         std::vector<std::string> seen;
-         EntryInfo entry;
-         while ((*reader)->Next(entry))
-             seen.push_back(entry.name + ": " + Describe(entry) +
-                            (entry.inode != 0 ? " with status" : "") + " " +
-                            ErrorName((*reader)->statusError()));
-         std::sort(seen.begin(), seen.end());
-         seen.push_back("end " + ErrorName((*reader)->error()));
-         return seen;
+         return StreamedKinds(p.OpenFolderKinds(root / "src"));
      },
      {"file.txt: file 0 ok", "link: link ok", "sub: folder with status ok", "end ok"}},
+
+    {"NamesStreamReadsNoStatus",
+     [](Platform& p, const Path& root) -> std::vector<std::string> {
+         return StreamedKinds(p.OpenFolderNames(root / "src"));
+     },
+     {"file.txt: file 0 ok", "link: link ok", "sub: folder ok", "end ok"}},
 };
 
 class BackendAgreementTest : public ::testing::TestWithParam<AgreementCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -278,6 +279,33 @@ TEST_F(FakeFileSystemTest, KindsStreamReadsTheStatusOfFoldersAndOfEntriesMadeToF
               (std::vector<std::string>{"one file 0", "two file 0", "sub " + std::to_string(ENOENT),
                                         "three " + std::to_string(EIO)}));
     EXPECT_EQ(fake.CallCount(FakeOp::OpenFolder), 1);
+}
+
+// Each status a stream reads is seen as one EntryStatus call on the entry: every entry for a
+// whole stream, folders alone for a kinds-only one, none for a names-only one.
+TEST_F(FakeFileSystemTest, StreamsAreSeenReadingTheStatusesTheyRead) {
+    fake.AddFile("/walk/file");
+    fake.AddFolder("/walk/sub");
+    fake.AddSymlink("/walk/link", "file");
+    std::vector<std::string> reads;
+    fake.SetHook([&](FakeOp op, const Path& path) {
+        if (op == FakeOp::EntryStatus)
+            reads.push_back(path.native());
+    });
+    const auto readsOf = [&](Result<std::unique_ptr<FolderReader>> reader) {
+        reads.clear();
+        EntryInfo entry;
+        std::vector<std::string> kinds;
+        while ((*reader)->Next(entry))
+            kinds.push_back(entry.name + (entry.IsFolder() ? "/" : ""));
+        EXPECT_EQ(kinds, (std::vector<std::string>{"file", "sub/", "link"}));
+        std::sort(reads.begin(), reads.end());
+        return reads;
+    };
+    EXPECT_EQ(readsOf(fake.OpenFolder("/walk")),
+              (std::vector<std::string>{"/walk/file", "/walk/link", "/walk/sub"}));
+    EXPECT_EQ(readsOf(fake.OpenFolderKinds("/walk")), std::vector<std::string>{"/walk/sub"});
+    EXPECT_EQ(readsOf(fake.OpenFolderNames("/walk")), std::vector<std::string>{});
 }
 
 TEST_F(FakeFileSystemTest, HeldFolderTakesFailuresAndHooksOnItsOwnWay) {

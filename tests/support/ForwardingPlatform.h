@@ -18,6 +18,9 @@ public:
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& p) override {
         return inner_.OpenFolderKinds(p);
     }
+    Result<std::unique_ptr<FolderReader>> OpenFolderNames(const Path& p) override {
+        return inner_.OpenFolderNames(p);
+    }
     std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override {
         return inner_.HoldFolder(folder);
     }

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -327,6 +329,76 @@ TEST_F(ListFileTest, ChangeTimesStreamToASideFileNamedOnlyWithAWholeList) {
     EXPECT_EQ(fake.ReadContent(times), text);
     EXPECT_FALSE(fake.Exists(pending));
 }
+
+// A new list follows the last one as it is written: where it comes out the same, record for
+// record and change time for change time, nothing is written and the last list stays with its
+// header; anywhere else it ends as the list written with no last one to follow.
+struct FollowCase {
+    const char* name;
+    std::function<void(FakePlatform&)> change; // what happens to the pair after the last list
+    std::vector<std::string> names;            // what the new list records, in its order
+    bool same;
+};
+
+class ListFollowTest : public ListFileTest, public ::testing::WithParamInterface<FollowCase> {
+protected:
+    // Writes a list of `names` (their elder and younger files); the list's and the change
+    // times' bytes.
+    std::pair<std::string, std::string> Write(const std::vector<std::string>& names) {
+        const Path list = WriteListHeader(fake, "Docs", "/eld", "/yng", 0);
+        auto writer = ListWriter::Open(fake, list, 0);
+        EXPECT_TRUE(writer);
+        if (!writer)
+            return {};
+        for (const std::string& name : names)
+            EXPECT_TRUE(writer->Append("/eld/" + name, "/yng/" + name)) << name;
+        EXPECT_TRUE(writer->Finish());
+        EXPECT_TRUE(writer->Commit());
+        return {fake.ReadContent(list).value_or("none"),
+                fake.ReadContent(list.native() + ".ctime").value_or("none")};
+    }
+};
+
+TEST_P(ListFollowTest, WrittenOnlyWhereItDiffers) {
+    const FollowCase& c = GetParam();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+        fake.AddFile(Path("/eld") / name, name, kWrittenAt * kSecond);
+        fake.AddFile(Path("/yng") / name, name, kWrittenAt * kSecond);
+    }
+    const auto last = Write({"a.txt", "b.txt", "c.txt"});
+    c.change(fake);
+    fake.Advance(3600 * kSecond); // a list written anew carries a later header
+
+    const auto followed = Write(c.names);
+    EXPECT_FALSE(fake.Exists(ListPath().native() + ".new"));
+    EXPECT_FALSE(fake.Exists(ListPath().native() + ".ctime.new"));
+    if (c.same) {
+        EXPECT_EQ(followed, last);
+        return;
+    }
+    fake.RemoveTree(ListPath());
+    fake.RemoveTree(ListPath().native() + ".ctime");
+    EXPECT_EQ(followed, Write(c.names));
+    EXPECT_NE(followed.first, last.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListFollowTest,
+    ::testing::Values(
+        FollowCase{"Same", [](FakePlatform&) {}, {"a.txt", "b.txt", "c.txt"}, true},
+        FollowCase{"OneLess", [](FakePlatform&) {}, {"a.txt", "b.txt"}, false},
+        FollowCase{"OneMore", [](FakePlatform&) {}, {"a.txt", "b.txt", "c.txt", "d.txt"}, false},
+        FollowCase{"OtherOrder", [](FakePlatform&) {}, {"a.txt", "c.txt", "b.txt"}, false},
+        FollowCase{"ChangedInTheMiddle",
+                   [](FakePlatform& f) { f.AddFile("/eld/b.txt", "longer", kWrittenAt * kSecond); },
+                   {"a.txt", "b.txt", "c.txt"},
+                   false},
+        // The records are the same; the last change time is not.
+        FollowCase{"OnlyAChangeTime",
+                   [](FakePlatform& f) { f.SetMode("/yng/c.txt", 0600); },
+                   {"a.txt", "b.txt", "c.txt"},
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ListReaderTest : public ListFileTest {
 protected:

@@ -7,9 +7,9 @@
 namespace orv {
 
 FakeFolderReader::FakeFolderReader(FakePlatform& platform, Path folder, FakeNodePtr node,
-                                   std::shared_ptr<FakeMount> mount, bool kindsOnly)
+                                   std::shared_ptr<FakeMount> mount, FakeListing listing)
     : platform_(platform), folder_(std::move(folder)), node_(std::move(node)),
-      mount_(std::move(mount)), kindsOnly_(kindsOnly) {
+      mount_(std::move(mount)), listing_(listing) {
     for (const FakeChild& child : FakeFileSystem::Enumerate(*node_)) {
         listed_.emplace_back(child.name, child.node->kind);
     }
@@ -17,6 +17,10 @@ FakeFolderReader::FakeFolderReader(FakePlatform& platform, Path folder, FakeNode
 
 bool FakeFolderReader::Next(EntryInfo& entry) {
     platform_.Enter(FakeOp::ReadFolder, folder_);
+    // The listing and the position are the stream's own: whether this turn reads a status is
+    // known before the platform's lock is taken, as the observation must be.
+    if (error_ == 0 && next_ < listed_.size() && ReadsStatus(listed_[next_].second))
+        platform_.Enter(FakeOp::EntryStatus, folder_ / listed_[next_].first);
     std::lock_guard lock(platform_.mutex_);
     statusError_ = 0;
     if (error_ != 0 || next_ >= listed_.size()) {
@@ -35,7 +39,7 @@ bool FakeFolderReader::Next(EntryInfo& entry) {
         statusError_ = e;
         return true;
     }
-    if (kindsOnly_ && listedKind != EntryKind::Folder) {
+    if (!ReadsStatus(listedKind)) {
         entry.kind = listedKind;
         return true;
     }
@@ -46,6 +50,18 @@ bool FakeFolderReader::Next(EntryInfo& entry) {
     }
     const FakeNode& child = *node_->children[*index].node;
     entry = FakeFileSystem::Info(child, name, child.mount ? *child.mount : *mount_);
+    return true;
+}
+
+bool FakeFolderReader::ReadsStatus(EntryKind listedKind) const {
+    switch (listing_) {
+    case FakeListing::Statuses:
+        return true;
+    case FakeListing::Kinds:
+        return listedKind == EntryKind::Folder;
+    case FakeListing::Names:
+        return false;
+    }
     return true;
 }
 

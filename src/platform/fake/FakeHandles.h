@@ -10,21 +10,24 @@ namespace orv {
 // Lists the names (and kinds) the folder held when it was opened, as a listing read ahead by
 // the kernel gives them. The status of each is read when it is returned, so an entry removed
 // meanwhile comes back with statusError ENOENT. A kinds-only stream reads the status of
-// folders alone, as the real one does where the listing tells the kind.
+// folders alone, as the real one does where the listing tells the kind; a names-only stream
+// reads none.
 class FakeFolderReader final : public FolderReader {
 public:
     FakeFolderReader(FakePlatform& platform, Path folder, FakeNodePtr node,
-                     std::shared_ptr<FakeMount> mount, bool kindsOnly);
+                     std::shared_ptr<FakeMount> mount, FakeListing listing);
     bool Next(EntryInfo& entry) override;
     ErrorCode error() const override;
     ErrorCode statusError() const override;
 
 private:
+    bool ReadsStatus(EntryKind listedKind) const;
+
     FakePlatform& platform_;
     Path folder_;
     FakeNodePtr node_;
     std::shared_ptr<FakeMount> mount_;
-    bool kindsOnly_;
+    FakeListing listing_;
     std::vector<std::pair<std::string, EntryKind>> listed_;
     std::size_t next_ = 0;
     ErrorCode error_ = 0;

@@ -148,7 +148,8 @@ Result<EntryInfo> FakePlatform::Status(const Path& path) {
     return fs_.Info(found);
 }
 
-Result<std::unique_ptr<FolderReader>> FakePlatform::OpenReader(const Path& path, bool kindsOnly) {
+Result<std::unique_ptr<FolderReader>> FakePlatform::OpenReader(const Path& path,
+                                                               FakeListing listing) {
     using R = Result<std::unique_ptr<FolderReader>>;
     Enter(FakeOp::OpenFolder, path);
     std::lock_guard lock(mutex_);
@@ -164,15 +165,19 @@ Result<std::unique_ptr<FolderReader>> FakePlatform::OpenReader(const Path& path,
         return R::Error(ENOTDIR);
     }
     return R(std::make_unique<FakeFolderReader>(*this, Normal(path), found.node, found.nodeMount(),
-                                                kindsOnly));
+                                                listing));
 }
 
 Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolder(const Path& path) {
-    return OpenReader(path, false);
+    return OpenReader(path, FakeListing::Statuses);
 }
 
 Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolderKinds(const Path& path) {
-    return OpenReader(path, true);
+    return OpenReader(path, FakeListing::Kinds);
+}
+
+Result<std::unique_ptr<FolderReader>> FakePlatform::OpenFolderNames(const Path& path) {
+    return OpenReader(path, FakeListing::Names);
 }
 
 std::unique_ptr<HeldFolder> FakePlatform::HoldFolder(const Path& folder) {

@@ -25,9 +25,10 @@ enum class FakeOp : std::uint8_t {
     OpenFolder, // also OpenFolderKinds
     HoldFolder, // a failure leaves the folder worked on by path, as when it cannot be opened
     ReadFolder, // each FolderReader::Next; a failure ends the enumeration with error()
-    // Status of one entry during enumeration (matched on the entry's path). A kinds-only
-    // stream reads no status for entries that are not folders, except those with a failure
-    // injected here: they stand for entries whose listing gave no kind.
+    // Status of one entry during enumeration (matched on the entry's path), observed for each
+    // status a stream reads. A kinds-only stream reads no status for entries that are not
+    // folders, and a names-only one none at all, except for those with a failure injected
+    // here: they stand for entries whose listing gave no kind.
     EntryStatus,
     CreateFolder,
     RemoveFolder,
@@ -56,6 +57,10 @@ enum class FakeOp : std::uint8_t {
     LowerThreadPriority, // counted and recorded (LoweredThreads); never failed, no hook
 };
 
+// How much of each entry a folder stream reads: its whole status, the kind alone for entries
+// that are not folders, or the kind alone for every entry.
+enum class FakeListing : std::uint8_t { Statuses, Kinds, Names };
+
 struct TrashedItem {
     Path originalPath;
     std::int64_t trashedAtNs = 0;
@@ -78,6 +83,7 @@ public:
     Result<EntryInfo> Status(const Path& path) override;
     Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) override;
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) override;
+    Result<std::unique_ptr<FolderReader>> OpenFolderNames(const Path& path) override;
     // Holds the folder's node, as the real backend holds a descriptor on the folder: the
     // answers follow it when it is moved, find it empty once it is removed, and stay on its
     // filesystem after an Unmount. A final link, a missing folder or a failure injected on
@@ -205,7 +211,7 @@ private:
     ErrorCode TakeFailure(FakeOp op, const Path& path, const Path& other = Path());
     FakeLookup MustFind(const Path& path, bool followFinal) const; // throws when missing
     FakeNodePtr MakeFolders(const Path& path);                     // under the lock
-    Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly);
+    Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, FakeListing listing);
     // Under the lock: a free hidden name in `folder` for a copy of `target` under way.
     std::string TemporaryName(const FakeNode& folder, const Path& target, bool foldsCase);
     ErrorCode CheckSpace(const FakeLookup& where, std::uint64_t bytes) const;

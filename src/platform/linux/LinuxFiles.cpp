@@ -3,6 +3,8 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/LinuxSys.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,12 +21,18 @@ using lx::UniqueFd;
 
 namespace {
 
+// How much of each entry a folder stream reads: its whole status, the kind alone where the
+// listing gives it (folders in full), or the kind alone for folders too.
+enum class Listing : std::uint8_t { Statuses, Kinds, Names };
+
 // Entries are read through the folder's descriptor and each status is taken relative to it,
-// so a walk never resolves a full path again per entry.
+// so a walk never resolves a full path again per entry. The listing is read straight from the
+// kernel into a buffer of the stream's own, without the C library's folder stream, whose
+// opening costs three more system calls a folder.
 class LinuxFolderReader final : public FolderReader {
 public:
-    LinuxFolderReader(DIR* dir, bool kindsOnly) : dir_(dir), kindsOnly_(kindsOnly) {}
-    ~LinuxFolderReader() override { closedir(dir_); }
+    LinuxFolderReader(UniqueFd folder, Listing listing)
+        : folder_(std::move(folder)), listing_(listing) {}
     LinuxFolderReader(const LinuxFolderReader&) = delete;
     LinuxFolderReader& operator=(const LinuxFolderReader&) = delete;
 
@@ -33,24 +41,24 @@ public:
         if (error_ != 0)
             return false;
         for (;;) {
-            errno = 0;
-            const dirent* item = readdir(dir_);
-            if (item == nullptr) {
-                error_ = errno;
+            if (next_ >= filled_ && !Fill())
                 return false;
-            }
-            if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0)
+            const auto* item = reinterpret_cast<const dirent64*>(buffer_.data() + next_);
+            next_ += item->d_reclen;
+            const char* name = item->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             entry = EntryInfo{};
-            if (kindsOnly_ && KindFromListing(item->d_type, entry.kind)) {
-                entry.name = item->d_name;
+            if (listing_ != Listing::Statuses &&
+                KindFromListing(item->d_type, listing_ == Listing::Names, entry.kind)) {
+                entry.name = name;
                 return true;
             }
-            if (ErrorCode e = lx::StatAt(dirfd(dir_), item->d_name, entry); e != 0) {
+            if (ErrorCode e = lx::StatAt(folder_.get(), name, entry); e != 0) {
                 entry = EntryInfo{};
                 statusError_ = e;
             }
-            entry.name = item->d_name;
+            entry.name = name;
             return true;
         }
     }
@@ -59,10 +67,29 @@ public:
     ErrorCode statusError() const override { return statusError_; }
 
 private:
-    // The kind the folder listing gives, where that is all a caller needs; folders and entries
-    // of unknown kind are read in full.
-    static bool KindFromListing(unsigned char type, EntryKind& kind) {
+    // The next entries into the buffer; false at the end, or on an error (kept in error_).
+    bool Fill() {
+        if (ended_)
+            return false;
+        const ssize_t got = getdents64(folder_.get(), buffer_.data(), buffer_.size());
+        if (got < 0)
+            error_ = LastError();
+        if (got <= 0) {
+            ended_ = true;
+            return false;
+        }
+        filled_ = static_cast<std::size_t>(got);
+        next_ = 0;
+        return true;
+    }
+
+    // The kind the folder listing gives, where that is all a caller needs; entries of unknown
+    // kind, and folders unless `folders` says so, are read in full.
+    static bool KindFromListing(unsigned char type, bool folders, EntryKind& kind) {
         switch (type) {
+        case DT_DIR:
+            kind = EntryKind::Folder;
+            return folders;
         case DT_REG:
             kind = EntryKind::File;
             return true;
@@ -80,8 +107,12 @@ private:
         }
     }
 
-    DIR* dir_;
-    bool kindsOnly_;
+    UniqueFd folder_;
+    Listing listing_;
+    std::array<char, 32 * 1024> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t next_ = 0;
+    bool ended_ = false;
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
 };
@@ -140,18 +171,14 @@ private:
     std::unique_ptr<HeldFolder> byPath_;
 };
 
-Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, bool kindsOnly) {
+Result<std::unique_ptr<FolderReader>> OpenReader(const Path& path, Listing listing) {
     using R = Result<std::unique_ptr<FolderReader>>;
     if (!IsUsable(path))
         return R::Error(EINVAL);
     UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return R::Error(LastError());
-    DIR* dir = fdopendir(fd.get());
-    if (dir == nullptr)
-        return R::Error(LastError());
-    fd.Release();
-    return R(std::make_unique<LinuxFolderReader>(dir, kindsOnly));
+    return R(std::make_unique<LinuxFolderReader>(std::move(fd), listing));
 }
 
 } // namespace
@@ -167,11 +194,15 @@ Result<EntryInfo> LinuxPlatform::Status(const Path& path) {
 }
 
 Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolder(const Path& path) {
-    return OpenReader(path, false);
+    return OpenReader(path, Listing::Statuses);
 }
 
 Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderKinds(const Path& path) {
-    return OpenReader(path, true);
+    return OpenReader(path, Listing::Kinds);
+}
+
+Result<std::unique_ptr<FolderReader>> LinuxPlatform::OpenFolderNames(const Path& path) {
+    return OpenReader(path, Listing::Names);
 }
 
 std::unique_ptr<HeldFolder> LinuxPlatform::HoldFolder(const Path& folder) {

@@ -18,6 +18,7 @@ public:
     // Never follows a final symbolic link: a link gives ELOOP or ENOTDIR.
     Result<std::unique_ptr<FolderReader>> OpenFolder(const Path& path) override;
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& path) override;
+    Result<std::unique_ptr<FolderReader>> OpenFolderNames(const Path& path) override;
     // Holds the folder open (O_PATH) and reads each status relative to it.
     std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override;
     ErrorCode CreateFolder(const Path& path) override;

@@ -21,6 +21,9 @@ public:
     Result<std::unique_ptr<FolderReader>> OpenFolderKinds(const Path& p) override {
         return real_.OpenFolderKinds(p);
     }
+    Result<std::unique_ptr<FolderReader>> OpenFolderNames(const Path& p) override {
+        return real_.OpenFolderNames(p);
+    }
     std::unique_ptr<HeldFolder> HoldFolder(const Path& folder) override;
     ErrorCode CreateFolder(const Path&) override { return 0; }
     ErrorCode RemoveFolder(const Path&) override { return 0; }
