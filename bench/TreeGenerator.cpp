@@ -19,6 +19,8 @@ bool ShapeByName(const std::string& name, TreeShape& shape) {
         shape = {200, 20, 3, 1024 * 1024, 20 * 1024 * 1024};
     else if (name == "tiny")
         shape = {200000, 10000, 5, 0, 100};
+    else if (name == "huge")
+        shape = {1000000, 50000, 5, 0, 100};
     else
         return false;
     return true;

@@ -18,7 +18,8 @@ struct TreeShape {
 };
 
 // "small": 20,000 files of 1-8 KiB in 1,000 folders; "large": 200 files of 1-20 MiB;
-// "tiny": 200,000 files of 0-100 bytes in 10,000 folders. False for another name.
+// "tiny": 200,000 files of 0-100 bytes in 10,000 folders; "huge": 1,000,000 files of 0-100
+// bytes in 50,000 folders. False for another name.
 bool ShapeByName(const std::string& name, TreeShape& shape);
 
 // Writes the tree below `root` (created). Every last-write time lies a day in the past.

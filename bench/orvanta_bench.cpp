@@ -3,6 +3,7 @@
 // pacing between steps (ticks follow each other at once; while a worker runs the driver
 // naps 1 ms between polls so it does not take a core from the worker).
 
+#include "FloorWalk.h"
 #include "TreeGenerator.h"
 
 #include "app/AppState.h"
@@ -33,11 +34,12 @@ public:
 };
 
 int Usage() {
-    std::cerr << "usage: orvanta-bench gen small|large|tiny SEED DEST\n"
+    std::cerr << "usage: orvanta-bench gen small|large|tiny|huge SEED DEST\n"
                  "       orvanta-bench change ROOT PERCENT SEED\n"
                  "       orvanta-bench mirror SOURCE MIRROR_FOLDER [shadow]\n"
                  "       orvanta-bench twin ELDER YOUNGER\n"
-                 "       orvanta-bench scan FOLDER\n";
+                 "       orvanta-bench scan FOLDER\n"
+                 "       orvanta-bench walk FOLDER...\n";
     return 2;
 }
 
@@ -91,6 +93,19 @@ int RunScan(const std::string& folder) {
     return 0;
 }
 
+// The floor: the folders read by a minimal reader, one after the other.
+int Walk(int count, char** folders) {
+    std::int64_t entries = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t read = orv::bench::WalkFloor(folders[i]);
+        if (read < 0)
+            return 1;
+        entries += read;
+    }
+    std::cout << entries << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +129,7 @@ int main(int argc, char** argv) {
         return RunTwin(argv[2], argv[3]);
     if (command == "scan" && argc == 3)
         return RunScan(argv[2]);
+    if (command == "walk" && argc >= 3)
+        return Walk(argc - 2, argv + 2);
     return Usage();
 }

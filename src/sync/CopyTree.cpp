@@ -59,7 +59,7 @@ struct TargetFolder {
 struct Walk {
     CopyContext& context;
     CaseRule caseRule = CaseRule::Unknown; // of the destination's filesystem
-    SourceFeed* feed = nullptr;            // the source read ahead, where the walk has one
+    SourceFeed* feed = nullptr;            // the source read ahead
     TimeGrain sourceGrain{};
     TimeGrain destinationGrain{};
     // The destination's filesystem was never probed: its first new copy is.
@@ -406,15 +406,29 @@ bool KeptAway(const CopyContext& context, const Path& source) {
     return context.keepAway && context.keepAway->contains(source.native());
 }
 
+// Whether the destination's status read ahead (`ahead`, may be null) shows the source's own
+// version there: the one answer a status read ahead may give, since it asks for nothing to be
+// done. Any other answer is read again.
+bool SameVersionAhead(const Walk& walk, const EntryInfo& sourceInfo,
+                      const Result<EntryInfo>* ahead) {
+    return ahead && *ahead && !walk.context.acts.planning() && (*ahead)->kind == sourceInfo.kind &&
+           CompareVersions(sourceInfo.mtimeNs, sourceInfo.size, walk.sourceGrain, (*ahead)->mtimeNs,
+                           (*ahead)->size, walk.destinationGrain) == Newer::Neither;
+}
+
 // `untouched` receives the destination's status when the turn found it and left it as it was;
-// `settledAs` receives it when, moreover, both sides held the same version.
+// `settledAs` receives it when, moreover, both sides held the same version. `ahead`: the
+// destination's status read ahead, if any.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
                   std::optional<EntryInfo>* untouched = nullptr,
-                  std::optional<EntryInfo>* settledAs = nullptr) {
+                  std::optional<EntryInfo>* settledAs = nullptr,
+                  const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
-    const Result<EntryInfo> status =
-        MayHoldEntries(target) ? StatusIn(context, target, name) : Result<EntryInfo>::Error(ENOENT);
+    const Result<EntryInfo> status = !MayHoldEntries(target) ? Result<EntryInfo>::Error(ENOENT)
+                                     : SameVersionAhead(walk, sourceInfo, ahead)
+                                         ? *ahead
+                                         : StatusIn(context, target, name);
     switch (walk::PresenceOf(status)) {
     case Presence::Unknown:
         walk::ReportEntry(context, ReportCode::EntryStatusUnknown, target.path / name,
@@ -488,10 +502,12 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
                const Path& history);
 
 // `settledAs` receives the destination folder's status when the first pass of a two-way run
-// found the whole folder settled.
+// found the whole folder settled. `ahead`: the destination's status read ahead, if any; only a
+// folder found there is taken from it, entering it being no act.
 Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
                     std::uint64_t sourceDevice, TargetFolder& target, const std::string& name,
-                    const Path& history, std::optional<EntryInfo>* settledAs = nullptr) {
+                    const Path& history, std::optional<EntryInfo>* settledAs = nullptr,
+                    const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
     // A mount point stays out of the walk, and so does every folder the run writes into.
     if (!StepsInto(context.fences, sourceInfo, sourceDevice))
@@ -503,7 +519,10 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
     child.checkNames = target.checkNames; // a folder made here folds as its parent does
     std::optional<EntryInfo> found;
     if (MayHoldEntries(target)) {
-        const Result<EntryInfo> status = StatusIn(context, target, name);
+        const Result<EntryInfo> status =
+            ahead && *ahead && (*ahead)->IsFolder() && !context.acts.planning()
+                ? *ahead
+                : StatusIn(context, target, name);
         if (status) {
             found = *status;
             if (!SameSpelling(walk, target, name))
@@ -546,11 +565,12 @@ struct Retry {
     Path history;
 };
 
-// One file or link turn, and its list record when the job records one. `settledAs` as for
-// CopyFileTurn.
+// One file or link turn, and its list record when the job records one. `settledAs` and
+// `ahead` as for CopyFileTurn.
 void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry,
                        TargetFolder& target, const Path& entryHistory, std::uint32_t flags,
-                       std::optional<EntryInfo>* settledAs = nullptr) {
+                       std::optional<EntryInfo>* settledAs = nullptr,
+                       const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
     const bool recording = (flags & kJobListRecording) != 0 && context.list;
     if ((flags & kJobWatched) != 0)
@@ -558,7 +578,7 @@ void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry
     std::optional<EntryInfo> untouched;
     const Turn turn =
         CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
-                     (flags & kJobOneWay) == 0, recording ? &untouched : nullptr, settledAs);
+                     (flags & kJobOneWay) == 0, recording ? &untouched : nullptr, settledAs, ahead);
     // An entry that changed on its last try is left out of the list: it is not as recorded.
     if (turn != Turn::Handled || !recording || context.changedWhileCopied)
         return;
@@ -620,10 +640,14 @@ bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelN
         (kind == EntryKind::Folder ? notes.foldersSettled : notes.filesSettled) = false;
     }
     SettledPlaces& settled = *context.settled;
-    if (notes.filesSettled && settled.list())
+    if (notes.filesSettled && settled.list()) {
+        const std::string sourceFolder = source == "/" ? std::string() : source.native();
+        const std::string targetFolder = target.path == "/" ? std::string() : target.path.native();
         for (const LevelNotes::Settled& e : notes.entries)
-            settled.list()->AppendKnown(source / e.source.name, target.path / e.source.name,
-                                        e.source, &e.destination);
+            settled.list()->AppendKnownTexts(sourceFolder + "/" + e.source.name,
+                                             targetFolder + "/" + e.source.name, e.source,
+                                             &e.destination);
+    }
     if (notes.filesSettled && notes.foldersSettled)
         return true;
     const std::string place = PlaceOf(walk, source);
@@ -638,7 +662,7 @@ bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelN
 bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
                const Path& history) {
     CopyContext& context = walk.context;
-    auto reader = walk.feed ? walk.feed->Open(source) : context.platform.OpenFolder(source);
+    auto reader = walk.feed->Open(source);
     if (!reader)
         return false;
     const bool noting = Noting(context);
@@ -690,7 +714,7 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         if (entry.IsFile() || entry.IsSymlink()) {
             context.changedWhileCopied = false;
             FileTurnAndRecord(walk, entryPath, entry, target, entryHistory, flags,
-                              noting ? &settledAs : nullptr);
+                              noting ? &settledAs : nullptr, (*reader)->destination());
             if (context.changedWhileCopied)
                 retries.push_back(Retry{entryPath, entry.name, entryHistory});
             context.changedWhileCopied = false;
@@ -704,8 +728,9 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             notes.filesSettled = false;
             continue; // sockets, FIFOs and devices are not copied
         }
-        const Turn turn = CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name,
-                                         entryHistory, noting ? &settledAs : nullptr);
+        const Turn turn =
+            CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name, entryHistory,
+                           noting ? &settledAs : nullptr, (*reader)->destination());
         if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
             context.list->Append(target.path / entry.name, entryPath);
         if (turn == Turn::Handled && settledAs) {
@@ -789,8 +814,13 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     target.checkNames = FoldsBeforeMade(walk, *to);
     if (!AdoptTarget(walk, target, context.platform.Status(*to)))
         return;
+    // The destination's statuses are read ahead where it stands, except for a plan, which
+    // sees them as its earlier acts would have left them.
+    std::optional<FeedDestination> counterparts;
+    if (target.exists && !context.acts.planning())
+        counterparts = FeedDestination{*to, target.device};
     SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences,
-                    PassingOver(context) ? context.settled : nullptr);
+                    PassingOver(context) ? context.settled : nullptr, counterparts);
     walk.feed = &feed;
     if (CopyLevel(walk, *from, sourceInfo->device, target, *keep))
         context.settled->NoteWholeFolder(std::string());

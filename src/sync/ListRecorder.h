@@ -5,6 +5,8 @@
 
 #include "platform/Platform.h"
 
+#include <string>
+
 namespace orv {
 
 class ListRecorder {
@@ -18,6 +20,12 @@ public:
     // younger status is read here.
     virtual bool AppendKnown(const Path& elderPath, const Path& youngerPath,
                              const EntryInfo& elderStatus, const EntryInfo* youngerStatus) = 0;
+    // As AppendKnown, for a walk that holds the two paths as texts (absolute and normal): a
+    // recorder that needs no path taken apart saves the walk building them.
+    virtual bool AppendKnownTexts(const std::string& elderPath, const std::string& youngerPath,
+                                  const EntryInfo& elderStatus, const EntryInfo* youngerStatus) {
+        return AppendKnown(Path(elderPath), Path(youngerPath), elderStatus, youngerStatus);
+    }
 };
 
 } // namespace orv

@@ -17,7 +17,7 @@ constexpr std::size_t kBatchForWaitingWalk = 16;
 } // namespace
 
 // The entries of one folder as the feed read them.
-class FeedReader final : public FolderReader {
+class FeedReader final : public FeedFolder {
 public:
     explicit FeedReader(SourceFeed& feed) : feed_(feed) {}
     ~FeedReader() override {
@@ -30,6 +30,7 @@ public:
 
     bool Next(EntryInfo& entry) override {
         statusError_ = 0;
+        destination_.reset();
         while (!done_) {
             SourceFeed::Event* event = feed_.Front();
             if (event == nullptr) {
@@ -41,6 +42,7 @@ public:
             case SourceFeed::Event::Kind::Entry:
                 entry = std::move(event->entry);
                 statusError_ = event->error;
+                destination_ = std::move(event->destination);
                 feed_.Pop();
                 return true;
             case SourceFeed::Event::Kind::Enter:
@@ -58,6 +60,9 @@ public:
 
     ErrorCode error() const override { return error_; }
     ErrorCode statusError() const override { return statusError_; }
+    const Result<EntryInfo>* destination() const override {
+        return destination_ ? &*destination_ : nullptr;
+    }
 
 private:
     void PassOverFolder() {
@@ -78,14 +83,30 @@ private:
     bool done_ = false;
     ErrorCode error_ = 0;
     ErrorCode statusError_ = 0;
+    std::optional<Result<EntryInfo>> destination_;
+};
+
+// A folder read directly, where the feed had not read it ahead: no counterparts' statuses.
+class DirectReader final : public FeedFolder {
+public:
+    explicit DirectReader(std::unique_ptr<FolderReader> reader) : reader_(std::move(reader)) {}
+    bool Next(EntryInfo& entry) override { return reader_->Next(entry); }
+    ErrorCode error() const override { return reader_->error(); }
+    ErrorCode statusError() const override { return reader_->statusError(); }
+    const Result<EntryInfo>* destination() const override { return nullptr; }
+
+private:
+    std::unique_ptr<FolderReader> reader_;
 };
 
 SourceFeed::SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
-                       std::vector<FolderId> fences, const SettledPlaces* passOver)
-    : platform_(platform), root_(root), fences_(std::move(fences)), passOver_(passOver) {
+                       std::vector<FolderId> fences, const SettledPlaces* passOver,
+                       std::optional<FeedDestination> destination)
+    : platform_(platform), root_(root), fences_(std::move(fences)), passOver_(passOver),
+      destination_(std::move(destination)) {
     try {
         thread_ = std::thread([this, root, device] {
-            ReadFolder(root, device);
+            ReadFolder(root, device, destination_);
             Flush();
             std::lock_guard lock(mutex_);
             finished_ = true;
@@ -106,13 +127,16 @@ SourceFeed::~SourceFeed() {
         thread_.join();
 }
 
-Result<std::unique_ptr<FolderReader>> SourceFeed::Open(const Path& folder) {
-    using R = Result<std::unique_ptr<FolderReader>>;
+Result<std::unique_ptr<FeedFolder>> SourceFeed::Open(const Path& folder) {
+    using R = Result<std::unique_ptr<FeedFolder>>;
     Event* event = abandoned_ ? nullptr : Front();
     if (event == nullptr || event->kind != Event::Kind::Enter ||
         event->folder.native() != folder.native()) {
         std::string place;
-        return OpenListing(folder, place);
+        auto direct = OpenListing(folder, place);
+        if (!direct)
+            return R::Error(direct.error());
+        return R(std::make_unique<DirectReader>(std::move(*direct)));
     }
     const ErrorCode failed = event->error;
     Pop();
@@ -134,9 +158,14 @@ Result<std::unique_ptr<FolderReader>> SourceFeed::OpenListing(const Path& folder
                                    : platform_.OpenFolder(folder);
 }
 
-void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
+void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device,
+                            const std::optional<FeedDestination>& destination) {
     std::string place;
     auto reader = OpenListing(folder, place);
+    std::unique_ptr<HeldFolder> counterparts;
+    if (destination && reader)
+        counterparts = platform_.HoldFolder(destination->root);
+    const bool filesPassedOver = passOver_ && passOver_->Files(place);
     Event enter;
     enter.kind = Event::Kind::Enter;
     enter.folder = folder;
@@ -152,12 +181,22 @@ void SourceFeed::ReadFolder(const Path& folder, std::uint64_t device) {
             const Path child = enters ? folder / entry.name : Path();
             const std::uint64_t childDevice = entry.device;
             Event item;
+            // Only for what the walk compares with its counterpart: files, links, and folders
+            // it enters.
+            if (counterparts && statusError == 0 &&
+                (((entry.IsFile() || entry.IsSymlink()) && !filesPassedOver) || enters))
+                item.destination = counterparts->Status(entry.name);
+            std::optional<FeedDestination> childDestination;
+            if (enters && item.destination && *item.destination &&
+                StepsInto(fences_, **item.destination, destination->device))
+                childDestination =
+                    FeedDestination{destination->root / entry.name, (*item.destination)->device};
             item.entry = std::move(entry);
             item.error = statusError;
             if (!Emit(std::move(item)))
                 return;
             if (enters)
-                ReadFolder(child, childDevice);
+                ReadFolder(child, childDevice, childDestination);
             if (stopping_)
                 return;
         }

@@ -15,6 +15,11 @@
 // In the second pass of a two-way run it passes over what the first found settled
 // (SettledPlaces.h), as the walk does: a settled folder is not entered, and where a folder's
 // files are settled only its sub-folders' statuses are read.
+//
+// Given the walk's destination, it reads the status of each entry's counterpart there too, in
+// the folders it finds standing there, so that the walk's own thread reads nothing for an entry
+// whose two sides are the same. Such a status is only ever taken as "nothing to do": a walk
+// about to act on an entry reads its destination again.
 
 #include "sync/CopyEngine.h"
 #include "sync/SettledPlaces.h"
@@ -24,24 +29,41 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace orv {
+
+// A folder's entries as the feed hands them over.
+class FeedFolder : public FolderReader {
+public:
+    // The status of the counterpart of the entry last returned, read ahead in the destination;
+    // null where none was read.
+    virtual const Result<EntryInfo>* destination() const = 0;
+};
+
+// The walk's destination, for the counterparts' statuses: its root (an existing folder) and
+// the device it lies on.
+struct FeedDestination {
+    Path root;
+    std::uint64_t device = 0;
+};
 
 class SourceFeed {
 public:
     // Starts reading `root` (a folder on `device`). Sub-folders on another device and fenced
     // folders are not entered, as the copy walk leaves them alone.
     SourceFeed(Platform& platform, const Path& root, std::uint64_t device,
-               std::vector<FolderId> fences, const SettledPlaces* passOver = nullptr);
+               std::vector<FolderId> fences, const SettledPlaces* passOver = nullptr,
+               std::optional<FeedDestination> destination = std::nullopt);
     ~SourceFeed(); // stops the reading thread and waits for it
     SourceFeed(const SourceFeed&) = delete;
     SourceFeed& operator=(const SourceFeed&) = delete;
 
     // The entries of `folder`, with their statuses; read ahead when the feed holds that folder
     // next, else directly.
-    Result<std::unique_ptr<FolderReader>> Open(const Path& folder);
+    Result<std::unique_ptr<FeedFolder>> Open(const Path& folder);
 
 private:
     friend class FeedReader;
@@ -52,13 +74,16 @@ private:
         Path folder;         // Enter: the folder
         EntryInfo entry;     // Entry
         ErrorCode error = 0; // Enter: opening failed; Entry: its status; End: the listing
+        std::optional<Result<EntryInfo>> destination; // Entry: its counterpart's, when read
     };
 
     // Either thread: the folder's listing, with the statuses the walk will use.
     Result<std::unique_ptr<FolderReader>> OpenListing(const Path& folder, std::string& place);
 
-    // Reading thread.
-    void ReadFolder(const Path& folder, std::uint64_t device);
+    // Reading thread. `destination`: the folder's counterpart, when it stands there as a folder
+    // the walk would enter.
+    void ReadFolder(const Path& folder, std::uint64_t device,
+                    const std::optional<FeedDestination>& destination);
     bool Emit(Event&& event); // false once the feed is stopping
     void Flush();
 
@@ -71,6 +96,7 @@ private:
     const Path root_;
     const std::vector<FolderId> fences_;
     const SettledPlaces* passOver_; // only read while the feed runs
+    const std::optional<FeedDestination> destination_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

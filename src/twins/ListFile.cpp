@@ -21,8 +21,11 @@ constexpr std::string_view kHeaderTitle = "Orvanta ";
 // The fields carry no escaping, and the file is UTF-16: a field must hold no separator, no
 // line end and no NUL, and must convert.
 bool IsRecordable(std::string_view field) {
-    if (field.empty() || field.find_first_of(std::string_view(";\r\n\0", 4)) != field.npos)
+    if (field.empty())
         return false;
+    for (const char c : field)
+        if (c == ';' || c == '\r' || c == '\n' || c == '\0')
+            return false;
     return Utf16Length(field).has_value();
 }
 
@@ -80,12 +83,17 @@ public:
 
     bool AppendKnown(const Path& elderPath, const Path& youngerPath, const EntryInfo& elderStatus,
                      const EntryInfo* youngerStatus) override {
+        return AppendKnownTexts(elderPath.native(), youngerPath.native(), elderStatus,
+                                youngerStatus);
+    }
+
+    bool AppendKnownTexts(const std::string& elderPath, const std::string& youngerPath,
+                          const EntryInfo& elderStatus, const EntryInfo* youngerStatus) override {
         if (!file_ || failed_)
             return false;
         const EntryInfo* info = &elderStatus;
-        const std::string elder = SwapRoot(elderPath.native(), roots_.elder, roots_.recordedElder);
-        const std::string younger =
-            SwapRoot(youngerPath.native(), roots_.younger, roots_.recordedYounger);
+        const std::string elder = SwapRoot(elderPath, roots_.elder, roots_.recordedElder);
+        const std::string younger = SwapRoot(youngerPath, roots_.younger, roots_.recordedYounger);
         std::string record;
         if (info->IsFolder()) {
             record = BuildFolderRecord(elder, younger);
@@ -97,10 +105,10 @@ public:
         if (record.empty() || !PutRecord(EncodeLine(record)))
             return false;
         if (!info->IsFolder()) {
-            Result<EntryInfo> younger =
-                youngerStatus ? Result<EntryInfo>(*youngerStatus) : platform_.Status(youngerPath);
+            Result<EntryInfo> younger = youngerStatus ? Result<EntryInfo>(*youngerStatus)
+                                                      : platform_.Status(Path(youngerPath));
             if (younger && younger->kind == info->kind)
-                KeepChangeTimes(ChangeTimes{elderPath.native(), info->ctimeNs, younger->ctimeNs});
+                KeepChangeTimes(ChangeTimes{elderPath, info->ctimeNs, younger->ctimeNs});
         }
         return true;
     }
