@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev
+  # orvanta-cli: its command line and its JSON
+  libcli11-dev nlohmann-json3-dev
   trash-cli strace util-linux dosfstools
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs

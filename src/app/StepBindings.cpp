@@ -1,6 +1,7 @@
 #include "app/StepBindings.h"
 
 #include "filesvc/PathUtil.h"
+#include "records/RecordFiles.h"
 #include "sync/RunSupport.h"
 
 namespace orv {
@@ -18,13 +19,13 @@ FolderGuards ComputeGuards(AppState& state) {
     FolderGuards guards;
     if (auto mirror = ResolveConfiguredFolder(state.platform, state.mirror.folder)) {
         AddIfUsable(guards.fences, mirror);
-        if (IsSingleFolderName(state.mirror.copyName))
+        if (IsSingleName(state.mirror.copyName))
             guards.fences.push_back(*mirror / state.mirror.copyName);
-        if (IsSingleFolderName(state.mirror.shadowName))
+        if (IsSingleName(state.mirror.shadowName))
             guards.fences.push_back(*mirror / state.mirror.shadowName);
     }
     AddIfUsable(guards.fences, ResolveConfiguredFolder(state.platform, state.twin.folder));
-    const Path lists = ListFolderOf(state.platform);
+    const Path lists = DataFolderOf(state.platform);
     if (!lists.empty())
         guards.fences.push_back(lists);
 

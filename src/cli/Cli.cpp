@@ -1,7 +1,6 @@
 #include "cli/Cli.h"
 
 #include "cli/CliArgs.h"
-#include "cli/CliHelp.h"
 #include "cli/DaemonCommand.h"
 #include "cli/HoldCommands.h"
 #include "cli/ListCommands.h"

@@ -1,11 +1,12 @@
 #pragma once
 
-// The command line of orvanta-cli, taken apart without doing anything.
+// The command line of orvanta-cli, taken apart without doing anything, and its help.
 
 #include "app/RunDriver.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::cli {
@@ -54,15 +55,19 @@ struct Request {
 };
 
 struct ParsedArgs {
-    std::optional<Request> request;
-    std::string error;     // usage error, when there is no request
-    std::string helpTopic; // the help that goes with the error
+    std::optional<Request> request{};
+    std::string error{};     // usage error, when there is no request
+    std::string helpTopic{}; // the help that goes with the error
 };
 
-// "--help" or "-h" anywhere asks for the help of the command it follows; "--" ends the
-// options, so that a value may begin with "-". The value of "settings set" is taken as it is
-// even when it begins with "-" ("settings set forgets.expire-after -3" is refused as a value,
-// not as an unknown option).
+// "--help" or "-h" anywhere asks for the help of the command it goes with; "--" ends the
+// options, so that an operand may begin with "-". The value of "settings set" is taken as it
+// is even when it begins with "-" ("settings set forgets.expire-after -3" is refused as a
+// value, not as an unknown option).
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
+
+// Help of one command ("status", "run", "settings", ...), or of the program for any other
+// topic.
+std::string HelpText(std::string_view topic);
 
 } // namespace orv::cli

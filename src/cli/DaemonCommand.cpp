@@ -1,8 +1,6 @@
 #include "cli/DaemonCommand.h"
 
-#include "app/AdditionsOnlyRecord.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
+#include "app/RecorderChain.h"
 #include "app/Scheduler.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
@@ -66,10 +64,9 @@ int RunDaemon(CliContext& context) {
     ReportLog log(context.platform, LogFolderOf(context));
     DaemonVoice voice(context, log);
     CliEvents cliEvents(context.err);
-    LoggedEvents logged(cliEvents, log);
-    RunJournal journal(context.platform, logged, &log, RunRecordFile(log.folder()), "daemon");
-    AdditionsOnlyRecorder events(context.platform, journal);
-    AppState state(context.platform, events);
+    RecorderChain recorders(context.platform, cliEvents, Runner::Daemon, &log, MessageLogLine);
+    RunJournal& journal = recorders.journal();
+    AppState state(context.platform, recorders.events());
     state.acts = &journal.acts();
     voice.Say("started (pid " + std::to_string(getpid()) + ")");
     Load(voice, store, state);

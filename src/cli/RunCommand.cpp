@@ -1,6 +1,6 @@
 #include "cli/RunCommand.h"
 
-#include "app/AdditionsOnlyRecord.h"
+#include "app/RecorderChain.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
@@ -151,11 +151,11 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     WatchedEvents watched(cliEvents, quiet);
     // A plan runs over a platform that keeps every change from the disk, and leaves no trace:
     // no log line, no record of a last run, no additions-only record.
-    CommandRunLog runLog(context, feature, watched);
+    ReportLog log(context.platform, LogFolderOf(context));
+    RecorderChain recorders(context.platform, watched, Runner::Command, &log, MessageLogLine);
     PlanPlatform planPlatform(context.platform);
     Platform& platform = dryRun ? static_cast<Platform&>(planPlatform) : context.platform;
-    AdditionsOnlyRecorder recorder(context.platform, runLog);
-    AppEvents& events = dryRun ? static_cast<AppEvents&>(watched) : recorder;
+    AppEvents& events = dryRun ? static_cast<AppEvents&>(watched) : recorders.events();
     // Outlives the state, whose job records await their workers when they go.
     RunActs acts(dryRun);
     AppState state(platform, events);
@@ -171,7 +171,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         return kExitDeclined;
     }
     if (!dryRun && FeatureIsOn(state, feature))
-        runLog.Started();
+        recorders.journal().RunStarted(ReportFeatureOf(feature));
 
     RunOptions options;
     options.tickPeriod = context.runTick;
@@ -260,7 +260,9 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
                                     watched.skipped() > 0 || watched.failed() > 0);
     if (!dryRun && outcome.ending != RunEnding::DeclinedFeatureOff)
-        runLog.Ended(outcome.ending, status, counts, state.forgets.deleteDirect);
+        recorders.journal().RunEnded(
+            ReportFeatureOf(feature), RunResultOf(outcome.ending, status, counts.failed), counts,
+            state.forgets.deleteDirect, "status " + std::to_string(status));
     return status;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/RunDriver.h"
-#include "app/RunRecord.h"
+#include "app/RunTally.h"
 #include "cli/Cli.h"
 #include "res/Report.h"
 #include "sync/RunCounts.h"

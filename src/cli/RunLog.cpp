@@ -1,12 +1,12 @@
 #include "cli/RunLog.h"
 
 #include "cli/CliEvents.h"
+#include "records/RecordFiles.h"
 
 namespace orv::cli {
 
 Path LogFolderOf(CliContext& context) {
-    return ReportLogFolder(context.stateHome,
-                           context.platform.GetSpecialFolder(SpecialFolder::Home));
+    return StateFolderOf(context.stateHome, context.platform.GetSpecialFolder(SpecialFolder::Home));
 }
 
 ReportFeature ReportFeatureOf(RunFeature feature) {
@@ -37,30 +37,12 @@ bool FeatureIsOn(const AppState& state, RunFeature feature) {
     return FeatureIsOn(state, ReportFeatureOf(feature));
 }
 
-void LoggedEvents::PostAppMessage(AppMessage message) {
-    log_.Append("error: " + std::string(MessageText(message)) + " (message " +
-                std::to_string(static_cast<int>(message)) + ")");
-    inner_.PostAppMessage(message);
+std::string MessageLogLine(AppMessage message) {
+    return "error: " + std::string(MessageText(message)) + " (message " +
+           std::to_string(static_cast<int>(message)) + ")";
 }
 
-void LoggedEvents::Report(const orv::Report& report) {
-    log_.Append(RenderReportEnglish(report));
-    inner_.Report(report);
-}
-
-CommandRunLog::CommandRunLog(CliContext& context, RunFeature feature, AppEvents& inner)
-    : platform_(context.platform), feature_(feature), log_(context.platform, LogFolderOf(context)),
-      logged_(inner, log_) {}
-
-void CommandRunLog::Started() {
-    startedS_ = platform_.NowNs() / 1'000'000'000;
-    log_.Append(std::string(FeatureTitle(ReportFeatureOf(feature_))) +
-                ": run started (orvanta-cli run)");
-}
-
-namespace {
-
-RunResult ResultOf(RunEnding ending, int exitStatus, std::size_t failed) {
+RunResult RunResultOf(RunEnding ending, int exitStatus, std::size_t failed) {
     switch (ending) {
     case RunEnding::StoppedByMessage:
         return RunResult::Stopped;
@@ -83,23 +65,6 @@ RunResult ResultOf(RunEnding ending, int exitStatus, std::size_t failed) {
     default:
         return RunResult::Completed;
     }
-}
-
-} // namespace
-
-void CommandRunLog::Ended(RunEnding ending, int exitStatus, const RunCounts& counts, bool direct) {
-    const ReportFeature feature = ReportFeatureOf(feature_);
-    LastRun run{.feature = feature,
-                .startedS = startedS_,
-                .endedS = platform_.NowNs() / 1'000'000'000,
-                .result = ResultOf(ending, exitStatus, counts.failed),
-                .by = "run"};
-    run.SetCounts(counts, direct);
-    log_.Append(std::string(FeatureTitle(feature)) + ": run " +
-                std::string(RunResultText(run.result)) + " (orvanta-cli run, status " +
-                std::to_string(exitStatus) + "); " + run.CountsText());
-    // Best effort: the record only informs.
-    (void)SaveLastRun(platform_, RunRecordFile(log_.folder()), run);
 }
 
 } // namespace orv::cli

@@ -1,16 +1,15 @@
 #pragma once
 
-// What orvanta-cli writes to the report log the tray writes ($XDG_STATE_HOME/Orvanta/
-// orvanta.log): every report and stopping message of a run, in English, and for "run" its start
-// and result, with the last-run record beside the log.
+// What orvanta-cli needs to keep the records the tray keeps ($XDG_STATE_HOME/Orvanta): where
+// they are, the log's line for a stopping message, and how a run's ending reads as a result.
 
-#include "app/ReportLog.h"
+#include "app/AppState.h"
 #include "app/RunDriver.h"
-#include "app/RunRecord.h"
 #include "cli/Cli.h"
-#include "sync/RunCounts.h"
+#include "records/RunWords.h"
 
 #include <cstddef>
+#include <string>
 
 namespace orv::cli {
 
@@ -21,40 +20,10 @@ ReportFeature ReportFeatureOf(RunFeature feature);
 bool FeatureIsOn(const AppState& state, ReportFeature feature);
 bool FeatureIsOn(const AppState& state, RunFeature feature);
 
-// Passes everything on to `inner` and writes each report and message to the log, whatever
-// `inner` shows of them.
-class LoggedEvents final : public AppEvents {
-public:
-    LoggedEvents(AppEvents& inner, ReportLog& log) : inner_(inner), log_(log) {}
-    void PostAppMessage(AppMessage message) override;
-    void Report(const orv::Report& report) override;
-    void FeatureRunEnded(ReportFeature feature) override { inner_.FeatureRunEnded(feature); }
+// "error: <what the message says> (message N)".
+std::string MessageLogLine(AppMessage message);
 
-private:
-    AppEvents& inner_;
-    ReportLog& log_;
-};
-
-// One "orvanta-cli run": its events go to the log, its start and result too, and its result
-// becomes the feature's last run.
-class CommandRunLog final : public AppEvents {
-public:
-    CommandRunLog(CliContext& context, RunFeature feature, AppEvents& inner);
-
-    void PostAppMessage(AppMessage message) override { logged_.PostAppMessage(message); }
-    void Report(const orv::Report& report) override { logged_.Report(report); }
-    void FeatureRunEnded(ReportFeature feature) override { logged_.FeatureRunEnded(feature); }
-
-    void Started();
-    // `direct` for the Forgets folder: whether its entries were deleted rather than trashed.
-    void Ended(RunEnding ending, int exitStatus, const RunCounts& counts, bool direct = false);
-
-private:
-    Platform& platform_;
-    RunFeature feature_;
-    ReportLog log_;
-    LoggedEvents logged_;
-    std::int64_t startedS_ = 0;
-};
+// The result of one "orvanta-cli run" from its ending and exit status.
+RunResult RunResultOf(RunEnding ending, int exitStatus, std::size_t failed);
 
 } // namespace orv::cli

@@ -1,21 +1,28 @@
 #include "cli/StatusCommand.h"
 
-#include "app/AdditionsOnlyRecord.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
+#include "app/RunJournal.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
+#include "cli/JsonText.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathList.h"
 #include "filesvc/PathUtil.h"
 #include "forgets/ForgetsEngine.h"
+#include "records/AdditionsOnlyRecord.h"
+#include "records/RecordFile.h"
+#include "records/RecordFiles.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/InstanceLock.h"
 #include "settings/SettingsStore.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -73,6 +80,7 @@ std::string CapacityLine(Platform& platform, const ForgetsSettings& f) {
 // holds.
 struct RunsView {
     RunRecords records;
+    ErrorCode recordsError = 0;            // the run records could not be read
     std::optional<InstanceKind> scheduler; // the tray or the daemon, when one runs now
     std::vector<Hold> holds;
     std::int64_t nowS = 0;
@@ -80,7 +88,11 @@ struct RunsView {
 
 RunsView LoadRunsView(CliContext& c) {
     RunsView view;
-    view.records = LoadRunRecords(c.platform, RunRecordFile(LogFolderOf(c)));
+    auto records = LoadRunRecords(c.platform, RunRecordFile(LogFolderOf(c)));
+    if (records)
+        view.records = std::move(*records);
+    else if (!IsNotFound(records.error()))
+        view.recordsError = records.error();
     if (IsAnotherInstanceRunning(c.platform)) {
         const auto kind = ReadInstanceHolder(c.platform).kind;
         if (kind == InstanceKind::Tray || kind == InstanceKind::Daemon)
@@ -123,6 +135,9 @@ std::string CountsText(const LastRun& run) {
 }
 
 std::string LastRunLine(CliContext& c, const RunsView& v, ReportFeature feature) {
+    if (v.recordsError != 0)
+        return std::string("last run: not known, the run records cannot be read (") +
+               RecordErrorText(v.recordsError) + ")";
     const LastRun* run = v.records.LastOf(feature);
     if (!run)
         return "last run: none recorded";
@@ -250,40 +265,25 @@ void ShowTwins(CliContext& c, const TwinSettings& t) {
     }
 }
 
-Path LogFolder(CliContext& c) {
-    return ReportLogFolder(c.stateHome, c.platform.GetSpecialFolder(SpecialFolder::Home));
+// The run records that a run found damaged and kept aside before starting them afresh.
+std::vector<Path> DamagedRecords(CliContext& c) {
+    std::vector<Path> found =
+        SetAsideRecordFiles(c.platform, RecordFolder::Data, DataFolderOf(c.platform));
+    for (Path& path : SetAsideRecordFiles(c.platform, RecordFolder::State, LogFolderOf(c)))
+        found.push_back(std::move(path));
+    return found;
 }
 
-// Every line of the log, oldest first: the rotated files hold the older lines, orvanta.log.1
-// the newest of them.
-std::vector<std::string> AllLogLines(CliContext& context) {
-    std::vector<std::string> lines;
-    const Path folder = LogFolder(context);
-    if (folder.empty())
-        return lines;
-    const std::string name(kReportLogName);
-    std::vector<Path> files;
-    for (int n = 1;; ++n) {
-        Path rotated = folder / (name + "." + std::to_string(n));
-        if (!context.platform.Status(rotated))
-            break;
-        files.insert(files.begin(), std::move(rotated));
-    }
-    files.push_back(folder / name);
-    for (const Path& file : files) {
-        const auto text = context.platform.ReadWholeFile(file);
-        if (!text)
-            continue;
-        std::size_t start = 0;
-        while (start < text->size()) {
-            std::size_t end = text->find('\n', start);
-            if (end == std::string::npos)
-                end = text->size();
-            lines.push_back(text->substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    return lines;
+// Every line of the log, oldest first; what cannot be read is said on stderr.
+std::vector<std::string> AllLogLines(CliContext& c) {
+    const ReportLog log(c.platform, LogFolderOf(c));
+    auto lines = log.ReadLines();
+    if (lines)
+        return std::move(*lines);
+    if (!IsNotFound(lines.error()))
+        c.err << "orvanta-cli: the log in " << log.folder().string()
+              << " cannot be read: " << std::strerror(lines.error()) << "\n";
+    return {};
 }
 
 // The last `count` lines of the report log.
@@ -300,7 +300,7 @@ void ShowRecentReports(CliContext& c) {
     const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
     if (lines.empty())
         return;
-    c.out << "\nRecent reports (" << (LogFolder(c) / std::string(kReportLogName)).string()
+    c.out << "\nRecent reports (" << ReportLog(c.platform, LogFolderOf(c)).file().string()
           << "):\n";
     for (const std::string& line : lines)
         c.out << "  " << line << "\n";
@@ -309,7 +309,14 @@ void ShowRecentReports(CliContext& c) {
 // Sources and pairs whose last run copied only new entries: nothing was replaced, removed or
 // carried over there, and it goes on that way until the shadow or history folder is usable.
 void ShowAdditionsOnly(CliContext& c) {
-    const std::vector<AdditionsOnlyEntry> entries = LoadAdditionsOnly(c.platform);
+    const auto read = LoadAdditionsOnly(c.platform);
+    if (!read) {
+        if (!IsNotFound(read.error()))
+            c.out << "\nRunning additions only: the record cannot be read ("
+                  << RecordErrorText(read.error()) << ")\n";
+        return;
+    }
+    const std::vector<AdditionsOnlyEntry>& entries = *read;
     if (entries.empty())
         return;
     c.out << "\nRunning additions only (nothing replaced, removed or carried over):\n";
@@ -335,27 +342,7 @@ int ShowLog(CliContext& context, std::optional<std::size_t> lastLines) {
 
 namespace {
 
-std::string Json(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-const char* Bool(bool value) {
-    return value ? "true" : "false";
-}
+using Json = nlohmann::ordered_json;
 
 bool IsFolder(Platform& platform, const std::string& folder) {
     if (folder.empty())
@@ -366,135 +353,133 @@ bool IsFolder(Platform& platform, const std::string& folder) {
 
 constexpr std::string_view kSetUpCommand = "orvanta-cli settings set mirror.enabled on";
 
-std::string JsonLastRun(CliContext& c, const RunsView& v, ReportFeature feature) {
+Json JsonLastRun(CliContext& c, const RunsView& v, ReportFeature feature) {
     const LastRun* run = v.records.LastOf(feature);
     if (!run)
-        return "null";
-    std::string out = "{\"started\": " + Json(IsoTime(c, run->startedS)) +
-                      ", \"ended\": " + Json(IsoTime(c, run->endedS)) +
-                      ", \"startedUnix\": " + std::to_string(run->startedS) +
-                      ", \"endedUnix\": " + std::to_string(run->endedS) +
-                      ", \"result\": " + Json(RunResultWord(run->result)) +
-                      ", \"by\": " + Json(run->by) + ", \"counts\": {";
-    for (std::size_t i = 0; i < run->counts.size(); ++i)
-        out += (i ? ", " : "") + Json(run->counts[i].first) + ": " +
-               std::to_string(run->counts[i].second);
-    return out + "}}";
+        return nullptr;
+    Json counts = Json::object();
+    for (const auto& [name, value] : run->counts)
+        counts[name] = value;
+    return {{"started", IsoTime(c, run->startedS)}, {"ended", IsoTime(c, run->endedS)},
+            {"startedUnix", run->startedS},         {"endedUnix", run->endedS},
+            {"result", RunResultWord(run->result)}, {"by", run->by},
+            {"counts", std::move(counts)}};
 }
 
-std::string JsonNextRun(CliContext& c, const RunsView& v, const AppState& state,
-                        ReportFeature feature, bool saved) {
+Json JsonNextRun(CliContext& c, const RunsView& v, const AppState& state, ReportFeature feature,
+                 bool saved) {
     const NextRun* next = saved ? DueRun(v, state, feature) : nullptr;
     if (!next || PeriodText(state, feature).empty())
-        return "null";
+        return nullptr;
     const std::int64_t due = std::max(NextDueFrom(*next, v.nowS), v.nowS);
-    return "{\"due\": " + Json(IsoTime(c, due)) + ", \"dueUnix\": " + std::to_string(due) +
-           ", \"by\": " + Json(next->by) + "}";
+    return {{"due", IsoTime(c, due)}, {"dueUnix", due}, {"by", next->by}};
 }
 
-std::string JsonHolds(CliContext& c, const RunsView& v, ReportFeature feature) {
-    std::string out = "[";
-    bool first = true;
+Json JsonHolds(CliContext& c, const RunsView& v, ReportFeature feature) {
+    Json holds = Json::array();
     for (const Hold& hold : v.holds) {
         if (hold.feature != feature)
             continue;
         const std::int64_t since = hold.sinceNs / 1'000'000'000;
-        out += std::string(first ? "" : ", ") + "{\"name\": " + Json(hold.key) +
-               ", \"entries\": " + std::to_string(hold.entries.size()) +
-               ", \"since\": " + Json(IsoTime(c, since)) + ", \"movedFrom\": " +
-               (hold.movedFrom.empty() ? std::string("null") : Json(hold.movedFrom)) + "}";
-        first = false;
+        holds.push_back({{"name", hold.key},
+                         {"entries", hold.entries.size()},
+                         {"since", IsoTime(c, since)},
+                         {"movedFrom", hold.movedFrom.empty() ? Json() : Json(hold.movedFrom)}});
     }
-    return out + "]";
+    return holds;
 }
 
 // The run fields every feature object has, settings readable or not.
-std::string JsonRuns(CliContext& c, const RunsView& v, const AppState& state, ReportFeature feature,
-                     bool saved, bool readable) {
-    std::string out = ", \"schedule\": ";
+void AddJsonRuns(Json& object, CliContext& c, const RunsView& v, const AppState& state,
+                 ReportFeature feature, bool saved, bool readable) {
     const std::string period = readable ? PeriodText(state, feature) : std::string();
-    out += readable ? Json(period.empty() ? std::string("by hand only") : period) : "null";
-    out += ", \"lastRun\": " + JsonLastRun(c, v, feature);
-    out += ", \"nextRun\": " + (readable ? JsonNextRun(c, v, state, feature, saved) : "null");
+    object["schedule"] = readable ? Json(period.empty() ? "by hand only" : period) : Json();
+    object["lastRun"] = JsonLastRun(c, v, feature);
+    object["nextRun"] = readable ? JsonNextRun(c, v, state, feature, saved) : Json();
     if (feature != ReportFeature::Forgets)
-        out += ", \"holds\": " + JsonHolds(c, v, feature);
-    return out;
+        object["holds"] = JsonHolds(c, v, feature);
+}
+
+Json JsonForgets(CliContext& c, const ForgetsSettings& f) {
+    return {{"folder", f.folder},
+            {"folderExists", IsFolder(c.platform, f.folder)},
+            {"capacityPercent", f.capacityPercent},
+            {"checkInterval", IntervalText(f.intervalChoice)},
+            {"expire", f.retentionOn},
+            {"expireAfter", f.retentionPeriod},
+            {"expireUnit", f.periodInDays ? "days" : "months"},
+            {"deleteDirectly", f.deleteDirect}};
+}
+
+Json JsonMirror(CliContext& c, const MirrorSettings& m) {
+    Json sources = Json::array();
+    for (const MirrorSource& source : m.sources)
+        sources.push_back({{"name", source.name},
+                           {"path", source.path},
+                           {"exists", IsFolder(c.platform, source.path)}});
+    return {{"folder", m.folder},
+            {"folderExists", IsFolder(c.platform, m.folder)},
+            {"intervalHours", m.intervalHours},
+            {"shadows", m.shadowOn},
+            {"shadowCount", m.keepCount},
+            {"sources", std::move(sources)}};
+}
+
+Json JsonTwins(CliContext& c, const TwinSettings& t) {
+    Json pairs = Json::array();
+    for (const TwinPairRecord& p : t.pairs)
+        pairs.push_back({{"name", p.name},
+                         {"elder", p.elder.folderText},
+                         {"elderExists", IsFolder(c.platform, p.elder.folderText)},
+                         {"younger", p.younger.folderText},
+                         {"youngerExists", IsFolder(c.platform, p.younger.folderText)},
+                         {"listsAgree", p.youngerName == p.name}});
+    return {{"intervalHours", t.intervalHours},
+            {"history", t.historyOn},
+            {"historyFolder", t.folder},
+            {"historyCount", t.keepCount},
+            {"pairs", std::move(pairs)}};
+}
+
+// One feature's object: "enabled" first, its settings while they can be read, then its runs.
+Json JsonFeature(CliContext& c, const RunsView& v, const AppState& state, ReportFeature feature,
+                 bool enabled, Json settings, bool saved, bool readable) {
+    Json object = {{"enabled", readable ? Json(enabled) : Json()}};
+    if (readable)
+        object.update(settings);
+    AddJsonRuns(object, c, v, state, feature, saved, readable);
+    return object;
 }
 
 void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool saved,
               const std::optional<SettingsReadProblem>& problem, const RunsView& v) {
-    std::ostream& o = c.out;
     const bool running = IsAnotherInstanceRunning(c.platform);
     const bool readable = !problem;
-    o << "{\"settingsFile\": " << Json(store.file().string())
-      << ", \"settingsReadable\": " << Bool(readable) << ", \"settingsError\": ";
+    Json status;
+    status["settingsFile"] = store.file().string();
+    status["settingsReadable"] = readable;
+    status["settingsError"] = nullptr;
     if (problem)
-        o << "{\"line\": " << (problem->line ? std::to_string(problem->line) : "null")
-          << ", \"message\": " << Json(problem->what)
-          << ", \"text\": " << Json(UnreadableSettingsText(*problem)) << "}";
-    else
-        o << "null";
-    o << ", \"setAside\": [";
-    const std::vector<Path> aside = store.SetAsideFiles();
-    for (std::size_t i = 0; i < aside.size(); ++i)
-        o << (i ? ", " : "") << Json(aside[i].string());
-    o << "], \"setUp\": " << (readable ? Bool(saved) : "null")
-      << ", \"setUpCommand\": " << (saved || !readable ? std::string("null") : Json(kSetUpCommand))
-      << ", \"runningInstance\": "
-      << (running ? Json(DescribeInstanceHolder(ReadInstanceHolder(c.platform))) : "null")
-      << ", \"volumeCheck\": " << (readable ? Bool(state.general.volumeCheck) : "null") << ",\n";
-
-    const ForgetsSettings& f = state.forgets;
-    o << " \"forgets\": {\"enabled\": " << (readable ? Bool(f.enabled) : "null");
-    if (readable)
-        o << ", \"folder\": " << Json(f.folder)
-          << ", \"folderExists\": " << Bool(IsFolder(c.platform, f.folder))
-          << ", \"capacityPercent\": " << f.capacityPercent
-          << ", \"checkInterval\": " << Json(IntervalText(f.intervalChoice))
-          << ", \"expire\": " << Bool(f.retentionOn) << ", \"expireAfter\": " << f.retentionPeriod
-          << ", \"expireUnit\": " << Json(f.periodInDays ? "days" : "months")
-          << ", \"deleteDirectly\": " << Bool(f.deleteDirect);
-    o << JsonRuns(c, v, state, ReportFeature::Forgets, saved, readable) << "},\n";
-
-    const MirrorSettings& m = state.mirror;
-    o << " \"mirror\": {\"enabled\": " << (readable ? Bool(m.enabled) : "null");
-    if (readable) {
-        o << ", \"folder\": " << Json(m.folder)
-          << ", \"folderExists\": " << Bool(IsFolder(c.platform, m.folder))
-          << ", \"intervalHours\": " << m.intervalHours << ", \"shadows\": " << Bool(m.shadowOn)
-          << ", \"shadowCount\": " << m.keepCount << ", \"sources\": [";
-        for (std::size_t i = 0; i < m.sources.size(); ++i)
-            o << (i ? ", " : "") << "{\"name\": " << Json(m.sources[i].name)
-              << ", \"path\": " << Json(m.sources[i].path)
-              << ", \"exists\": " << Bool(IsFolder(c.platform, m.sources[i].path)) << "}";
-        o << "]";
-    }
-    o << JsonRuns(c, v, state, ReportFeature::Mirror, saved, readable) << "},\n";
-
-    const TwinSettings& t = state.twin;
-    o << " \"twins\": {\"enabled\": " << (readable ? Bool(t.enabled) : "null");
-    if (readable) {
-        o << ", \"intervalHours\": " << t.intervalHours << ", \"history\": " << Bool(t.historyOn)
-          << ", \"historyFolder\": " << Json(t.folder) << ", \"historyCount\": " << t.keepCount
-          << ", \"pairs\": [";
-        for (std::size_t i = 0; i < t.pairs.size(); ++i) {
-            const TwinPairRecord& p = t.pairs[i];
-            o << (i ? ", " : "") << "{\"name\": " << Json(p.name)
-              << ", \"elder\": " << Json(p.elder.folderText)
-              << ", \"elderExists\": " << Bool(IsFolder(c.platform, p.elder.folderText))
-              << ", \"younger\": " << Json(p.younger.folderText)
-              << ", \"youngerExists\": " << Bool(IsFolder(c.platform, p.younger.folderText))
-              << ", \"listsAgree\": " << Bool(p.youngerName == p.name) << "}";
-        }
-        o << "]";
-    }
-    o << JsonRuns(c, v, state, ReportFeature::Twin, saved, readable) << "},\n";
-
-    o << " \"recentReports\": [";
-    const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        o << (i ? ", " : "") << Json(lines[i]);
-    o << "]}\n";
+        status["settingsError"] = {{"line", problem->line ? Json(problem->line) : Json()},
+                                   {"message", problem->what},
+                                   {"text", UnreadableSettingsText(*problem)}};
+    Json aside = Json::array();
+    for (const Path& file : store.SetAsideFiles())
+        aside.push_back(file.string());
+    status["setAside"] = std::move(aside);
+    status["setUp"] = readable ? Json(saved) : Json();
+    status["setUpCommand"] = saved || !readable ? Json() : Json(std::string(kSetUpCommand));
+    status["runningInstance"] =
+        running ? Json(DescribeInstanceHolder(ReadInstanceHolder(c.platform))) : Json();
+    status["volumeCheck"] = readable ? Json(state.general.volumeCheck) : Json();
+    status["forgets"] = JsonFeature(c, v, state, ReportFeature::Forgets, state.forgets.enabled,
+                                    JsonForgets(c, state.forgets), saved, readable);
+    status["mirror"] = JsonFeature(c, v, state, ReportFeature::Mirror, state.mirror.enabled,
+                                   JsonMirror(c, state.mirror), saved, readable);
+    status["twins"] = JsonFeature(c, v, state, ReportFeature::Twin, state.twin.enabled,
+                                  JsonTwins(c, state.twin), saved, readable);
+    status["recentReports"] = LastLogLines(c, kRecentLines);
+    c.out << JsonText(status) << "\n";
 }
 
 } // namespace
@@ -530,6 +515,8 @@ int ShowStatus(CliContext& context, bool json) {
                     << "\n";
     for (const Path& aside : store.SetAsideFiles())
         context.out << "Set aside as unreadable: " << aside.string() << "\n";
+    for (const Path& aside : DamagedRecords(context))
+        context.out << "Record set aside as damaged: " << aside.string() << "\n";
     const Path lock = InstanceLockPath(context.platform);
     context.out << "Running instance: "
                 << (IsAnotherInstanceRunning(context.platform)

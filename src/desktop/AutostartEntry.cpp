@@ -56,7 +56,7 @@ std::optional<std::string> AutostartEntryText(const Path& programPath) {
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Orvanta\n";
-    text += "Comment=" + std::string(LoadString(107)) + "\n";
+    text += "Comment=" + std::string(LoadString(kTextMakesSpecialFolders)) + "\n";
     text += "Exec=" + QuoteExecArgument(path) + "\n";
     text += "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n";

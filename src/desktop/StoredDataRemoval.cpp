@@ -1,12 +1,10 @@
 #include "desktop/StoredDataRemoval.h"
 
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
 #include "desktop/HiddenMark.h"
 #include "desktop/SettingsRemoval.h"
 #include "desktop/Shortcuts.h"
 #include "filesvc/PathUtil.h"
-#include "settings/InstanceLock.h"
+#include "records/RecordFiles.h"
 
 #include <string>
 #include <vector>
@@ -15,10 +13,17 @@ namespace orv {
 
 namespace {
 
-// Removes the files of `folder` that `ours` accepts, then the folder when that left it empty.
-template <typename Pred> void RemoveOwnFiles(Platform& platform, const Path& folder, Pred ours) {
+// Removes the files of `folder` that the records table has for `which`, then the folder when
+// that left it empty.
+void RemoveRecordFiles(Platform& platform, RecordFolder which, const Path& folder) {
     if (folder.empty() || !folder.is_absolute())
         return;
+    const auto ours = [which](const std::string& name) {
+        for (const RecordFileRow& row : RecordFileTable())
+            if (row.folder == which && IsFileOfRow(row, name))
+                return true;
+        return false;
+    };
     std::vector<Path> doomed;
     {
         auto reader = platform.OpenFolder(folder);
@@ -34,16 +39,6 @@ template <typename Pred> void RemoveOwnFiles(Platform& platform, const Path& fol
     platform.RemoveFolder(folder); // fails, as it should, while anything else is left
 }
 
-// The user's data folder holds nothing but the runs' records: pair lists with their change
-// times and drafts, holds and decisions, keep choices, folder identities, time steps and the
-// run ledger. Every one of them is a ".txt" file, or a draft of one.
-bool IsRunRecordName(const std::string& name) {
-    for (const char* end : {".txt", ".txt.ctime", ".txt.new", ".txt.ctime.new"})
-        if (name.ends_with(end))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
@@ -55,20 +50,17 @@ void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
     PurgeSettings(platform);
 
     // The runs' records: a list kept for a later set-up would carry old deletions over, a kept
-    // folder identity would take the new folders for moved ones.
-    const Path data = platform.GetSpecialFolder(SpecialFolder::DataHome);
-    if (!data.empty()) {
-        const Path ours = data / std::string(kApplicationName);
-        RemoveOwnFiles(platform, ours / platform.LogonName(), IsRunRecordName);
-        // The data folder may still hold the instance lock of earlier versions.
-        RemoveOwnFiles(platform, ours,
-                       [](const std::string& name) { return name == kInstanceLockName; });
+    // folder identity would take the new folders for moved ones. The folders as named, not
+    // where a link of the user's leads: a link and its target stay.
+    const Path dataHome = platform.GetSpecialFolder(SpecialFolder::DataHome);
+    if (!dataHome.empty()) {
+        const Path root = dataHome / std::string(kApplicationName);
+        const std::string logon = platform.LogonName();
+        if (IsSingleName(logon))
+            RemoveRecordFiles(platform, RecordFolder::Data, root / logon);
+        RemoveRecordFiles(platform, RecordFolder::DataRoot, root);
     }
-
-    RemoveOwnFiles(platform, places.logFolder, [](const std::string& name) {
-        return name == kReportLogName || name.starts_with(std::string(kReportLogName) + ".") ||
-               name == kRunRecordName;
-    });
+    RemoveRecordFiles(platform, RecordFolder::State, places.logFolder);
 }
 
 } // namespace orv

@@ -41,19 +41,19 @@ int GetDriveTypeAndVolumeName(Platform& platform, const Path& path, std::string&
 std::string_view DriveTypeText(int driveType) {
     switch (driveType) {
     case kDriveRemovable:
-        return LoadString(111);
+        return LoadString(kTextRemovableDisk);
     case kDriveFixed:
-        return LoadString(112);
+        return LoadString(kTextFixedDisk);
     case kDriveNetwork:
-        return LoadString(113);
+        return LoadString(kTextNetworkDisk);
     case kDriveOptical:
-        return LoadString(114);
+        return LoadString(kTextOpticalDisk);
     case kDriveRam:
-        return LoadString(115);
+        return LoadString(kTextRamDisk);
     case kDriveSharedFolder:
-        return LoadString(117);
+        return LoadString(kTextSharedFolder);
     default:
-        return LoadString(116);
+        return LoadString(kTextDriveInfo);
     }
 }
 

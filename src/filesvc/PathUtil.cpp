@@ -85,6 +85,11 @@ bool CreateDirectoryChain(Platform& platform, const Path& path) {
     return MakeFolderChain(platform, path) == 0;
 }
 
+bool IsSingleName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos &&
+           name.find('\0') == name.npos;
+}
+
 std::string GetPathLeaf(std::string_view path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos)

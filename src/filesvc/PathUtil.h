@@ -30,6 +30,10 @@ ErrorCode MakeFolderChain(Platform& platform, const Path& path);
 // links. `file` itself when it is no link, or when the chain cannot be read or loops.
 Path FollowFileLinks(Platform& platform, const Path& file);
 
+// True for a text that names exactly one entry of a folder: not empty, not "." or "..", no "/"
+// and no NUL.
+bool IsSingleName(std::string_view name);
+
 // The text after the last "/": the whole text when it has none, empty when it ends with "/".
 std::string GetPathLeaf(std::string_view path);
 

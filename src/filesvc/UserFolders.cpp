@@ -39,8 +39,7 @@ Path GetDownloadsFolder(Platform& platform) {
 Path GetProfileSubFolder(Platform& platform, std::string_view suffix) {
     // A suffix is one name below the profile; anything that would climb out of it or name the
     // profile itself gives nothing.
-    if (suffix.empty() || suffix.find('/') != std::string_view::npos || suffix == "." ||
-        suffix == "..")
+    if (!IsSingleName(suffix))
         return {};
     auto profile = NormalizePath(GetProfileFolder(platform).native());
     if (!profile)

@@ -107,7 +107,7 @@ void WaitForJob(const MirrorStep& state) {
 void FinishRun(const MirrorStep& state) {
     MirrorSettings& mirror = state.mirror;
     auto folder = ResolveConfiguredFolder(state.platform, mirror.folder);
-    if (mirror.shadowOn && folder && IsSingleFolderName(mirror.shadowName) && !state.Planning())
+    if (mirror.shadowOn && folder && IsSingleName(mirror.shadowName) && !state.Planning())
         PruneGenerations(state.platform, *folder / mirror.shadowName, mirror.keepCount,
                          mirror.shadowPrefix);
     if (!mirror.runId.empty())

@@ -22,7 +22,7 @@ std::string UsableLeaf(Platform& platform, const std::string& text, const Path& 
     if (!written || !source || IsSameOrInside(*source, mirrorFolder))
         return {};
     std::string leaf = GetPathLeaf(written->native());
-    return IsSingleFolderName(leaf) ? leaf : std::string();
+    return IsSingleName(leaf) ? leaf : std::string();
 }
 
 std::string FoldAscii(std::string text) {
@@ -34,7 +34,7 @@ std::string FoldAscii(std::string text) {
 } // namespace
 
 bool MirrorLayoutUsable(const MirrorSettings& mirror) {
-    return IsSingleFolderName(mirror.copyName) && IsSingleFolderName(mirror.shadowName) &&
+    return IsSingleName(mirror.copyName) && IsSingleName(mirror.shadowName) &&
            mirror.copyName != mirror.shadowName &&
            mirror.shadowPrefix.find('/') == std::string::npos &&
            mirror.shadowPrefix.find('\0') == std::string::npos;

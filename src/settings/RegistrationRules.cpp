@@ -168,7 +168,7 @@ RegistrationCheck CheckMirrorSource(Platform& platform, const MirrorSource& cand
         return check;
     check.source.path = source.normal.string();
     const std::string leaf = GetPathLeaf(source.normal.native());
-    if (!IsSingleFolderName(leaf))
+    if (!IsSingleName(leaf))
         check.refusals.push_back({RC::NoFolderName, Side::Source, check.source.path, {}, -1, {}});
 
     const MirrorSettings& mirror = current.mirror;
@@ -208,8 +208,7 @@ RegistrationCheck CheckMirrorSource(Platform& platform, const MirrorSource& cand
                 check.refusals.push_back(
                     {RC::HoldsSource, Side::Source, check.source.path, shown, index, other.name});
             const std::string otherLeaf = GetPathLeaf(view.normal.native());
-            if (!Same(platform, source, view) && IsSingleFolderName(leaf) &&
-                key(otherLeaf) == key(leaf))
+            if (!Same(platform, source, view) && IsSingleName(leaf) && key(otherLeaf) == key(leaf))
                 check.refusals.push_back(
                     {RC::CopyFolderTaken, Side::Source, leaf, shown, index, other.name});
         }

@@ -151,8 +151,7 @@ SettingInputCheck CheckText(const SettingRef& ref, std::string_view input,
         return accept(*path);
     }
     case SettingCheck::FolderName:
-        if (input.empty() || input == "." || input == ".." ||
-            input.find('/') != std::string_view::npos || !IsValidUtf8(input) || HasControl(input))
+        if (!IsSingleName(input) || !IsValidUtf8(input) || HasControl(input))
             return Refuse("\"" + ref.Name() +
                           "\" is one folder name: not empty, no \"/\", not \".\" or \"..\"");
         return accept(std::string(input));

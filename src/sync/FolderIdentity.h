@@ -2,30 +2,17 @@
 
 // Where each pair side and Mirror source was found by its last run: the folder its path
 // resolved to and the filesystem it lay on (label or UUID, else the mount point), kept in the
-// data folder (folders.txt). A side found elsewhere since (a link pointed at another folder, a
-// drive replaced, a drive not mounted leaving its empty mount folder) is "moved": a list or a
-// copy made of the old folder says nothing about the new one. Device and inode numbers are never
-// kept: they change from one boot to the next.
+// data folder (records/FolderIdentityRecord.h). A side found elsewhere since (a link pointed at
+// another folder, a drive replaced, a drive not mounted leaving its empty mount folder) is "moved":
+// a list or a copy made of the old folder says nothing about the new one. Device and inode numbers
+// are never kept: they change from one boot to the next.
 
 #include "platform/Platform.h"
-#include "res/Report.h"
+#include "records/FolderIdentityRecord.h"
 
 #include <optional>
-#include <string>
-#include <string_view>
 
 namespace orv {
-
-struct FolderIdentity {
-    std::string path;       // the resolved folder
-    std::string filesystem; // "label:<label or UUID=...>", "mount:<mount point>", or empty
-    // The mount point of the filesystem holding the folder; empty when not known (a record
-    // kept before it was stored). A drive not mounted leaves its folder on the filesystem
-    // beneath, whose mount point differs even where neither has a label.
-    std::string mountPoint{};
-
-    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
-};
 
 // The identity of an existing folder; nothing when its filesystem cannot be read.
 std::optional<FolderIdentity> IdentityOf(Platform& platform, const Path& folder);
@@ -37,11 +24,5 @@ bool HasMoved(const FolderIdentity& before, const FolderIdentity& now);
 // An empty folder on its parent's filesystem: what a drive not mounted leaves behind. A moved
 // folder like this is never confirmed: the drive's contents would be taken as deleted.
 bool IsEmptyStandIn(Platform& platform, const Path& folder);
-
-// `side` is 'E' or 'Y' for a pair's folders, 'S' for a Mirror source.
-std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
-                                                 std::string_view key, char side);
-ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::string_view key,
-                              char side, const FolderIdentity& identity);
 
 } // namespace orv

@@ -1,82 +1,14 @@
 #pragma once
 
-// Deletions and removals a run held back because there were too many at once, and what the
-// user decided about them. Kept in the data folder ($XDG_DATA_HOME/Orvanta/<logon name>):
-// holds.txt, rewritten only by runs (which hold the instance lock), and one decision file per
-// hold, written only by the user's command and removed only by the run that acted on it, so
-// that a run rewriting the holds meanwhile can never lose the user's choice.
+// The deletion guard of the Mirror and Twin runs: a removal pass that would take too much at
+// once is held, and the hold is kept as a record (records/HoldRecords.h) until the user decides.
 
-#include "platform/Platform.h"
-#include "res/Report.h"
+#include "records/HoldRecords.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace orv {
-
-// Which side lost a held entry: a Twin pair's elder or younger folder, or a Mirror copy.
-enum class HeldSide : char { Elder = 'E', Younger = 'Y', MirrorCopy = 'M' };
-
-struct HeldEntry {
-    HeldSide side = HeldSide::MirrorCopy;
-    std::string relative; // "/a/b.txt" below the pair's folders or the source's mirror copy
-
-    friend bool operator==(const HeldEntry&, const HeldEntry&) = default;
-};
-
-struct Hold {
-    ReportFeature feature = ReportFeature::Twin;
-    std::string key;    // the pair's name, or the Mirror source's path as configured
-    std::string first;  // the pair's elder folder, or the Mirror source folder, as walked
-    std::string second; // the pair's younger folder, or the source's mirror copy
-    std::int64_t sinceNs = 0;
-    std::vector<HeldEntry> entries;
-    // For a pair side or source found in another folder than at its last run (entries empty):
-    // where it was. Nothing goes in or out there until the user confirms the new folder.
-    std::string movedFrom{};
-
-    friend bool operator==(const Hold&, const Hold&) = default;
-};
-
-enum class HoldDecision : std::uint8_t { None, Confirm, Restore };
-
-std::string FormatHolds(const std::vector<Hold>& holds);
-std::vector<Hold> ParseHolds(std::string_view text);
-
-// The data folder's holds; none when the folder is not known or the file is missing.
-std::vector<Hold> LoadHolds(Platform& platform);
-// The hold of one pair or source, matched by key and both folders; a hold whose folders
-// differ is another pair's under the same name and does not apply.
-std::optional<Hold> FindHold(Platform& platform, ReportFeature feature, std::string_view key,
-                             std::string_view first, std::string_view second);
-// Puts `hold` in place of the one with its feature and key, or drops that one (`hold` empty).
-ErrorCode StoreHold(Platform& platform, ReportFeature feature, std::string_view key,
-                    const std::optional<Hold>& hold);
-
-// The decision files.
-ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::string_view key,
-                            HoldDecision decision);
-HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
-void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
-
-// The user's choice between the two versions of one entry of a pair that no run decides (one
-// dated far ahead of the clock, or the sides holding different kinds of entry): the next run
-// puts the chosen side's version on both sides. One file per entry, written only by the
-// user's command and removed only by the run that carried it out.
-struct KeepChoice {
-    std::string relative; // "/a/b.txt" below the pair's folders
-    HeldSide side = HeldSide::Elder;
-
-    friend bool operator==(const KeepChoice&, const KeepChoice&) = default;
-};
-
-ErrorCode WriteKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice);
-std::vector<KeepChoice> ReadKeepChoices(Platform& platform, std::string_view pairName);
-// Removes the file of `choice` unless the user made another choice for its entry meanwhile.
-void RemoveKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice);
 
 // The threshold of a removal pass: held when the would-be deletions number at least
 // max(10, percent × entries / 100); never with the guard off (percent 0).

@@ -1,22 +1,17 @@
 #include "sync/RunLedger.h"
 
-#include "filesvc/PathUtil.h"
 #include "platform/TemporaryNames.h"
 #include "sync/FolderIdentity.h"
-#include "sync/RecordFields.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <mutex>
 #include <random>
 
 namespace orv {
 
 namespace {
-
-constexpr std::string_view kRunsFileName = "runs.txt";
 
 // One process's runs: the record file is rewritten by the timer thread (a run's start and
 // end) and by workers (a sweep's outcome), so each rewrite reads, changes and writes under
@@ -29,27 +24,6 @@ std::mutex& LedgerLock() {
 std::unordered_set<std::string>& LiveRuns() {
     static std::unordered_set<std::string> live;
     return live;
-}
-
-Path RunsFile(Platform& platform) {
-    const Path folder = ListFolderOf(platform);
-    return folder.empty() ? Path() : folder / std::string(kRunsFileName);
-}
-
-// Under the lock. The file goes when no record is left.
-ErrorCode StoreRecords(Platform& platform, const std::vector<RunLedgerEntry>& records) {
-    const Path file = RunsFile(platform);
-    if (file.empty())
-        return ENOENT;
-    if (records.empty()) {
-        const ErrorCode error = platform.RemoveFile(file);
-        return IsNotFound(error) ? 0 : error;
-    }
-    if (ErrorCode error = MakeFolderChain(platform, file.parent_path()); error != 0)
-        return error;
-    // Synced, with its folder, before the call returns: a run's temporaries may appear only
-    // once the record that vouches for removing them is on disk.
-    return platform.WriteFileAtomic(file, FormatRunLedger(records));
 }
 
 // The filesystem `folder` or its nearest existing parent lies on, and that parent.
@@ -143,61 +117,14 @@ bool SweepFolder(CopyContext& context, const Path& folder, std::uint64_t device,
     return complete;
 }
 
+// The runs recorded, as far as the record can be read: the runs of a record that cannot be
+// read are not known, so their temporaries count as anyone's files (walked, never removed).
+std::vector<RunLedgerEntry> RecordedRuns(Platform& platform) {
+    auto runs = LoadRunLedger(platform);
+    return runs ? std::move(*runs) : std::vector<RunLedgerEntry>{};
+}
+
 } // namespace
-
-std::string FormatRunLedger(const std::vector<RunLedgerEntry>& records) {
-    std::string text;
-    for (const RunLedgerEntry& record : records) {
-        text += "run\t" + record.id + '\t' + std::string(FeatureWord(record.feature)) + '\t' +
-                std::to_string(record.startedNs) + '\n';
-        for (const RunRoot& root : record.roots)
-            text += "root\t" + EscapeField(root.path.native()) + '\t' +
-                    EscapeField(root.anchor.native()) + '\t' + EscapeField(root.filesystem) + '\n';
-    }
-    return text;
-}
-
-std::vector<RunLedgerEntry> ParseRunLedger(std::string_view text) {
-    std::vector<RunLedgerEntry> records;
-    bool inRecord = false; // roots after a run line that did not parse go with it
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const std::vector<std::string_view> fields = SplitFields(line);
-        if (fields[0] == "run") {
-            inRecord = false;
-            if (fields.size() != 4 || !IsRunId(fields[1]) ||
-                (fields[2] != "mirror" && fields[2] != "twins"))
-                continue;
-            RunLedgerEntry record;
-            record.id = std::string(fields[1]);
-            record.feature = fields[2] == "mirror" ? ReportFeature::Mirror : ReportFeature::Twin;
-            const auto [ptr, ec] = std::from_chars(
-                fields[3].data(), fields[3].data() + fields[3].size(), record.startedNs);
-            if (ec != std::errc() || ptr != fields[3].data() + fields[3].size())
-                continue;
-            records.push_back(std::move(record));
-            inRecord = true;
-        } else if (fields[0] == "root" && inRecord && fields.size() == 4) {
-            auto path = UnescapeField(fields[1]);
-            auto anchor = UnescapeField(fields[2]);
-            auto filesystem = UnescapeField(fields[3]);
-            if (path && anchor && filesystem && Path(*path).is_absolute())
-                records.back().roots.push_back(
-                    RunRoot{std::move(*path), std::move(*anchor), std::move(*filesystem)});
-        }
-    }
-    return records;
-}
-
-std::vector<RunLedgerEntry> LoadRunRecords(Platform& platform) {
-    const Path file = RunsFile(platform);
-    if (file.empty())
-        return {};
-    auto text = platform.ReadWholeFile(file);
-    return text ? ParseRunLedger(*text) : std::vector<RunLedgerEntry>{};
-}
 
 std::string NewRunId() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -221,12 +148,15 @@ RunStart StartRunRecord(Platform& platform, ReportFeature feature, const std::ve
     LiveRuns().insert(record.id);
     if (record.roots.empty())
         return {.id = record.id, .recordError = 0, .recordFile = {}}; // writes nowhere
-    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
-    records.push_back(record);
-    const ErrorCode error = StoreRecords(platform, records);
+    // On disk before the call returns: a run's temporaries may appear only once the record that
+    // vouches for removing them is there.
+    const ErrorCode error = UpdateRunLedger(platform, [&](std::vector<RunLedgerEntry>& runs) {
+        runs.push_back(record);
+        return true;
+    });
     return {.id = record.id,
             .recordError = error,
-            .recordFile = error != 0 ? RunsFile(platform) : Path()};
+            .recordFile = error != 0 ? RunLedgerFile(platform) : Path()};
 }
 
 std::string StartRunRecord(Platform& platform, AppEvents& events, ReportFeature feature,
@@ -245,19 +175,15 @@ void EndRunRecord(Platform& platform, std::string_view id, bool finished) {
     LiveRuns().erase(std::string(id));
     if (!finished)
         return;
-    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
-    const auto gone = std::remove_if(records.begin(), records.end(),
-                                     [&](const RunLedgerEntry& r) { return r.id == id; });
-    if (gone == records.end())
-        return;
-    records.erase(gone, records.end());
-    StoreRecords(platform, records);
+    (void)UpdateRunLedger(platform, [&](std::vector<RunLedgerEntry>& runs) {
+        return std::erase_if(runs, [&](const RunLedgerEntry& r) { return r.id == id; }) > 0;
+    });
 }
 
 std::unordered_set<std::string> RunIdsToSkip(Platform& platform) {
     std::lock_guard guard(LedgerLock());
     std::unordered_set<std::string> ids = LiveRuns();
-    for (RunLedgerEntry& record : LoadRunRecords(platform))
+    for (RunLedgerEntry& record : RecordedRuns(platform))
         ids.insert(std::move(record.id));
     return ids;
 }
@@ -278,7 +204,7 @@ void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::strin
     std::vector<RunLedgerEntry> left;
     {
         std::lock_guard guard(LedgerLock());
-        for (RunLedgerEntry& record : LoadRunRecords(platform))
+        for (RunLedgerEntry& record : RecordedRuns(platform))
             if (record.feature == feature && record.id != currentId &&
                 !LiveRuns().contains(record.id))
                 left.push_back(std::move(record));
@@ -307,26 +233,25 @@ void SweepUnfinishedRuns(CopyContext& context, ReportFeature feature, std::strin
     }
 
     std::lock_guard guard(LedgerLock());
-    std::vector<RunLedgerEntry> records = LoadRunRecords(platform);
-    bool changed = false;
-    for (RunLedgerEntry& record : records) {
-        const auto before = record.roots.size();
-        std::erase_if(record.roots, [&](const RunRoot& root) {
-            return std::any_of(done.begin(), done.end(), [&](const Done& d) {
-                return d.id == record.id && d.root == root.path;
+    (void)UpdateRunLedger(platform, [&](std::vector<RunLedgerEntry>& records) {
+        bool changed = false;
+        for (RunLedgerEntry& record : records) {
+            const auto before = record.roots.size();
+            std::erase_if(record.roots, [&](const RunRoot& root) {
+                return std::any_of(done.begin(), done.end(), [&](const Done& d) {
+                    return d.id == record.id && d.root == root.path;
+                });
             });
+            changed = changed || record.roots.size() != before;
+        }
+        const auto before = records.size();
+        std::erase_if(records, [&](const RunLedgerEntry& record) {
+            return record.roots.empty() &&
+                   std::any_of(left.begin(), left.end(),
+                               [&](const RunLedgerEntry& l) { return l.id == record.id; });
         });
-        changed = changed || record.roots.size() != before;
-    }
-    const auto before = records.size();
-    std::erase_if(records, [&](const RunLedgerEntry& record) {
-        return record.roots.empty() &&
-               std::any_of(left.begin(), left.end(),
-                           [&](const RunLedgerEntry& l) { return l.id == record.id; });
+        return changed || records.size() != before;
     });
-    changed = changed || records.size() != before;
-    if (changed)
-        StoreRecords(platform, records);
 }
 
 } // namespace orv

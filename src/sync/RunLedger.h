@@ -1,8 +1,8 @@
 #pragma once
 
-// The Mirror and Twin runs under way, kept in the data folder (runs.txt) so that what a killed
-// run left behind can be found again. Before its first job a run records its id with the
-// folders it may write into (its roots: the mirror copies, the pair folders, the generation
+// The Mirror and Twin runs under way, kept in the data folder (records/RunLedgerRecord.h) so that
+// what a killed run left behind can be found again. Before its first job a run records its id with
+// the folders it may write into (its roots: the mirror copies, the pair folders, the generation
 // folder of shadows or history), in one synced write; every temporary it makes carries the id
 // in its name (TemporaryNames.h); at its end the record goes. A later run of the same feature
 // sweeps the roots of each record left over, removing exactly the temporaries that carry that
@@ -10,42 +10,18 @@
 // temporary is copied like any other. A record stays while a root is absent (a drive
 // unplugged) and gives up a root whose filesystem is another one now.
 
+#include "records/RunLedgerRecord.h"
 #include "res/Report.h"
 #include "sync/CopyEngine.h"
 #include "sync/FeatureEnv.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 namespace orv {
-
-struct RunRoot {
-    Path path;
-    // The nearest existing folder at the run's start (the root itself when it stood then),
-    // and its filesystem as FolderIdentity names it.
-    Path anchor;
-    std::string filesystem;
-
-    friend bool operator==(const RunRoot&, const RunRoot&) = default;
-};
-
-struct RunLedgerEntry {
-    std::string id;
-    ReportFeature feature = ReportFeature::Mirror;
-    std::int64_t startedNs = 0;
-    std::vector<RunRoot> roots;
-
-    friend bool operator==(const RunLedgerEntry&, const RunLedgerEntry&) = default;
-};
-
-std::string FormatRunLedger(const std::vector<RunLedgerEntry>& records);
-std::vector<RunLedgerEntry> ParseRunLedger(std::string_view text);
-// The data folder's records; none when the folder is not known or holds no record file.
-std::vector<RunLedgerEntry> LoadRunRecords(Platform& platform);
 
 // A fresh run id (TemporaryNames.h).
 std::string NewRunId();

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the Mirror and Twin runs share around their walks: the folder of the list files, the
-// channel through which a worker's reports reach the user, and the tests on folder names and
-// folder nesting that keep a run from writing into what it reads.
+// What the Mirror and Twin runs share around their walks: the channel through which a worker's
+// reports reach the user, and the tests on folder nesting that keep a run from writing into
+// what it reads.
 
+#include "filesvc/ConfiguredFolder.h"
 #include "sync/CopyEngine.h"
 #include "sync/FeatureEnv.h"
 
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace orv {
-
-// The folder that holds the user's twin list files ($XDG_DATA_HOME/Orvanta/<logon name>), the
-// same folder GetListFilePath uses; empty when it is not known. Creates nothing.
-Path ListFolderOf(Platform& platform);
-
-// The folder a configured path names: every symbolic link on the way is followed, the last
-// component included, as long as it leads to an existing folder. Levels that do not exist yet
-// stay as written (a chain made there makes real folders); a link that leads nowhere, or not
-// to a folder, stays in the path as itself, so the checks after this refuse it and its target
-// is never created. Nothing for an empty or relative text. Links met inside a walked tree are
-// never resolved: this is for the folders the user named only.
-std::optional<Path> ResolveConfiguredFolder(Platform& platform, std::string_view text);
 
 // True when both paths stand for one existing folder (a bind mount, a linked parent).
 bool SameFolder(Platform& platform, const Path& a, const Path& b);
@@ -43,9 +32,6 @@ ReportSink MakeWorkerReporter(ReportQueue& queue, ReportFeature feature, std::st
 
 // Hands the queued reports to the user (timer thread only).
 void PassOnReports(AppEvents& events, ReportQueue& queue);
-
-// True for a text that names exactly one folder level: not empty, not "." or "..", no "/".
-bool IsSingleFolderName(std::string_view name);
 
 // True when `inner` is `outer` or lies below it (both normalised).
 bool IsSameOrInside(const Path& inner, const Path& outer);

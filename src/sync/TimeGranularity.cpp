@@ -1,13 +1,12 @@
 #include "sync/TimeGranularity.h"
 
-#include "filesvc/PathUtil.h"
-#include "sync/RunSupport.h"
+#include "records/RecordFile.h"
+#include "records/TimeStepRecord.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <optional>
 #include <string>
-#include <utility>
 
 namespace orv {
 
@@ -38,76 +37,24 @@ bool AgreeAt(std::int64_t a, std::int64_t b, std::int64_t step, bool rounds) {
     return rounds && (stepA - stepB == 1 || stepB - stepA == 1);
 }
 
-// The data folder's record of probed filesystems: "<identity>\t<step in ns>" lines.
-Path GrainFile(Platform& platform) {
-    const Path folder = ListFolderOf(platform);
-    return folder.empty() ? Path() : folder / "granularity.txt";
-}
-
 // A filesystem by its label or UUID, else its mount point, as the folder identities name it.
 std::string FilesystemIdentity(Platform& platform, const Path& path) {
     auto volume = platform.QueryVolume(path);
     if (!volume)
         return {};
-    std::string identity =
-        !volume->label.empty() ? "label:" + volume->label : "mount:" + volume->mountPoint.native();
-    for (char& c : identity)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
-    return identity;
+    return !volume->label.empty() ? "label:" + volume->label
+                                  : "mount:" + volume->mountPoint.native();
 }
 
-using GrainRecords = std::vector<std::pair<std::string, std::int64_t>>;
-
-GrainRecords LoadRecords(Platform& platform) {
-    GrainRecords records;
-    const Path file = GrainFile(platform);
-    auto text = file.empty() ? Result<std::string>::Error(ENOENT) : platform.ReadWholeFile(file);
-    if (!text)
-        return records;
-    std::string_view rest = *text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        const std::size_t tab = line.rfind('\t');
-        if (tab == std::string_view::npos)
-            continue;
-        std::int64_t step = 0;
-        const std::string_view number = line.substr(tab + 1);
-        auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), step);
-        if (ec == std::errc() && ptr == number.data() + number.size() && step > 0)
-            records.emplace_back(std::string(line.substr(0, tab)), step);
-    }
-    return records;
-}
-
-const std::int64_t* FindRecord(const GrainRecords& records, const std::string& identity) {
-    for (const auto& [name, step] : records)
-        if (name == identity)
-            return &step;
-    return nullptr;
-}
-
-void StoreRecord(Platform& platform, const std::string& identity, std::int64_t step) {
-    const Path file = GrainFile(platform);
-    if (file.empty() || identity.empty())
-        return;
-    GrainRecords records = LoadRecords(platform);
-    bool found = false;
-    for (auto& [name, kept] : records)
-        if (name == identity) {
-            kept = step;
-            found = true;
-        }
-    if (!found)
-        records.emplace_back(identity, step);
-    if (MakeFolderChain(platform, file.parent_path()) != 0)
-        return;
-    std::string text;
-    for (const auto& [name, kept] : records)
-        text += name + '\t' + std::to_string(kept) + '\n';
-    platform.WriteFileAtomic(file, text); // without it the next run probes again
+// The step recorded for `identity`; nothing when none is, or the record cannot be read.
+std::optional<std::int64_t> RecordedStep(Platform& platform, const std::string& identity) {
+    const auto steps = LoadProbedSteps(platform);
+    if (!steps)
+        return std::nullopt;
+    for (const ProbedStep& s : *steps)
+        if (s.filesystem == identity)
+            return s.stepNs;
+    return std::nullopt;
 }
 
 } // namespace
@@ -144,8 +91,7 @@ TimeGrain GrainOfType(std::string_view fsType) {
 TimeGrain GrainAt(Platform& platform, const Path& path) {
     auto volume = platform.QueryVolume(path);
     TimeGrain grain = GrainOfType(volume ? volume->fsType : std::string_view());
-    const GrainRecords records = LoadRecords(platform);
-    if (const std::int64_t* probed = FindRecord(records, FilesystemIdentity(platform, path)))
+    if (const auto probed = RecordedStep(platform, FilesystemIdentity(platform, path)))
         grain.stepNs = std::max(grain.stepNs, *probed);
     return grain;
 }
@@ -199,10 +145,16 @@ std::int64_t StepFromProbe(std::int64_t setNs, std::int64_t readNs) {
 }
 
 bool NeedsGrainProbe(Platform& platform, const Path& folder) {
-    if (GrainFile(platform).empty())
-        return false;
     const std::string identity = FilesystemIdentity(platform, folder);
-    return !identity.empty() && FindRecord(LoadRecords(platform), identity) == nullptr;
+    if (identity.empty())
+        return false;
+    // A record that cannot be read now would not take the step either; a damaged one is set
+    // aside by the probe's store.
+    const auto steps = LoadProbedSteps(platform);
+    if (!steps)
+        return steps.error() == kRecordDamaged;
+    return std::none_of(steps->begin(), steps->end(),
+                        [&](const ProbedStep& s) { return s.filesystem == identity; });
 }
 
 bool ProbeGrain(Platform& platform, const Path& temporary, TimeGrain& grain) {
@@ -224,7 +176,8 @@ bool ProbeGrain(Platform& platform, const Path& temporary, TimeGrain& grain) {
     if (step == 0)
         return restored;
     grain.stepNs = std::max(grain.stepNs, step);
-    StoreRecord(platform, FilesystemIdentity(platform, temporary), step);
+    // Without the record the next run probes again.
+    (void)StoreProbedStep(platform, FilesystemIdentity(platform, temporary), step);
     return restored;
 }
 

@@ -27,7 +27,7 @@ struct TimeGrain {
 TimeGrain GrainOfType(std::string_view fsType);
 
 // The grain of the filesystem holding `path`: its type's, or the coarser one a probe found
-// there earlier (kept in the data folder by filesystem identity).
+// there earlier (kept in the data folder by filesystem identity: records/TimeStepRecord.h).
 TimeGrain GrainAt(Platform& platform, const Path& path);
 
 enum class Newer : std::uint8_t { Neither, First, Second };

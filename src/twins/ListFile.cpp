@@ -1,6 +1,7 @@
 #include "twins/ListFile.h"
 
 #include "filesvc/PathUtil.h"
+#include "records/RecordFiles.h"
 #include "sync/RunSupport.h"
 #include "twins/ListSameness.h"
 
@@ -51,11 +52,6 @@ std::string EncodeLine(std::string_view text) {
     std::string line(text);
     line += kLineEnd;
     return Utf8ToUtf16Le(line).value_or(std::string());
-}
-
-bool IsSingleName(std::string_view name) {
-    return name.find('/') == name.npos && name.find('\0') == name.npos && name != "." &&
-           name != "..";
 }
 
 class FileListWriter final : public ListWriter {
@@ -318,19 +314,13 @@ std::string BuildFileRecord(std::string_view elderPath, std::string_view younger
 }
 
 Path GetListFilePath(Platform& platform, std::string_view pairName) {
-    auto dataHome = NormalizePath(platform.GetSpecialFolder(SpecialFolder::DataHome).native());
-    const std::string logon = platform.LogonName();
-    if (!dataHome || logon.empty() || !IsSingleName(logon) || !IsSingleName(pairName))
-        return {};
-    // Through any link the user made of the data folder, to the folder it names.
-    const Path userFolder =
-        ResolveConfiguredFolder(platform,
-                                (*dataHome / std::string(kApplicationName) / logon).native())
-            .value_or(Path());
-    if (userFolder.empty())
+    // Through any link the user made of the data folder, to the folder it names. A pair
+    // without a name has a list too.
+    const Path userFolder = DataFolderOf(platform);
+    if (userFolder.empty() || (!pairName.empty() && !IsSingleName(pairName)))
         return {};
     CreateDirectoryChain(platform, userFolder);
-    return userFolder / ("SyncData(" + std::string(pairName) + ").txt");
+    return userFolder / FileOfFamily(kTwinListFiles, pairName);
 }
 
 Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,

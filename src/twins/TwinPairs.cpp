@@ -2,6 +2,7 @@
 
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
+#include "records/RecordFiles.h"
 #include "sync/CopyEngine.h"
 #include "sync/FolderIdentity.h"
 #include "sync/HoldStore.h"
@@ -60,7 +61,7 @@ Problem NestingProblem(const TwinStep& state, const Path& elder, const Path& you
         ReportCode code;
     } written[] = {{ResolveConfiguredFolder(platform, state.twin.folder).value_or(Path()),
                     ReportCode::PairInsideHistoryFolder},
-                   {ListFolderOf(platform), ReportCode::PairInsideListFolder}};
+                   {DataFolderOf(platform), ReportCode::PairInsideListFolder}};
     for (const auto& [folder, code] : written) {
         if (folder.empty() || folder == "/")
             continue;
@@ -138,7 +139,7 @@ HistoryChoice HistoryPath(const TwinStep& state, const Path& elder) {
         return unavailable(ENODEV);
     const std::string generation = twin.historyPrefix + twin.runStamp;
     const std::string leaf = GetPathLeaf(elder.native());
-    if (!IsSingleFolderName(generation) || !IsSingleFolderName(leaf))
+    if (!IsSingleName(generation) || !IsSingleName(leaf))
         return unavailable(EINVAL);
     auto status = state.platform.Status(*folder);
     if (!status && IsNotFound(status.error())) {

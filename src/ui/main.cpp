@@ -2,17 +2,19 @@
 // line to the running one. SIGTERM, SIGINT and SIGHUP (the end of the session) end it as Exit
 // does, with every job stopped.
 
-#include "app/ReportLog.h"
 #include "platform/linux/LinuxPlatform.h"
-#include "ui/SettingsCommands.h"
+#include "records/RecordFiles.h"
+#include "records/ReportLog.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/common/QtText.h"
 #include "ui/common/UiFont.h"
-#include "ui/run/RunCommands.h"
+#include "ui/tray/InstallCommands.h"
 #include "ui/tray/Notifier.h"
 #include "ui/tray/OrvantaDlg.h"
 #include "ui/tray/SingleInstance.h"
 #include "ui/tray/TrayHost.h"
 #include "ui/tray/TrayIcons.h"
+#include "ui/tray/TrayTexts.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.orvanta.Orvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(orv::ui::TrayIcons::Instance().Application());
-    if (!orv::ui::ChooseJapaneseFont())
+    if (!orv::ui::ChooseJapaneseFont(orv::ui::TrayTexts()))
         Say(QStringLiteral("no installed font has every character of the menu "
                            "(install fonts-noto-cjk)"));
 
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
         Say(text);
         // Nobody could see a box on the offscreen platform, nor close it.
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            messages.ShowMessage(text, orv::ui::TableText(135), orv::ui::MessageIcon::Error);
+            messages.ShowMessage(text, orv::ui::TableText(orv::kTextError),
+                                 orv::ui::MessageIcon::Error);
         return 4;
     }
     case orv::ui::StartDecision::NoHandOff:
@@ -111,8 +114,8 @@ int main(int argc, char** argv) {
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     orv::ReportLog log(platform,
-                       orv::ReportLogFolder(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
-                                            platform.GetSpecialFolder(orv::SpecialFolder::Home)));
+                       orv::StateFolderOf(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
+                                          platform.GetSpecialFolder(orv::SpecialFolder::Home)));
     orv::ui::Notifier notifier(bus);
     orv::ui::COrvantaDlg tray(platform, messages);
     tray.SetReportLog(&log);
@@ -160,7 +163,8 @@ int main(int argc, char** argv) {
             "icon appears once a tray does. Starting orvanta again opens the menu as a window.");
         Say(text);
         const auto tell = [&notifier, text] {
-            notifier.NotifyOnce(QStringLiteral("no-tray"), orv::ui::TableText(102), text);
+            notifier.NotifyOnce(QStringLiteral("no-tray"),
+                                orv::ui::TableText(orv::kTextProgramName), text);
         };
         tell();
         // Started with the session, the program may find no notification server yet: the

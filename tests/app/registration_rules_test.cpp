@@ -54,6 +54,10 @@ struct SourceCase {
     const char* named;         // a text the first message must hold
 };
 
+void PrintTo(const SourceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MirrorSourceRules : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(MirrorSourceRules, RefusesWithAMessageNamingTheConflict) {
@@ -156,6 +160,10 @@ struct PairCase {
     std::optional<RC> refusal;
     const char* named;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class TwinPairRules : public testing::TestWithParam<PairCase> {};
 

@@ -65,6 +65,16 @@ TEST(CliArgs, TakesEveryCommandApart) {
         {{"version"}, Command::Version, "-||"},
         {{"mirror", "list"}, Command::MirrorList, "-||"},
         {{"twins", "list"}, Command::TwinsList, "-||"},
+        // The help wins over words that are wrong, and over an action's own help.
+        {{"run", "all", "--help"}, Command::Help, "run"},
+        {{"log", "--lines", "x", "-h"}, Command::Help, "log"},
+        {{"mirror", "add", "--help"}, Command::Help, "mirror"},
+        // After the key of "settings set" every word is an operand, but for a help request.
+        {{"settings", "set", "Forgets", "-x", "--y"}, Command::SettingsSet, "Forgets|-x|--y"},
+        {{"settings", "set", "mirror.folder", "--", "-h"},
+         Command::SettingsSet,
+         "-|mirror.folder|-h"},
+        {{"settings", "set", "forgets.expire-after", "-3", "--help"}, Command::Help, "settings"},
     };
     for (const ArgsCase& c : cases) {
         const ParsedArgs parsed = ParseArgs(c.args);
@@ -102,6 +112,10 @@ TEST(CliArgs, UsageErrorsNameTheHelpThatGoesWithThem) {
         {{"keep", "mirror", "P", "a.txt", "elder"}, "keep"},
         {{"keep", "twins", "P", "a.txt", "newer"}, "keep"},
         {{"keep", "twins", "P", "a.txt", "elder", "x"}, "keep"},
+        {{"stauts"}, ""},
+        {{"status", "--version"}, "status"},
+        {{"log", "--lines", "-3"}, "log"},
+        {{"log", "--lines", "0x10"}, "log"},
     };
     for (const auto& [args, topic] : cases) {
         const ParsedArgs parsed = ParseArgs(args);
@@ -128,6 +142,35 @@ TEST(CliArgs, ListCommandsTakeTheirOperandsAndTheNameOption) {
     auto run = ParseArgs({"run", "--quiet", "twins"});
     ASSERT_TRUE(run.request) << run.error;
     EXPECT_TRUE(run.request->quiet);
+    // A word that names a command or an action is an operand where an operand is due.
+    auto named = ParseArgs({"twins", "add", "list", "/a", "/b"});
+    ASSERT_TRUE(named.request) << named.error;
+    EXPECT_EQ(named.request->command, Command::TwinsAdd);
+    EXPECT_EQ(named.request->operands, (std::vector<std::string>{"list", "/a", "/b"}));
+    auto confirm = ParseArgs({"confirm", "twins", "mirror"});
+    ASSERT_TRUE(confirm.request) << confirm.error;
+    EXPECT_EQ(confirm.request->operands, std::vector<std::string>{"mirror"});
+    // A count is decimal, leading zeros and all; an option given twice takes the last.
+    auto lines = ParseArgs({"log", "--lines=010"});
+    ASSERT_TRUE(lines.request) << lines.error;
+    EXPECT_EQ(lines.request->lines, 10u);
+    auto twice = ParseArgs({"log", "--lines", "2", "--lines", "3"});
+    ASSERT_TRUE(twice.request) << twice.error;
+    EXPECT_EQ(twice.request->lines, 3u);
+}
+
+TEST(CliArgs, UsageErrorsSayWhatWasWrong) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"twins", "remove", "n", "--name", "x"}, "--name goes with mirror add only"},
+        {{"log", "-q"}, "-q goes with run only"},
+        {{"status", "now", "later"}, "unexpected arguments \"now\" \"later\""},
+        {{"stauts"}, "unknown command \"stauts\""},
+        {{"mirror"}, "mirror: say add, remove or list"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ParsedArgs parsed = ParseArgs(args);
+        EXPECT_NE(parsed.error.find(message), std::string::npos) << parsed.error;
+    }
 }
 
 // Stopped before skipped before held before declined.

@@ -67,7 +67,7 @@ protected:
         if (!fs::exists(data))
             return false;
         for (const auto& entry : fs::directory_iterator(data))
-            if (fs::exists(entry.path() / "runs.txt"))
+            if (fs::exists(entry.path() / "unfinished-runs.txt"))
                 return true;
         return false;
     }
@@ -200,7 +200,8 @@ TEST_P(CliKillTest, AKilledCopyLeavesNoTraceAfterOneCleanRun) {
     EXPECT_FALSE(RunsRecorded()) << "a finished run leaves no record";
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, CliKillTest, ::testing::Values("mirror", "twins"));
+INSTANTIATE_TEST_SUITE_P(Features, CliKillTest, ::testing::Values("mirror", "twins"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace
 } // namespace orv

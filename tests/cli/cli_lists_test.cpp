@@ -85,6 +85,10 @@ struct ValueCase {
     const char* stored; // what is stored, or the message for a refusal
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class SettingsByKey : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(SettingsByKey, TakeEnglishKeysAndWords) {
@@ -196,6 +200,10 @@ struct ListCase {
     std::vector<std::string> args;
     const char* message;
 };
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ListRefusals : public testing::TestWithParam<ListCase> {};
 

@@ -2,17 +2,19 @@
 // run and the daemon write, and status with the last and next runs (its JSON parsed).
 
 #include "CliProcess.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
 #include "cli/Cli.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/SettingsStore.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -137,10 +139,10 @@ TEST_P(CliUnreadableTest, StatusSaysSoAndRenamesNothing) {
     EXPECT_EQ(out.str().find("Settings saved"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("Mirror folder: not known"), std::string::npos) << out.str();
     EXPECT_EQ(Cli({"status", "--json"}), kExitOk);
-    EXPECT_NE(out.str().find("\"settingsReadable\": false, \"settingsError\": {\"line\": " +
-                             std::to_string(GetParam().line)),
-              std::string::npos)
-        << out.str();
+    const auto json = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << out.str();
+    EXPECT_EQ(json["settingsReadable"], false);
+    EXPECT_EQ(json["settingsError"]["line"], GetParam().line) << out.str();
     // Shown as defaults, with a warning, and still nothing renamed.
     EXPECT_EQ(Cli({"settings", "get", "mirror.enabled"}), kExitOk);
     EXPECT_NE(err.str().find("What is shown here are the defaults."), std::string::npos);
@@ -182,7 +184,7 @@ TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {
             "0 held, 0 skipped, 0 failed",
             "daemon: stopped"}));
     EXPECT_EQ(fake.ReadContent(kHome / "mirror/移身/src/a.txt"), "alpha");
-    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
+    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->by, "daemon");
@@ -240,7 +242,7 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     EXPECT_EQ(lines[3], "Twin folders: run started (orvanta-cli run)");
     EXPECT_NE(lines[4].find("same"), std::string::npos) << lines[4];
     EXPECT_EQ(lines.back().find("Twin folders: run ended with skipped work"), 0u) << lines.back();
-    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState));
+    const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     ASSERT_NE(records.LastOf(ReportFeature::Twin), nullptr);
     EXPECT_EQ(records.LastOf(ReportFeature::Twin)->result, RunResult::Skipped);
     EXPECT_EQ(records.LastOf(ReportFeature::Mirror)->by, "run");
@@ -248,7 +250,22 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     // A declined run is no run: the record stays.
     Set("mirror.enabled", "off");
     EXPECT_EQ(Cli({"run", "mirror"}), kExitDeclined);
-    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)), records);
+    EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState)).value(), records);
+}
+
+// Records that cannot be read are said to be so, never shown as nothing recorded.
+TEST_F(CliFaceTest, StatusTellsOfRecordsItCannotReadAndOfThoseKeptAside) {
+    const Path aside = kHome / ".local/share/Orvanta/ann/holds.txt.damaged-20251216T045500";
+    fake.AddFile(aside, "hold\tbroken\n");
+    fake.AddFile(kState / "runs.txt", "orvanta-record\truns\t1\nlast\tmirror\tyesterday\n");
+    ASSERT_EQ(Cli({"status"}), kExitOk);
+    EXPECT_NE(out.str().find("Record set aside as damaged: " + aside.string() + "\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("last run: not known, the run records cannot be read (damaged)"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find("last run: none recorded"), std::string::npos) << out.str();
 }
 
 TEST_F(CliFaceTest, LogPrintsEverythingOrItsLastLinesAcrossRotation) {
@@ -297,27 +314,39 @@ TEST(CliStatusJson, ParsesWithTheLastAndTheNextRun) {
     daemon.Signal(SIGTERM);
     EXPECT_EQ(daemon.Wait(), 0);
     test::WriteFile(home / "status.json", status.out);
+    // A report naming a file whose name is not UTF-8, beside one that holds the text of the
+    // escape that stands for such a byte: the two must come back apart.
+    {
+        std::ofstream log(home / ".local/state/Orvanta/orvanta.log", std::ios::app);
+        log << "copy failed: /srv/caf\xe9 \\udce9.txt\n";
+    }
+    const auto bytes = cli({"status", "--json"});
+    test::WriteFile(home / "bytes.json", bytes.out);
 
-    const char* script = R"(import json, sys
-d = json.load(open(sys.argv[1]))
+    const char* script = R"(import json, os, sys
+d = json.load(open(sys.argv[1], encoding="utf-8"))
 m = d["mirror"]
 print(d["settingsReadable"], d["settingsError"], m["enabled"], m["schedule"])
 print(m["lastRun"]["result"], m["lastRun"]["by"], sorted(m["lastRun"]["counts"]))
 print(m["nextRun"]["by"], m["nextRun"]["dueUnix"] - m["lastRun"]["endedUnix"] >= 250)
 print(m["holds"], d["forgets"]["nextRun"], d["twins"]["lastRun"])
 print(any("run completed" in line for line in d["recentReports"]))
+b = json.load(open(sys.argv[2], encoding="utf-8"))
+print(os.fsencode(b["recentReports"][-1]) == b"copy failed: /srv/caf\xe9 \\udce9.txt")
 )";
-    const auto parsed =
-        test::RunProcess({python, "-c", script, (home / "status.json").string()}, env);
-    ASSERT_EQ(parsed.status, 0) << parsed.err << "\n" << status.out;
+    const auto parsed = test::RunProcess(
+        {python, "-c", script, (home / "status.json").string(), (home / "bytes.json").string()},
+        env);
+    ASSERT_EQ(parsed.status, 0) << parsed.err << "\n" << status.out << bytes.out;
     EXPECT_EQ(parsed.out,
               "True None True every 6 hours\n"
               "completed run ['copied', 'failed', 'held', 'moved', 'removed', 'replaced', "
               "'skipped']\n"
               "daemon True\n"
               "[] None None\n"
+              "True\n"
               "True\n")
-        << status.out;
+        << status.out << bytes.out;
 }
 
 } // namespace

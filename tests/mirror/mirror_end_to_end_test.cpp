@@ -117,6 +117,10 @@ struct LinkedCase {
     std::string copyLeaf;
 };
 
+void PrintTo(const LinkedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MirrorThroughLinksTest : public ::testing::TestWithParam<LinkedCase> {};
 
 TEST_P(MirrorThroughLinksTest, RunsAsOnTheFoldersTheLinksName) {

@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Tree = std::vector<std::string>;
 
-constexpr const char* kRunsFile = "/data/Orvanta/user/runs.txt";
+constexpr const char* kRunsFile = "/data/Orvanta/user/unfinished-runs.txt";
 
 class RunLedgerTest : public CopyEngineTest {
 protected:
@@ -46,7 +46,8 @@ protected:
 
     std::vector<std::string> RecordedIds() {
         std::vector<std::string> ids;
-        for (const RunLedgerEntry& record : LoadRunRecords(platform))
+        const std::vector<RunLedgerEntry> records = LoadRunLedger(platform).value();
+        for (const RunLedgerEntry& record : records)
             ids.push_back(record.id);
         return ids;
     }
@@ -117,7 +118,7 @@ TEST_F(RunLedgerTest, ARecordWaitsForARootOnADriveThatIsAwayAndComesBack) {
     Sweep(ReportFeature::Twin);
     EXPECT_EQ(platform.Tree("/e"), Tree{});
     ASSERT_EQ(RecordedIds(), std::vector<std::string>{id});
-    ASSERT_EQ(LoadRunRecords(platform)[0].roots.size(), 1u);
+    ASSERT_EQ(LoadRunLedger(platform).value()[0].roots.size(), 1u);
 
     // Back, as the same filesystem, with what the killed run left on it.
     platform.AddMount("/media/usb", FakeVolume{.label = "STICK"});

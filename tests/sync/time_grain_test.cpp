@@ -2,6 +2,7 @@
 // seconds, exFAT's whole seconds, whole seconds from archives), the probe that finds how finely
 // a filesystem keeps them, destinations that fold case, and filesystems that keep no modes.
 
+#include "records/TimeStepRecord.h"
 #include "support/CaseName.h"
 #include "support/TempDir.h"
 #include "sync/CopyEngine.h"
@@ -173,8 +174,9 @@ TEST_F(CopyEngineTest, AProbeFindsACoarserFilesystemOnceAndItsRecordServesLaterR
     EXPECT_EQ(platform.ReadContent("/old/m/a.txt"), "a");
     EXPECT_EQ(platform.ReadContent("/old/m/b.txt"), "b");
     EXPECT_EQ(platform.CallCount(FakeOp::SetLastWriteTime), 2) << "one probe: set and put back";
-    const auto record = platform.ReadWholeFile(ListFolderOf(platform) / "granularity.txt");
-    EXPECT_EQ(record ? *record : "(none)", "label:UUID=0c1d\t1000000000\n");
+    const auto record = LoadProbedSteps(platform);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (std::vector<ProbedStep>{{"label:UUID=0c1d", kSecond}}));
     EXPECT_EQ(GrainAt(platform, "/old/m").stepNs, kSecond);
     // Later edits within the same second as the copies' times: on a filesystem that keeps
     // whole seconds the two cannot be told apart, and a copy each run would never settle.

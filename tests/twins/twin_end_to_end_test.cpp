@@ -179,6 +179,10 @@ struct LinkedCase {
     std::string data;
 };
 
+void PrintTo(const LinkedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TwinThroughLinksTest : public TwinEndToEndTest,
                              public ::testing::WithParamInterface<LinkedCase> {};
 
@@ -238,6 +242,10 @@ struct UnavailableCase {
     std::string volumeName;
     bool homeElsewhere = false;
 };
+
+void PrintTo(const UnavailableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TwinHistoryUnavailableTest : public TwinEndToEndTest,
                                    public ::testing::WithParamInterface<UnavailableCase> {};

@@ -1,6 +1,7 @@
 // Failures during a Twin run: each is reported, and none leaves the pair in a state the user
 // did not ask for.
 
+#include "records/RecordFiles.h"
 #include "twins/TwinFakeFixture.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ TEST_F(TwinFaultTest, AListThatCannotBeMadeSaysSo) {
 TEST_F(TwinFaultTest, ARunRecordThatCannotBeWrittenSaysSo) {
     platform.AddFile("/e/a.txt", "a", kT0);
     AddPair("P", "/e", "/y");
-    const Path ledger = ListOf("P").parent_path() / "runs.txt";
+    const Path ledger = ListOf("P").parent_path() / std::string(kRunLedgerFile);
     platform.FailOn(FakeOp::WriteFileAtomic, ledger, ENOSPC);
     RunNow();
     EXPECT_THAT(events.reports,

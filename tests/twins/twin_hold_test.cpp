@@ -3,6 +3,7 @@
 
 #include "twins/TwinFakeFixture.h"
 
+#include "platform/fake/FakePlatform.h"
 #include "sync/HoldStore.h"
 
 #include <gmock/gmock.h>
@@ -245,7 +246,7 @@ TEST_F(TwinFakeTest, ConfirmingAFolderThatIsAnEmptyStandInIsRefused) {
     EXPECT_THAT(LoadHolds(platform), SizeIs(1)) << "still held";
 }
 
-TEST(HoldStore, HoldsSurviveTheirTextWithAnyCharacterInTheirNames) {
+TEST(HoldStore, HoldsSurviveTheirFileWithAnyCharacterInTheirNames) {
     const std::vector<Hold> holds = {
         Hold{ReportFeature::Twin,
              "P\tq%",
@@ -256,7 +257,12 @@ TEST(HoldStore, HoldsSurviveTheirTextWithAnyCharacterInTheirNames) {
              {}},
         Hold{ReportFeature::Mirror, "/src", "/src", "/m/移身/src", -3, {}, "/old\tplace"},
     };
-    EXPECT_EQ(ParseHolds(FormatHolds(holds)), holds);
+    FakePlatform platform;
+    platform.SetSpecialFolder(SpecialFolder::DataHome, "/data");
+    platform.SetLogonName("ann");
+    for (const Hold& hold : holds)
+        ASSERT_EQ(StoreHold(platform, hold.feature, hold.key, hold), 0);
+    EXPECT_EQ(ReadHolds(platform).value(), holds);
 }
 
 TEST(HoldStore, GuardThreshold) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the offscreen dialog tests share: a recorder in place of the message boxes, finding
-// controls by their ids, the no-clipping check and the tab order.
+// controls by their names or their control ids, the no-clipping check and the tab order.
 
+#include "ui/common/ControlId.h"
 #include "ui/common/MessagePresenter.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QString>
+#include <QVariant>
 
 #include <string>
 #include <vector>
@@ -45,6 +47,20 @@ template <typename T> T* Find(QWidget& dialog, const char* name) {
         b->click();
 }
 
+// The control id a widget carries, or -1 for one without.
+[[maybe_unused]] int ControlIdOf(const QWidget* w) {
+    const QVariant id = w->property(kControlIdProperty);
+    return id.isValid() ? id.toInt() : -1;
+}
+
+template <typename T = QWidget> T* FindId(QWidget& dialog, int id) {
+    for (T* w : dialog.findChildren<T*>())
+        if (ControlIdOf(w) == id)
+            return w;
+    ADD_FAILURE() << "no control " << id;
+    return nullptr;
+}
+
 // At the dialog's minimum size every label and button shows its whole text.
 [[maybe_unused]] void ExpectNoTextClipped(QDialog& dialog) {
     dialog.resize(dialog.minimumSize());
@@ -67,20 +83,19 @@ template <typename T> T* Find(QWidget& dialog, const char* name) {
     dialog.hide();
 }
 
-// The names of the controls in the order Tab visits them, from the first one given.
-[[maybe_unused]] std::vector<std::string> TabOrder(QDialog& dialog, const char* first,
-                                                   std::size_t count) {
-    std::vector<std::string> names;
-    QWidget* w = Find<QWidget>(dialog, first);
-    while (w && names.size() < count) {
-        names.push_back(w->objectName().toStdString());
+// The control ids of the controls in the order Tab visits them, from the one of `first`.
+[[maybe_unused]] std::vector<int> TabOrder(QDialog& dialog, int first, std::size_t count) {
+    std::vector<int> ids;
+    QWidget* w = FindId(dialog, first);
+    while (w && ids.size() < count) {
+        ids.push_back(ControlIdOf(w));
         w = w->nextInFocusChain();
         // A spin box's own number field is part of it, not a stop of its own.
         while (w && ((w->focusPolicy() & Qt::TabFocus) == 0 ||
                      qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
             w = w->nextInFocusChain();
     }
-    return names;
+    return ids;
 }
 
 } // namespace

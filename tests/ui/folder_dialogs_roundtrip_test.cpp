@@ -7,10 +7,10 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
-#include "ui/SettingsCommands.h"
 #include "ui/desktop/OthersSetupDlg.h"
 #include "ui/forgets/ForgetsFolderDlg.h"
 #include "ui/mirror/MirrorFolderDlg.h"
+#include "ui/tray/InstallCommands.h"
 #include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
 #include "ui/twins/SyncFolderDlg.h"
@@ -48,21 +48,21 @@ TEST(FolderDialogsRoundTrip, WhatTheDialogsStoreIsListedAndRunByTheCommandLine) 
         return QString::fromStdString(src);
     };
     hooks.runMirror = [&](CMirrorFolderDlg& d) {
-        Click(d, "c1001");
-        Find<QLineEdit>(d, "c1025")->setText(QString::fromStdString(mirror));
-        Click(d, "c1009");
+        Click(d, "useMirrorCheck");
+        Find<QLineEdit>(d, "mirrorFolderEdit")->setText(QString::fromStdString(mirror));
+        Click(d, "addSourceButton");
         d.accept();
         return d.result();
     };
     hooks.runNested = [&](QDialog& d) {
-        Find<QLineEdit>(d, "c1025")->setText(QStringLiteral("Pair"));
-        Find<QLineEdit>(d, "c1026")->setText(QString::fromStdString(elder));
-        Find<QLineEdit>(d, "c1027")->setText(QString::fromStdString(younger));
+        Find<QLineEdit>(d, "nameEdit")->setText(QStringLiteral("Pair"));
+        Find<QLineEdit>(d, "elderFolderEdit")->setText(QString::fromStdString(elder));
+        Find<QLineEdit>(d, "youngerFolderEdit")->setText(QString::fromStdString(younger));
         return int(QDialog::Accepted);
     };
     hooks.runTwins = [&](CSyncFolderDlg& d) {
-        Click(d, "c1001");
-        Click(d, "c1008");
+        Click(d, "useTwinsCheck");
+        Click(d, "registerButton");
         d.accept();
         return d.result();
     };

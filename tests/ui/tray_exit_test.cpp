@@ -2,9 +2,9 @@
 // with the removal asked for, everything Orvanta stored for the user gone while the user's
 // folders and other programs' files stay.
 
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/SettingsStore.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"

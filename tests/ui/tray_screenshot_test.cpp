@@ -6,6 +6,7 @@
 #include "ui/common/UiFont.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/OrvantaDlg.h"
+#include "ui/tray/TrayTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ TEST(ScreenshotTest, MenuStatesAndAboutBox) {
     const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "ORVANTA_SCREENSHOT_DIR is not set (scripts/screenshots.sh sets it)";
-    ASSERT_TRUE(ChooseJapaneseFont()) << "no Japanese font: install fonts-noto-cjk";
+    ASSERT_TRUE(ChooseJapaneseFont(TrayTexts())) << "no Japanese font: install fonts-noto-cjk";
     QDir().mkpath(dir);
 
     FakePlatform fake;

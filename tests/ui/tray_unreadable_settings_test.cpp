@@ -2,9 +2,10 @@
 // box instead of starting with the defaults in silence, runs no first-run dialogs, keeps every
 // feature off, and leaves the file where it is until a dialog saves.
 
-#include "app/ReportLog.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/ReportLog.h"
 #include "settings/SettingsStore.h"
+#include "ui/common/QtText.h"
 #include "ui/tray/OrvantaDlg.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(TrayUnreadableSettings, SaysSoAndStartsWithEverythingOffAndTheFileInPlace) 
     tray.Start(QString());
 
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.captions[0], TableText(135));
+    EXPECT_EQ(messages.captions[0], TableText(kTextError));
     EXPECT_EQ(messages.icons[0], MessageIcon::Error);
     const QString text = messages.texts[0];
     EXPECT_TRUE(text.contains(QString::fromStdString(kStore.string() + ", line 4: cut short")))

@@ -1,13 +1,15 @@
 // The tray owner on the offscreen platform: its menu, double-click, animation, messages, About
 // box and exit, over a fake platform (or a fixture home folder where real files matter).
 
-#include "app/ReportLog.h"
 #include "platform/fake/FakePlatform.h"
+#include "records/RecordFiles.h"
+#include "records/ReportLog.h"
 #include "settings/SettingsStore.h"
 #include "ui/common/UiFont.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
+#include "ui/tray/TrayTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -474,7 +476,7 @@ TEST_F(TrayTest, AboutBoxShowsItsTextsAndReArmsWhenClosed) {
 TEST(TrayFontTest, EveryTextOfTheTrayIsCoveredByTheChosenFont) {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         GTEST_SKIP() << "no Japanese font installed (fonts-noto-cjk or fonts-ipafont-gothic)";
-    ASSERT_TRUE(ChooseJapaneseFont());
+    ASSERT_TRUE(ChooseJapaneseFont(TrayTexts()));
     const QFontMetrics metrics(QApplication::font());
     for (const QString& text : TrayTexts()) {
         for (char32_t c : text.toUcs4()) {
@@ -504,8 +506,8 @@ TEST(ReportLogTest, RotatesBeforeALineWouldPassTheLimitAndKeepsTheNewestFiles) {
     EXPECT_FALSE(fake.Exists(log.RotatedFile(3)));
     const std::string older = *fake.ReadWholeFile(log.RotatedFile(1));
     EXPECT_NE(older.find("report number 9 "), std::string::npos) << older;
-    EXPECT_EQ(ReportLogFolder("relative", "/home/ann"), Path("/home/ann/.local/state/Orvanta"));
-    EXPECT_EQ(ReportLogFolder("/st", "/home/ann"), Path("/st/Orvanta"));
+    EXPECT_EQ(StateFolderOf("relative", "/home/ann"), Path("/home/ann/.local/state/Orvanta"));
+    EXPECT_EQ(StateFolderOf("/st", "/home/ann"), Path("/st/Orvanta"));
 }
 
 } // namespace

@@ -17,6 +17,10 @@ QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
                  static_cast<int>(std::lround(heightUnits * height / 8.0)));
 }
 
+int ListColumnWidth(const QFont& font, int pixelsAtSixPerCharacter) {
+    return DialogUnitsToPixels(font, pixelsAtSixPerCharacter * 4 / 6, 0).width();
+}
+
 void SetMinimumDialogUnits(QWidget* dialog, int widthUnits, int heightUnits) {
     const QSize units = DialogUnitsToPixels(dialog->font(), widthUnits, heightUnits);
     // The layouts may need more with a wide desktop font; they win then.

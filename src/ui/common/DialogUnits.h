@@ -13,6 +13,10 @@ namespace orv::ui {
 
 QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits);
 
+// A list view's column width given in pixels of the original's 8-point dialog font, whose
+// average character is 6 pixels wide: it grows with the desktop's font as the dialog does.
+int ListColumnWidth(const QFont& font, int pixelsAtSixPerCharacter);
+
 // Makes the dialog's size in dialog units, measured with its own font, its minimum size.
 void SetMinimumDialogUnits(QWidget* dialog, int widthUnits, int heightUnits);
 

@@ -1,15 +1,8 @@
 #include "ui/common/MessagePresenter.h"
 
-#include "res/Strings.h"
-
 #include <QMessageBox>
 
 namespace orv::ui {
-
-QString TableText(int id) {
-    const std::string_view text = LoadString(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void MessageBoxPresenter::ShowMessage(const QString& text, const QString& caption,
                                       MessageIcon icon) {

@@ -22,7 +22,4 @@ public:
     void ShowMessage(const QString& text, const QString& caption, MessageIcon icon) override;
 };
 
-// The string table's text of `id` as a QString.
-QString TableText(int id);
-
 } // namespace orv::ui

@@ -1,26 +1,10 @@
 #include "ui/common/UiFont.h"
 
-#include "ui/common/MessagePresenter.h"
-#include "ui/tray/AboutDlg.h"
-#include "ui/tray/MenuModel.h"
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 
 namespace orv::ui {
-
-QStringList TrayTexts() {
-    QStringList texts;
-    for (const MenuEntry& entry : kTrayMenu)
-        if (entry.command != 0)
-            texts << QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size()));
-    texts << QString::fromUtf8(kHeldDeletionsText.data(), qsizetype(kHeldDeletionsText.size()));
-    for (int id : {102, 109, 110, 125, 126, 135, 137})
-        texts << TableText(id);
-    texts << QStringLiteral("バージョン情報 Orvanta") << CAboutDlg::Texts() << QStringLiteral("OK");
-    return texts;
-}
 
 bool FontCovers(const QStringList& texts) {
     const QFontMetrics metrics(QApplication::font());
@@ -31,8 +15,7 @@ bool FontCovers(const QStringList& texts) {
     return true;
 }
 
-bool ChooseJapaneseFont() {
-    const QStringList texts = TrayTexts();
+bool ChooseJapaneseFont(const QStringList& texts) {
     if (FontCovers(texts))
         return true;
     const QFont current = QApplication::font();

@@ -2,24 +2,19 @@
 
 #include "filesvc/DriveInfo.h"
 #include "forgets/ForgetsScan.h"
-#include "res/Strings.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/QtText.h"
+#include "ui/common/UpDownField.h"
 #include "ui_ForgetsFolderDlg.h"
 
-#include <QLineEdit>
 #include <QTimer>
 
 namespace orv::ui {
 
 namespace {
 
-QString Text(int id) {
-    const std::string_view text = LoadString(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString SizeText(std::uint64_t bytes) {
-    return QString::fromStdString(FormatSize(bytes));
+    return FromUtf8(FormatSize(bytes));
 }
 
 } // namespace
@@ -30,40 +25,37 @@ CForgetsFolderDlg::CForgetsFolderDlg(Platform& platform, WorkerJob& scanJob,
       scanJob_(scanJob), values_(values), chooser_(&ChooseFolder) {
     ui_->setupUi(this);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
-    // The up-down's number field is the buddy edit of the control table: digits only, set by
-    // the arrows and keys alone.
-    if (auto* edit = ui_->c1028->findChild<QLineEdit*>()) {
-        edit->setObjectName(QStringLiteral("c1026"));
-        edit->setReadOnly(true);
-    }
+    MakeUpDownField(ui_->retentionCountUpDown, QStringLiteral("retentionCountField"), 1026);
     sizeTimer_ = new QTimer(this);
     sizeTimer_->setInterval(100);
 
-    connect(ui_->c1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c1001, &QCheckBox::clicked, this, &CForgetsFolderDlg::OnEnableClicked);
-    connect(ui_->c1003, &QCheckBox::clicked, this, &CForgetsFolderDlg::OnRetentionClicked);
-    connect(ui_->c1019, &QRadioButton::clicked, this, &CForgetsFolderDlg::OnUnitClicked);
-    connect(ui_->c1020, &QRadioButton::clicked, this, &CForgetsFolderDlg::OnUnitClicked);
-    connect(ui_->c1008, &QPushButton::clicked, this, &CForgetsFolderDlg::OnBrowse);
-    connect(ui_->c1025, &QLineEdit::editingFinished, this, [this] { ShowDriveInfo(false); });
-    connect(ui_->c1017, &QSlider::valueChanged, this, [this] { ShowDriveInfo(true); });
+    connect(ui_->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->useForgetsCheck, &QCheckBox::clicked, this, &CForgetsFolderDlg::OnEnableClicked);
+    connect(ui_->retentionCheck, &QCheckBox::clicked, this, &CForgetsFolderDlg::OnRetentionClicked);
+    connect(ui_->daysRadio, &QRadioButton::clicked, this, &CForgetsFolderDlg::OnUnitClicked);
+    connect(ui_->monthsRadio, &QRadioButton::clicked, this, &CForgetsFolderDlg::OnUnitClicked);
+    connect(ui_->browseButton, &QPushButton::clicked, this, &CForgetsFolderDlg::OnBrowse);
+    connect(ui_->forgetsFolderEdit, &QLineEdit::editingFinished, this,
+            [this] { ShowDriveInfo(false); });
+    connect(ui_->shareSlider, &QSlider::valueChanged, this, [this] { ShowDriveInfo(true); });
     connect(sizeTimer_, &QTimer::timeout, this, &CForgetsFolderDlg::OnSizeTimer);
 
-    ui_->c1001->setChecked(values.enabled);
-    ui_->c1002->setChecked(values.favouritesLink);
-    ui_->c1003->setChecked(values.retentionOn);
-    ui_->c1004->setChecked(values.keepVisible);
-    ui_->c1005->setChecked(values.desktopLink);
-    ui_->c1007->setChecked(values.deleteDirect);
-    (values.periodInDays ? ui_->c1019 : ui_->c1020)->setChecked(true);
-    QRadioButton* intervals[] = {ui_->c1021, ui_->c1022, ui_->c1023, ui_->c1024};
+    ui_->useForgetsCheck->setChecked(values.enabled);
+    ui_->favouritesLinkCheck->setChecked(values.favouritesLink);
+    ui_->retentionCheck->setChecked(values.retentionOn);
+    ui_->folderShownCheck->setChecked(values.keepVisible);
+    ui_->desktopLinkCheck->setChecked(values.desktopLink);
+    ui_->deleteDirectCheck->setChecked(values.deleteDirect);
+    (values.periodInDays ? ui_->daysRadio : ui_->monthsRadio)->setChecked(true);
+    QRadioButton* intervals[] = {ui_->tenSecondsRadio, ui_->oneMinuteRadio, ui_->tenMinutesRadio,
+                                 ui_->oneHourRadio};
     intervals[values.intervalChoice < 3 ? values.intervalChoice : 3]->setChecked(true);
-    ui_->c1017->blockSignals(true);
-    ui_->c1017->setValue(static_cast<int>(values.capacityPercent));
-    ui_->c1017->blockSignals(false);
+    ui_->shareSlider->blockSignals(true);
+    ui_->shareSlider->setValue(static_cast<int>(values.capacityPercent));
+    ui_->shareSlider->blockSignals(false);
     SetRetentionRange(values.periodInDays, values.retentionPeriod);
-    ui_->c1025->setText(QString::fromStdString(values.folder));
+    ui_->forgetsFolderEdit->setText(FromUtf8(values.folder));
     OnEnableClicked();
 
     SetMinimumDialogUnits(this, 316, 226);
@@ -74,20 +66,20 @@ CForgetsFolderDlg::~CForgetsFolderDlg() = default;
 
 ForgetsSettings CForgetsFolderDlg::Values() const {
     ForgetsSettings out = values_;
-    out.enabled = ui_->c1001->isChecked();
-    out.favouritesLink = ui_->c1002->isChecked();
-    out.retentionOn = ui_->c1003->isChecked();
-    out.keepVisible = ui_->c1004->isChecked();
-    out.desktopLink = ui_->c1005->isChecked();
-    out.deleteDirect = ui_->c1007->isChecked();
-    out.periodInDays = ui_->c1019->isChecked();
-    out.intervalChoice = ui_->c1021->isChecked()   ? 0
-                         : ui_->c1022->isChecked() ? 1
-                         : ui_->c1023->isChecked() ? 2
-                                                   : 3;
-    out.capacityPercent = static_cast<std::uint32_t>(ui_->c1017->value());
-    out.retentionPeriod = static_cast<std::uint32_t>(ui_->c1028->value());
-    out.folder = ui_->c1025->text().toStdString();
+    out.enabled = ui_->useForgetsCheck->isChecked();
+    out.favouritesLink = ui_->favouritesLinkCheck->isChecked();
+    out.retentionOn = ui_->retentionCheck->isChecked();
+    out.keepVisible = ui_->folderShownCheck->isChecked();
+    out.desktopLink = ui_->desktopLinkCheck->isChecked();
+    out.deleteDirect = ui_->deleteDirectCheck->isChecked();
+    out.periodInDays = ui_->daysRadio->isChecked();
+    out.intervalChoice = ui_->tenSecondsRadio->isChecked()   ? 0
+                         : ui_->oneMinuteRadio->isChecked()  ? 1
+                         : ui_->tenMinutesRadio->isChecked() ? 2
+                                                             : 3;
+    out.capacityPercent = static_cast<std::uint32_t>(ui_->shareSlider->value());
+    out.retentionPeriod = static_cast<std::uint32_t>(ui_->retentionCountUpDown->value());
+    out.folder = ui_->forgetsFolderEdit->text().toStdString();
     out.volumeName = volumeName_;
     return out;
 }
@@ -102,46 +94,53 @@ void CForgetsFolderDlg::accept() {
 
 void CForgetsFolderDlg::SetRetentionRange(bool days, std::uint32_t count) {
     if (days)
-        ui_->c1028->setRange(3, 35);
+        ui_->retentionCountUpDown->setRange(3, 35);
     else
-        ui_->c1028->setRange(1, 12);
-    ui_->c1028->setValue(count != 0 ? static_cast<int>(count) : (days ? 30 : 1));
+        ui_->retentionCountUpDown->setRange(1, 12);
+    ui_->retentionCountUpDown->setValue(count != 0 ? static_cast<int>(count) : (days ? 30 : 1));
 }
 
 void CForgetsFolderDlg::OnEnableClicked() {
-    const bool on = ui_->c1001->isChecked();
-    QWidget* feature[] = {ui_->c1002, ui_->c1003, ui_->c1004, ui_->c1005, ui_->c1007, ui_->c1008,
-                          ui_->c1011, ui_->c1012, ui_->c1013, ui_->c1014, ui_->c1015, ui_->c1016,
-                          ui_->c1017, ui_->c1021, ui_->c1022, ui_->c1023, ui_->c1024, ui_->c1025,
-                          ui_->c1031, ui_->c1033, ui_->c1036, ui_->c1038, ui_->c1040, ui_->c1041,
-                          ui_->c1042, ui_->c1046, ui_->c1047, ui_->c1048, ui_->c1049, ui_->c1051};
+    const bool on = ui_->useForgetsCheck->isChecked();
+    QWidget* feature[] = {ui_->favouritesLinkCheck, ui_->retentionCheck,    ui_->folderShownCheck,
+                          ui_->desktopLinkCheck,    ui_->deleteDirectCheck, ui_->browseButton,
+                          ui_->capacityText,        ui_->freeSpaceText,     ui_->allowedSizeText,
+                          ui_->currentSizeText,     ui_->volumeNameText,    ui_->driveTypeText,
+                          ui_->shareSlider,         ui_->tenSecondsRadio,   ui_->oneMinuteRadio,
+                          ui_->tenMinutesRadio,     ui_->oneHourRadio,      ui_->forgetsFolderEdit,
+                          ui_->capacityLabel,       ui_->freeSpaceLabel,    ui_->allowedSizeLabel,
+                          ui_->currentSizeLabel,    ui_->shareScale20Label, ui_->shareScale50Label,
+                          ui_->shareScale80Label,   ui_->shareTitle,        ui_->otherSettingsTitle,
+                          ui_->intervalTitle,       ui_->volumeNameLabel,   ui_->driveTypeLabel};
     for (QWidget* w : feature)
         w->setEnabled(on);
     OnRetentionClicked();
 }
 
 void CForgetsFolderDlg::OnRetentionClicked() {
-    const bool on = ui_->c1001->isChecked() && ui_->c1003->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(ui_->c1028), static_cast<QWidget*>(ui_->c1019),
-                       static_cast<QWidget*>(ui_->c1020)})
+    const bool on = ui_->useForgetsCheck->isChecked() && ui_->retentionCheck->isChecked();
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->retentionCountUpDown), static_cast<QWidget*>(ui_->daysRadio),
+          static_cast<QWidget*>(ui_->monthsRadio)})
         w->setEnabled(on);
 }
 
 void CForgetsFolderDlg::OnUnitClicked() {
-    SetRetentionRange(ui_->c1019->isChecked(), 0);
+    SetRetentionRange(ui_->daysRadio->isChecked(), 0);
 }
 
 void CForgetsFolderDlg::OnBrowse() {
-    const QString chosen = chooser_(this, ui_->c1025->text(), Text(103));
+    const QString chosen =
+        chooser_(this, ui_->forgetsFolderEdit->text(), TableText(kTextChooseFolder));
     if (chosen.isEmpty())
         return;
-    ui_->c1025->setText(chosen);
+    ui_->forgetsFolderEdit->setText(chosen);
     ShowDriveInfo(false);
 }
 
 void CForgetsFolderDlg::ShowDriveInfo(bool sliderOnly) {
     if (!sliderOnly) {
-        const Path folder(ui_->c1025->text().toStdString());
+        const Path folder(ui_->forgetsFolderEdit->text().toStdString());
         volumeName_.clear();
         int type = 0;
         bool isFolder = false;
@@ -160,23 +159,21 @@ void CForgetsFolderDlg::ShowDriveInfo(bool sliderOnly) {
         }
         if (folder.is_absolute())
             GetDiskSpace(platform_, folder, &total_, &totalFree_, &freeForCaller_);
-        ui_->c1011->setText(SizeText(total_));
-        ui_->c1012->setText(SizeText(freeForCaller_));
-        ui_->c1014->setText(SizeText(0));
-        ui_->c1015->setText(QString::fromStdString(volumeName_));
-        const std::string_view typeText = DriveTypeText(type);
-        ui_->c1016->setText(
-            QString::fromUtf8(typeText.data(), static_cast<qsizetype>(typeText.size())));
+        ui_->capacityText->setText(SizeText(total_));
+        ui_->freeSpaceText->setText(SizeText(freeForCaller_));
+        ui_->currentSizeText->setText(SizeText(0));
+        ui_->volumeNameText->setText(FromUtf8(volumeName_));
+        ui_->driveTypeText->setText(FromUtf8(DriveTypeText(type)));
         sizeTimer_->start();
     }
-    const std::uint64_t share = static_cast<std::uint64_t>(ui_->c1017->value());
-    ui_->c1013->setText(SizeText(total_ / 100 * share + total_ % 100 * share / 100));
+    const std::uint64_t share = static_cast<std::uint64_t>(ui_->shareSlider->value());
+    ui_->allowedSizeText->setText(SizeText(total_ / 100 * share + total_ % 100 * share / 100));
 }
 
 void CForgetsFolderDlg::OnSizeTimer() {
     std::uint64_t bytes = 0;
     const std::uint32_t flags = GetJobState(scanJob_, &bytes);
-    ui_->c1014->setText(SizeText(bytes));
+    ui_->currentSizeText->setText(SizeText(bytes));
     if (!IsJobBusy(flags))
         sizeTimer_->stop();
 }

@@ -4,79 +4,48 @@
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/FolderListSetup.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/common/QtText.h"
 #include "ui/mirror/Name1Dlg.h"
 #include "ui_MirrorFolderDlg.h"
 
-#include <QHeaderView>
 #include <QLineEdit>
 
-#include <algorithm>
-
 namespace orv::ui {
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// List-view column widths are given in pixels of the original's 8-point dialog font, whose
-// average character is 6 pixels wide: they grow with the desktop's font as the dialog does.
-int ColumnWidth(const QFont& font, int pixelsAtSixPerCharacter) {
-    return DialogUnitsToPixels(font, pixelsAtSixPerCharacter * 4 / 6, 0).width();
-}
-
-} // namespace
 
 CMirrorFolderDlg::CMirrorFolderDlg(Platform& platform, const MirrorSettings& values,
                                    DialogSeams seams, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CMirrorFolderDlg>()), platform_(platform),
       values_(values), seams_(std::move(seams)) {
     ui_->setupUi(this);
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
-    // The up-downs' number fields are the buddy edits of the control table: digits only, set
-    // by the arrows and keys alone.
-    if (auto* edit = ui_->c1028->findChild<QLineEdit*>()) {
-        edit->setObjectName(QStringLiteral("c1026"));
-        edit->setReadOnly(true);
-    }
-    if (auto* edit = ui_->c1029->findChild<QLineEdit*>()) {
-        edit->setObjectName(QStringLiteral("c1027"));
-        edit->setReadOnly(true);
-    }
+    std::vector<QStringList> rows;
+    for (const MirrorSource& source : values.sources)
+        rows.push_back({FromUtf8(source.name), FromUtf8(source.path)});
+    SetUpFolderListDialog(*this,
+                          {ui_->okButton, ui_->cancelButton, ui_->intervalUpDown,
+                           ui_->keepCountUpDown, ui_->sourceList},
+                          {values.intervalHours,
+                           values.keepCount,
+                           {TableText(kTextName), TableText(kTextSourceFolder)},
+                           {100, 210},
+                           rows});
 
-    connect(ui_->c1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c1001, &QCheckBox::clicked, this, &CMirrorFolderDlg::OnEnableClicked);
-    connect(ui_->c1002, &QCheckBox::clicked, this, &CMirrorFolderDlg::OnShadowClicked);
-    connect(ui_->c1008, &QPushButton::clicked, this, &CMirrorFolderDlg::OnBrowseFolder);
-    connect(ui_->c1009, &QPushButton::clicked, this, &CMirrorFolderDlg::OnAddSource);
-    connect(ui_->c1010, &QPushButton::clicked, this, &CMirrorFolderDlg::OnRemoveSources);
-    connect(ui_->c1048, &QPushButton::clicked, this, &CMirrorFolderDlg::OnStandard);
-    connect(ui_->c1025, &QLineEdit::editingFinished, this, &CMirrorFolderDlg::ShowDriveInfo);
-    connect(ui_->c1018, &QTreeWidget::itemDoubleClicked, this, &CMirrorFolderDlg::OnRename);
+    connect(ui_->useMirrorCheck, &QCheckBox::clicked, this, &CMirrorFolderDlg::OnEnableClicked);
+    connect(ui_->useShadowsCheck, &QCheckBox::clicked, this, &CMirrorFolderDlg::OnShadowClicked);
+    connect(ui_->browseButton, &QPushButton::clicked, this, &CMirrorFolderDlg::OnBrowseFolder);
+    connect(ui_->addSourceButton, &QPushButton::clicked, this, &CMirrorFolderDlg::OnAddSource);
+    connect(ui_->removeSourcesButton, &QPushButton::clicked, this,
+            [this] { RemoveSelectedRows(ui_->sourceList); });
+    connect(ui_->standardSourcesButton, &QPushButton::clicked, this, &CMirrorFolderDlg::OnStandard);
+    connect(ui_->mirrorFolderEdit, &QLineEdit::editingFinished, this,
+            &CMirrorFolderDlg::ShowDriveInfo);
+    connect(ui_->sourceList, &QTreeWidget::itemDoubleClicked, this, &CMirrorFolderDlg::OnRename);
 
-    ui_->c1001->setChecked(values.enabled);
-    ui_->c1002->setChecked(values.shadowOn);
+    ui_->useMirrorCheck->setChecked(values.enabled);
+    ui_->useShadowsCheck->setChecked(values.shadowOn);
     OnEnableClicked();
-    ui_->c1025->setText(Q(values.folder));
-    ui_->c1028->setValue(static_cast<int>(std::min<std::uint32_t>(values.intervalHours, 24)));
-    ui_->c1029->setValue(static_cast<int>(std::min<std::uint32_t>(values.keepCount, 30)));
-
-    QTreeWidget* list = ui_->c1018;
-    list->setHeaderLabels({TableText(124), TableText(104)});
-    list->header()->setSectionsClickable(false);
-    list->header()->setSectionsMovable(false);
-    list->setColumnWidth(0, ColumnWidth(font(), 100));
-    list->setColumnWidth(1, ColumnWidth(font(), 210));
-    // Each stored entry goes in at the top: the list shows the stored order reversed, and the
-    // reversal back on the way out restores it.
-    for (const MirrorSource& source : values.sources) {
-        auto* item = new QTreeWidgetItem(QStringList{
-            source.name.empty() ? QStringLiteral("No Name") : Q(source.name), Q(source.path)});
-        list->insertTopLevelItem(0, item);
-    }
+    ui_->mirrorFolderEdit->setText(FromUtf8(values.folder));
 
     SetMinimumDialogUnits(this, 300, 250);
     ShowDriveInfo();
@@ -85,22 +54,20 @@ CMirrorFolderDlg::CMirrorFolderDlg(Platform& platform, const MirrorSettings& val
 CMirrorFolderDlg::~CMirrorFolderDlg() = default;
 
 QTreeWidget* CMirrorFolderDlg::list() const {
-    return ui_->c1018;
+    return ui_->sourceList;
 }
 
 MirrorSettings CMirrorFolderDlg::Values() const {
     MirrorSettings out = values_;
-    out.enabled = ui_->c1001->isChecked();
-    out.shadowOn = ui_->c1002->isChecked();
-    out.intervalHours = static_cast<std::uint32_t>(ui_->c1028->value());
-    out.keepCount = static_cast<std::uint32_t>(ui_->c1029->value());
-    out.folder = ui_->c1025->text().toStdString();
+    out.enabled = ui_->useMirrorCheck->isChecked();
+    out.shadowOn = ui_->useShadowsCheck->isChecked();
+    out.intervalHours = static_cast<std::uint32_t>(ui_->intervalUpDown->value());
+    out.keepCount = static_cast<std::uint32_t>(ui_->keepCountUpDown->value());
+    out.folder = ui_->mirrorFolderEdit->text().toStdString();
     out.volumeName = volumeName_;
     out.sources.clear();
-    for (int row = ui_->c1018->topLevelItemCount() - 1; row >= 0; --row) {
-        const QTreeWidgetItem* item = ui_->c1018->topLevelItem(row);
-        out.sources.push_back({item->text(0).toStdString(), item->text(1).toStdString()});
-    }
+    for (const QStringList& row : StoredRows(ui_->sourceList))
+        out.sources.push_back({row[0].toStdString(), row[1].toStdString()});
     return out;
 }
 
@@ -113,33 +80,38 @@ void CMirrorFolderDlg::accept() {
 }
 
 void CMirrorFolderDlg::OnEnableClicked() {
-    const bool on = ui_->c1001->isChecked();
-    QWidget* feature[] = {ui_->c1008, ui_->c1009, ui_->c1010, ui_->c1002, ui_->c1025,
-                          ui_->c1011, ui_->c1012, ui_->c1015, ui_->c1016, ui_->c1018,
-                          ui_->c1028, ui_->c1031, ui_->c1032, ui_->c1033, ui_->c1034,
-                          ui_->c1038, ui_->c1039, ui_->c1040, ui_->c1041};
+    const bool on = ui_->useMirrorCheck->isChecked();
+    QWidget* feature[] = {ui_->browseButton,    ui_->addSourceButton,  ui_->removeSourcesButton,
+                          ui_->useShadowsCheck, ui_->mirrorFolderEdit, ui_->capacityText,
+                          ui_->freeSpaceText,   ui_->volumeNameText,   ui_->driveTypeText,
+                          ui_->sourceList,      ui_->intervalUpDown,   ui_->mirrorFolderLabel,
+                          ui_->sourcesLabel,    ui_->intervalLabel,    ui_->hoursLabel,
+                          ui_->volumeNameLabel, ui_->driveTypeLabel,   ui_->capacityLabel,
+                          ui_->freeSpaceLabel};
     for (QWidget* w : feature)
         w->setEnabled(on);
     OnShadowClicked();
 }
 
 void CMirrorFolderDlg::OnShadowClicked() {
-    const bool on = ui_->c1001->isChecked() && ui_->c1002->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(ui_->c1029), static_cast<QWidget*>(ui_->c1036),
-                       static_cast<QWidget*>(ui_->c1037)})
+    const bool on = ui_->useMirrorCheck->isChecked() && ui_->useShadowsCheck->isChecked();
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->keepCountUpDown), static_cast<QWidget*>(ui_->keepCountLabel),
+          static_cast<QWidget*>(ui_->timesLabel)})
         w->setEnabled(on);
 }
 
 void CMirrorFolderDlg::OnBrowseFolder() {
-    const QString chosen = seams_.Choose(this, ui_->c1025->text(), TableText(103));
+    const QString chosen =
+        seams_.Choose(this, ui_->mirrorFolderEdit->text(), TableText(kTextChooseFolder));
     if (chosen.isEmpty())
         return;
-    ui_->c1025->setText(chosen);
+    ui_->mirrorFolderEdit->setText(chosen);
     ShowDriveInfo();
 }
 
 void CMirrorFolderDlg::ShowDriveInfo() {
-    const Path folder(ui_->c1025->text().toStdString());
+    const Path folder(ui_->mirrorFolderEdit->text().toStdString());
     volumeName_.clear();
     int type = 0;
     std::uint64_t total = 0;
@@ -150,12 +122,10 @@ void CMirrorFolderDlg::ShowDriveInfo() {
         spaceKnown = GetDiskSpace(platform_, folder, &total, nullptr, &freeForCaller);
     }
     // No figures where none could be read, rather than a size of nothing.
-    ui_->c1011->setText(spaceKnown ? Q(FormatSize(total)) : QString());
-    ui_->c1012->setText(spaceKnown ? Q(FormatSize(freeForCaller)) : QString());
-    ui_->c1015->setText(Q(volumeName_));
-    const std::string_view typeText = DriveTypeText(type);
-    ui_->c1016->setText(
-        QString::fromUtf8(typeText.data(), static_cast<qsizetype>(typeText.size())));
+    ui_->capacityText->setText(spaceKnown ? FromUtf8(FormatSize(total)) : QString());
+    ui_->freeSpaceText->setText(spaceKnown ? FromUtf8(FormatSize(freeForCaller)) : QString());
+    ui_->volumeNameText->setText(FromUtf8(volumeName_));
+    ui_->driveTypeText->setText(FromUtf8(DriveTypeText(type)));
 }
 
 QString CMirrorFolderDlg::Refusal(const MirrorSource& candidate,
@@ -174,7 +144,7 @@ QString CMirrorFolderDlg::Refusal(const MirrorSource& candidate,
 }
 
 bool CMirrorFolderDlg::AddSourceEntry(const QString& name, const QString& path) {
-    QTreeWidget* list = ui_->c1018;
+    QTreeWidget* list = ui_->sourceList;
     if (path.isEmpty() || list->topLevelItemCount() >= kMaxSources)
         return false;
     const std::string candidate = path.toStdString();
@@ -182,18 +152,20 @@ bool CMirrorFolderDlg::AddSourceEntry(const QString& name, const QString& path) 
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const std::string listed = list->topLevelItem(row)->text(1).toStdString();
         if (GetRootLength(candidate, listed) != 0) {
-            seams_.Show(this, TableText(131), TableText(135), MessageIcon::Error);
+            seams_.Show(this, TableText(kTextParentRegistered), TableText(kTextError),
+                        MessageIcon::Error);
             return false;
         }
         if (GetRootLength(listed, candidate) != 0)
             children.push_back(row);
     }
-    if (!children.empty() && !seams_.Ask(this, TableText(132), TableText(136)))
+    if (!children.empty() &&
+        !seams_.Ask(this, TableText(kTextReplaceChildFolders), TableText(kTextQuestion)))
         return false;
     // The other checks see the list as it will be: without the children replaced.
     const QString refusal = Refusal({name.toStdString(), candidate}, std::nullopt, children);
     if (!refusal.isEmpty()) {
-        seams_.Show(this, refusal, TableText(135), MessageIcon::Error);
+        seams_.Show(this, refusal, TableText(kTextError), MessageIcon::Error);
         return false;
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -205,43 +177,32 @@ bool CMirrorFolderDlg::AddSourceEntry(const QString& name, const QString& path) 
 }
 
 void CMirrorFolderDlg::OnAddSource() {
-    if (ui_->c1018->topLevelItemCount() >= kMaxSources) {
-        seams_.Show(this, TableText(127), TableText(135), MessageIcon::Error);
+    if (ui_->sourceList->topLevelItemCount() >= kMaxSources) {
+        seams_.Show(this, TableText(kTextListFull), TableText(kTextError), MessageIcon::Error);
         return;
     }
-    const QString chosen = seams_.Choose(this, QString(), TableText(103));
+    const QString chosen = seams_.Choose(this, QString(), TableText(kTextChooseFolder));
     if (!chosen.isEmpty())
-        AddSourceEntry(QString::fromStdString(GetPathLeaf(chosen.toStdString())), chosen);
-}
-
-void CMirrorFolderDlg::OnRemoveSources() {
-    for (QTreeWidgetItem* item : ui_->c1018->selectedItems())
-        delete item;
+        AddSourceEntry(FromUtf8(GetPathLeaf(chosen.toStdString())), chosen);
 }
 
 void CMirrorFolderDlg::OnStandard() {
     for (const MirrorSource& folder : StandardMirrorSources(platform_))
-        AddSourceEntry(Q(folder.name), Q(folder.path));
+        AddSourceEntry(FromUtf8(folder.name), FromUtf8(folder.path));
 }
 
 void CMirrorFolderDlg::OnRename() {
-    QTreeWidget* list = ui_->c1018;
-    // The first selected item in list order, as the double-click's own item may not be.
-    QTreeWidgetItem* item = nullptr;
-    for (int row = 0; row < list->topLevelItemCount() && !item; ++row)
-        if (list->topLevelItem(row)->isSelected())
-            item = list->topLevelItem(row);
+    QTreeWidgetItem* item = FirstSelectedRow(ui_->sourceList);
     if (!item)
         return;
     CName1Dlg dialog(item->text(0), item->text(1), this);
     if (seams_.Run(dialog) != QDialog::Accepted)
         return;
     const QString name = dialog.Name();
-    const int row = list->indexOfTopLevelItem(item);
-    const std::size_t stored = static_cast<std::size_t>(list->topLevelItemCount() - 1 - row);
-    const QString refusal = Refusal({name.toStdString(), item->text(1).toStdString()}, stored);
+    const QString refusal = Refusal({name.toStdString(), item->text(1).toStdString()},
+                                    StoredIndex(ui_->sourceList, item));
     if (!refusal.isEmpty()) {
-        seams_.Show(this, refusal, TableText(135), MessageIcon::Error);
+        seams_.Show(this, refusal, TableText(kTextError), MessageIcon::Error);
         return;
     }
     item->setText(0, name);

@@ -68,7 +68,6 @@ private:
     void OnShadowClicked();
     void OnBrowseFolder();
     void OnAddSource();
-    void OnRemoveSources();
     void OnStandard();
     void OnRename();
     QString Refusal(const MirrorSource& candidate, std::optional<std::size_t> replaced,

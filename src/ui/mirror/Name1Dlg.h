@@ -27,7 +27,4 @@ private:
     std::unique_ptr<Ui::CName1Dlg> ui_;
 };
 
-// The name as the rename and registration dialogs hand it back.
-QString CleanedName(const QString& typed);
-
 } // namespace orv::ui

@@ -1,7 +1,7 @@
 #include "ui/run/HoldChoices.h"
 
 #include "filesvc/PathUtil.h"
-#include "res/Strings.h"
+#include "ui/common/QtText.h"
 
 #include <cerrno>
 
@@ -15,15 +15,6 @@ const QString kTwinWord = QStringLiteral("twins");
 
 // More lines than a user reads; the rest is counted.
 constexpr std::size_t kShownEntries = 200;
-
-QString Text(int id) {
-    const std::string_view text = LoadString(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString SinceText(Platform& platform, std::int64_t ns) {
     const std::int64_t seconds = ns / 1'000'000'000;
@@ -102,17 +93,17 @@ HeldChoice DescribeHold(Platform& platform, const Hold& hold) {
                            .arg(FromUtf8(hold.key), count, since);
     else
         choice.title = QStringLiteral("移身フォルダの%1「%2」: %3 件の削除 (%4 から)")
-                           .arg(Text(104), FromUtf8(hold.key), count, since);
+                           .arg(TableText(kTextSourceFolder), FromUtf8(hold.key), count, since);
     choice.decided = ReadHoldDecision(platform, hold.feature, hold.key);
     for (std::size_t i = 0; i < hold.entries.size() && i < kShownEntries; ++i) {
         const HeldEntry& entry = hold.entries[i];
         const QString path = FromUtf8(entry.relative);
         switch (entry.side) {
         case HeldSide::Elder:
-            choice.entries << Text(128) + QLatin1Char(' ') + path;
+            choice.entries << TableText(kTextElderFolder) + QLatin1Char(' ') + path;
             break;
         case HeldSide::Younger:
-            choice.entries << Text(129) + QLatin1Char(' ') + path;
+            choice.entries << TableText(kTextYoungerFolder) + QLatin1Char(' ') + path;
             break;
         case HeldSide::MirrorCopy:
             choice.entries << path;

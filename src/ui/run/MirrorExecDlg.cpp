@@ -1,9 +1,9 @@
 #include "ui/run/MirrorExecDlg.h"
 
 #include "mirror/MirrorEngine.h"
-#include "res/Strings.h"
 #include "twins/TwinEngine.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/QtText.h"
 #include "ui_MirrorExecDlg.h"
 
 #include <QFontMetrics>
@@ -15,21 +15,18 @@ namespace {
 
 constexpr int kRefreshMs = 10;
 
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 CMirrorExecDlg::CMirrorExecDlg(ProgressMode mode, WorkerJob& job, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CMirrorExecDlg>()), mode_(mode), job_(job) {
     ui_->setupUi(this);
-    connect(ui_->c2, &QPushButton::clicked, this, &CMirrorExecDlg::reject);
-    connect(ui_->holdConfirm, &QPushButton::clicked, this,
+    connect(ui_->closeButton, &QPushButton::clicked, this, &CMirrorExecDlg::reject);
+    connect(ui_->holdConfirmButton, &QPushButton::clicked, this,
             [this] { Answer(HoldDecision::Confirm); });
-    connect(ui_->holdRestore, &QPushButton::clicked, this,
+    connect(ui_->holdRestoreButton, &QPushButton::clicked, this,
             [this] { Answer(HoldDecision::Restore); });
-    connect(ui_->holdLater, &QPushButton::clicked, this, [this] { Answer(HoldDecision::None); });
+    connect(ui_->holdLaterButton, &QPushButton::clicked, this,
+            [this] { Answer(HoldDecision::None); });
     SetMinimumDialogUnits(this, 218, 89);
     timer_ = new QTimer(this);
     timer_->setInterval(kRefreshMs);
@@ -53,20 +50,20 @@ void CMirrorExecDlg::Refresh() {
     QString title;
     QString item;
     if (mode_ == ProgressMode::Mirror) {
-        phaseId = PollMirrorJob(job_) == 2 ? 123 : 122;
-        title = QString::fromStdString(GetMirrorJobTitle(job_));
-        item = QString::fromStdString(GetMirrorJobCurrentItem(job_));
+        phaseId = PollMirrorJob(job_) == 2 ? kTextDeleting : kTextSearchAndCopy;
+        title = FromUtf8(GetMirrorJobTitle(job_));
+        item = FromUtf8(GetMirrorJobCurrentItem(job_));
     } else {
-        phaseId = PollTwinJob(job_) == 1 ? 138 : 139;
-        title = QString::fromStdString(GetTwinJobTitle(job_));
-        item = QString::fromStdString(GetTwinJobCurrentItem(job_));
+        phaseId = PollTwinJob(job_) == 1 ? kTextCompareListsAndDelete : kTextCompareAndCopy;
+        title = FromUtf8(GetTwinJobTitle(job_));
+        item = FromUtf8(GetTwinJobCurrentItem(job_));
     }
     // A text the table lacks leaves the last one in place.
-    if (const QString text = Utf8(LoadString(phaseId)); !text.isEmpty())
+    if (const QString text = TableText(phaseId); !text.isEmpty())
         phase_ = text;
-    SetElided(ui_->c1011, phase_);
-    SetElided(ui_->c1012, title);
-    SetElided(ui_->c1013, item);
+    SetElided(ui_->phaseText, phase_);
+    SetElided(ui_->titleText, title);
+    SetElided(ui_->itemText, item);
     if (!closeRequested_ || closing_ || showingHolds_)
         return;
     std::vector<HeldChoice> holds = holdsAtClose_ ? holdsAtClose_() : std::vector<HeldChoice>{};
@@ -91,7 +88,7 @@ void CMirrorExecDlg::ShowHolds(std::vector<HeldChoice> holds) {
     current_ = 0;
     showingHolds_ = true;
     timer_->stop();
-    ui_->c2->hide();
+    ui_->closeButton->hide();
     ui_->holdBox->show();
     ShowCurrentHold();
     // The minimum was set for the texts alone.
@@ -104,13 +101,13 @@ void CMirrorExecDlg::ShowCurrentHold() {
     ui_->holdText->setText(choice.Heading());
     ui_->holdEntries->clear();
     ui_->holdEntries->addItems(choice.entries);
-    ui_->holdRestore->setVisible(MayRestore(choice.hold));
+    ui_->holdRestoreButton->setVisible(MayRestore(choice.hold));
     ui_->holdHint->setText(MayRestore(choice.hold)
                                ? QStringLiteral("確認すると削除を反映し、復元すると消えた"
                                                 "項目を戻します。")
                                : QStringLiteral("確認すると削除を反映します。"));
-    ui_->holdConfirm->setDefault(true);
-    ui_->holdConfirm->setFocus();
+    ui_->holdConfirmButton->setDefault(true);
+    ui_->holdConfirmButton->setFocus();
 }
 
 void CMirrorExecDlg::Answer(HoldDecision decision) {

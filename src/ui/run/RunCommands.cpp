@@ -1,9 +1,9 @@
 #include "ui/run/RunCommands.h"
 
+#include "ui/common/QtText.h"
 #include "ui/run/HeldDeletionsDlg.h"
 #include "ui/run/HoldChoices.h"
 #include "ui/run/MirrorExecDlg.h"
-#include "ui/tray/OrvantaDlg.h"
 
 #include <algorithm>
 
@@ -15,7 +15,8 @@ void RecordDecisions(Platform& platform, MessagePresenter& messages,
                      const std::vector<std::pair<Hold, HoldDecision>>& decisions) {
     for (const auto& [hold, decision] : decisions)
         if (DecideHold(platform, hold, decision) != 0)
-            messages.ShowMessage(HoldDecisionFailedText(hold), TableText(135), MessageIcon::Error);
+            messages.ShowMessage(HoldDecisionFailedText(hold), TableText(kTextError),
+                                 MessageIcon::Error);
 }
 
 ReportFeature FeatureOf(ProgressMode mode) {
@@ -24,23 +25,22 @@ ReportFeature FeatureOf(ProgressMode mode) {
 
 } // namespace
 
-void RunProgressCommand(COrvantaDlg& tray, MessagePresenter& messages, ProgressMode mode,
-                        const RunCommandHooks& hooks) {
-    TrayCore& core = tray.core();
+void HeldReports::Add(const orv::Report& report) {
+    const auto sameHold = [&](const orv::Report& seen) {
+        return HoldNotificationKey(seen) == HoldNotificationKey(report);
+    };
+    if (IsHeldReport(report) && report.feature == FeatureOf(mode_) &&
+        std::none_of(reports_.begin(), reports_.end(), sameHold))
+        reports_.push_back(report);
+}
+
+void RunProgressCommand(TrayCore& core, MessagePresenter& messages, ProgressMode mode,
+                        const RunCommandHooks& hooks, const HeldReports& held) {
     Platform& platform = core.platform();
-    // The holds this run reports while the dialog watches it, each once, in the order met.
-    std::vector<orv::Report> held;
     CMirrorExecDlg dialog(mode, core.JobOf(mode));
-    QObject::connect(&tray, &COrvantaDlg::reported, &dialog, [&held, mode](const Report& r) {
-        if (IsHeldReport(r) && r.feature == FeatureOf(mode) &&
-            std::none_of(held.begin(), held.end(), [&](const Report& seen) {
-                return HoldNotificationKey(seen) == HoldNotificationKey(r);
-            }))
-            held.push_back(r);
-    });
     dialog.SetHoldsAtClose([&held, &platform] {
         std::vector<Hold> holds;
-        for (const Report& report : held)
+        for (const orv::Report& report : held.reports())
             if (std::optional<Hold> hold = HoldOfReport(platform, report))
                 holds.push_back(std::move(*hold));
         return DescribeHolds(platform, holds);
@@ -71,17 +71,6 @@ void RunHeldDeletionsCommand(TrayCore& core, MessagePresenter& messages,
 
 bool AnyHeld(Platform& platform) {
     return !LoadHolds(platform).empty();
-}
-
-void InstallRunCommands(COrvantaDlg& tray, MessagePresenter& messages, DialogCommands& commands,
-                        RunCommandHooks hooks) {
-    commands.progress = [&tray, &messages, hooks](ProgressMode mode) {
-        RunProgressCommand(tray, messages, mode, hooks);
-    };
-    commands.anyHeld = [&tray] { return AnyHeld(tray.core().platform()); };
-    commands.heldDeletions = [&tray, &messages, hooks] {
-        RunHeldDeletionsCommand(tray.core(), messages, hooks);
-    };
 }
 
 } // namespace orv::ui

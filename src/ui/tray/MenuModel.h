@@ -4,7 +4,7 @@
 // item takes for the features that are on, the modal-open flags, the busy word and the
 // double-click action. Qt-free, so that the whole table can be checked without a menu.
 
-#include "ui/tray/TrayCore.h"
+#include "ui/common/TrayCore.h"
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,10 @@
 
 #include "desktop/SettingsRemoval.h"
 #include "desktop/StoredDataRemoval.h"
+#include "records/RecordCodec.h"
 #include "res/Report.h"
 #include "res/Strings.h"
+#include "ui/common/QtText.h"
 #include "ui/run/HoldChoices.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/Notifier.h"
@@ -26,10 +28,6 @@
 namespace orv::ui {
 
 namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Opens a folder in the desktop's file manager, never through a shell.
 void OpenInFileManager(const QString& folder) {
@@ -61,7 +59,7 @@ COrvantaDlg::COrvantaDlg(Platform& platform, MessagePresenter& messages, QObject
     BuildMenu();
     tray_ = new QSystemTrayIcon(this);
     tray_->setIcon(TrayIcons::Instance().TrayIcon(147));
-    tray_->setToolTip(TableText(102));
+    tray_->setToolTip(TableText(kTextProgramName));
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -91,12 +89,12 @@ void COrvantaDlg::BuildMenu() {
             continue;
         }
         if (entry.command == kCmdOtherSettings) {
-            heldAction_ = menu_->addAction(Utf8(kHeldDeletionsText));
+            heldAction_ = menu_->addAction(FromUtf8(kHeldDeletionsText));
             heldAction_->setVisible(false);
             connect(heldAction_, &QAction::triggered, this,
                     [this] { RunCommand(kCmdHeldDeletions); });
         }
-        QAction* a = menu_->addAction(Utf8(entry.text));
+        QAction* a = menu_->addAction(FromUtf8(entry.text));
         a->setData(entry.command);
         const int command = entry.command;
         connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
@@ -205,7 +203,8 @@ void COrvantaDlg::Shutdown() {
         return;
     RemoveStoredData(platform_, {core_->ForgetsFolder(), logFolder_});
     if (IsUsedByOtherUser(platform_, platform_.ProgramPath()))
-        messages_.ShowMessage(TableText(125), TableText(126), MessageIcon::Warning);
+        messages_.ShowMessage(TableText(kTextProgramUsedByOthers), TableText(kTextWarning),
+                              MessageIcon::Warning);
 }
 
 void COrvantaDlg::RunCommand(int command) {
@@ -295,7 +294,7 @@ void COrvantaDlg::CommandOpenForgets() {
     if (folder.empty())
         return;
     BringToFront();
-    const QString path = QString::fromStdString(folder.string());
+    const QString path = FromUtf8(folder.string());
     if (dialogs_.openFolder)
         dialogs_.openFolder(path);
     else
@@ -344,7 +343,7 @@ void COrvantaDlg::ShowMenuWindow() {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("MenuWindow"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(TableText(102));
+        window->setWindowTitle(TableText(kTextProgramName));
         window->setWindowIcon(TrayIcons::Instance().Application());
         auto* layout = new QVBoxLayout(window);
         layout->setSpacing(2);
@@ -400,18 +399,16 @@ void COrvantaDlg::PostAppMessage(AppMessage message) {
 }
 
 void COrvantaDlg::Report(const orv::Report& report) {
-    // The log is read by orvanta-cli too, so it keeps the command line's English; the desktop
-    // notification speaks the tray's Japanese.
-    if (log_)
-        log_->Append(RenderReportEnglish(report));
+    // The recorders logged it in English for orvanta-cli; the desktop notification speaks the
+    // tray's Japanese.
     emit reported(report);
     if (!notifier_)
         return;
-    const QString body = QString::fromStdString(RenderReportJapanese(report));
+    const QString body = FromUtf8(RenderReportJapanese(report));
     if (IsHeldReport(report)) {
         // Once per hold, however often later runs find it still held; with the choices where
         // the server takes actions (else the menu item has them).
-        notifier_->NotifyOnce(HoldNotificationKey(report), TableText(102), body,
+        notifier_->NotifyOnce(HoldNotificationKey(report), TableText(kTextProgramName), body,
                               HoldNotificationActions(report.feature));
         return;
     }
@@ -426,21 +423,21 @@ void COrvantaDlg::Report(const orv::Report& report) {
     constexpr int kNotifiedPerRun = 5;
     if (notifiedThisRun_[f] >= kNotifiedPerRun)
         return;
-    if (notifier_->NotifyOnce(body, TableText(102), body))
+    if (notifier_->NotifyOnce(body, TableText(kTextProgramName), body))
         ++notifiedThisRun_[f];
 }
 
 void COrvantaDlg::SetReportLog(ReportLog* log) {
     log_ = log;
-    core_->journal().SetOutputs(log, log ? RunRecordFile(log->folder()) : Path());
+    core_->SetReportLog(log);
 }
 
 void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
     if (log_)
         log_->Append("the settings file cannot be read: " + problem.Describe() +
                      "; every feature stays off until it is mended or settings are saved");
-    const QString where = QString::fromStdString(problem.Describe());
-    const QString file = QString::fromStdString(problem.file.string());
+    const QString where = FromUtf8(problem.Describe());
+    const QString file = FromUtf8(problem.file.string());
     const QString text =
         problem.error != 0
             ? QStringLiteral("設定ファイルを読み込めません。\n%1\n\n読み込めるようになるまで、"
@@ -450,9 +447,9 @@ void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
                              "あります。直すまで、どの機能も動きません。設定を保存すると、この"
                              "ファイルは %2%3<日時> という名前で保管され、設定は既定値から始まり"
                              "ます。")
-                  .arg(where, file, Utf8(kSetAsideMark));
+                  .arg(where, file, FromUtf8(kSetAsideMark));
     BringToFront();
-    messages_.ShowMessage(text, TableText(135), MessageIcon::Error);
+    messages_.ShowMessage(text, TableText(kTextError), MessageIcon::Error);
 }
 
 void COrvantaDlg::OnRunEnded(const LastRun& run) {
@@ -468,7 +465,7 @@ void COrvantaDlg::OnRunEnded(const LastRun& run) {
     notifiedThisRun_[f] = 0;
     if (!notifier_)
         return;
-    const QString key = QStringLiteral("run-failures:") + Utf8(FeatureKeyword(run.feature));
+    const QString key = QStringLiteral("run-failures:") + FromUtf8(FeatureWord(run.feature));
     if (run.result != RunResult::Failures) {
         notifier_->Clear(key);
         return;
@@ -477,8 +474,8 @@ void COrvantaDlg::OnRunEnded(const LastRun& run) {
                         : run.feature == ReportFeature::Mirror ? "移身フォルダ"
                                                                : "双子フォルダ";
     const QString where =
-        log_ ? QString::fromStdString(log_->file().string()) : QStringLiteral("orvanta-cli log");
-    notifier_->NotifyOnce(key, TableText(102),
+        log_ ? FromUtf8(log_->file().string()) : QStringLiteral("orvanta-cli log");
+    notifier_->NotifyOnce(key, TableText(kTextProgramName),
                           QStringLiteral("%1の実行は失敗があって終わりました（失敗 %2 件、スキップ "
                                          "%3 件）。詳しくはログにあります: %4")
                               .arg(QString::fromUtf8(title))
@@ -509,20 +506,21 @@ void COrvantaDlg::OnNotificationAction(const QString& key, const QString& action
     if (decision == HoldDecision::Restore && !MayRestore(*hold))
         return; // never offered for a Mirror source
     if (DecideHold(platform_, *hold, decision) != 0)
-        messages_.ShowMessage(HoldDecisionFailedText(*hold), TableText(135), MessageIcon::Error);
+        messages_.ShowMessage(HoldDecisionFailedText(*hold), TableText(kTextError),
+                              MessageIcon::Error);
 }
 
 void COrvantaDlg::HandleAppMessage(AppMessage message) {
     int text = 0;
     switch (message) {
     case kMsgForgetsFolderMissing:
-        text = 109;
+        text = kTextForgetsFolderMissing;
         break;
     case kMsgMirrorFolderMissing:
-        text = 110;
+        text = kTextMirrorFolderMissing;
         break;
     case kMsgTwinListsInvalid:
-        text = 137;
+        text = kTextTwinListInvalid;
         break;
     }
     if (text == 0)
@@ -532,7 +530,7 @@ void COrvantaDlg::HandleAppMessage(AppMessage message) {
         log_->Append(line);
     }
     BringToFront();
-    messages_.ShowMessage(TableText(text), TableText(135), MessageIcon::Error);
+    messages_.ShowMessage(TableText(text), TableText(kTextError), MessageIcon::Error);
     // The Forgets settings follow, so that the folder can be set again; not over a dialog
     // that is open already, whose own end re-arms the scheduler.
     if (message == kMsgForgetsFolderMissing && modalFlags_ == 0)

@@ -5,12 +5,12 @@
 // the engines' messages and reports. A plain QObject: the program shows no window of its own.
 
 #include "app/AppState.h"
-#include "app/ReportLog.h"
-#include "app/RunRecord.h"
+#include "records/ReportLog.h"
+#include "records/RunRecords.h"
 #include "settings/SettingsStore.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/common/TrayCore.h"
 #include "ui/tray/MenuModel.h"
-#include "ui/tray/TrayCore.h"
 
 #include <QObject>
 #include <QPointer>

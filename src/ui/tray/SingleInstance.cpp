@@ -1,6 +1,7 @@
 #include "ui/tray/SingleInstance.h"
 
 #include "filesvc/PathUtil.h"
+#include "ui/common/QtText.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -75,14 +76,14 @@ StartDecision SingleInstance::Acquire(const QString& commandLine,
         if (lock.error() != EWOULDBLOCK)
             return StartDecision::Run; // no guard to be had: run all the same
         const InstanceHolder holder = ReadInstanceHolder(platform_);
-        holderDescription_ = QString::fromStdString(DescribeInstanceHolder(holder));
+        holderDescription_ = FromUtf8(DescribeInstanceHolder(holder));
         if (holder.kind == InstanceKind::Daemon)
             return StartDecision::DaemonRuns;
         if (holder.kind == InstanceKind::Tray) {
             if (!handOffTime.isValid())
                 handOffTime.start();
             const Path socket = holder.handOffSocket.empty() ? socketPath_ : holder.handOffSocket;
-            if (HandOver(QString::fromStdString(socket.string()), commandLine, 1000))
+            if (HandOver(FromUtf8(socket.string()), commandLine, 1000))
                 return StartDecision::HandedOver;
             // The first program may still be starting: its socket comes shortly.
             if (handOffTime.hasExpired(kHandOffTimeoutMs))
@@ -104,7 +105,7 @@ bool SingleInstance::Listen() {
     if (socketPath_.empty())
         return false;
     CreateDirectoryChain(platform_, socketPath_.parent_path());
-    const QString name = QString::fromStdString(socketPath_.string());
+    const QString name = FromUtf8(socketPath_.string());
     // Only the lock holder gets here, so a socket file left there is a dead program's.
     QLocalServer::removeServer(name);
     server_ = new QLocalServer(this);

@@ -38,8 +38,4 @@ private:
     QString younger_;
 };
 
-// Makes `dialog` swallow the Enter and Esc keys wherever the focus is, so that it ends only
-// through its buttons or its close box.
-void SwallowEnterAndEscape(QDialog* dialog);
-
 } // namespace orv::ui

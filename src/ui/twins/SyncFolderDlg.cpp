@@ -2,22 +2,16 @@
 
 #include "filesvc/DriveInfo.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/EnterEscapeFilter.h"
+#include "ui/common/FolderListSetup.h"
 #include "ui/common/MessagePresenter.h"
+#include "ui/common/QtText.h"
 #include "ui/twins/Name2Dlg.h"
 #include "ui_SyncFolderDlg.h"
-
-#include <QHeaderView>
-#include <QLineEdit>
-
-#include <algorithm>
 
 namespace orv::ui {
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The volume name of a folder's drive; empty when it cannot be read.
 std::string VolumeOf(Platform& platform, const std::string& folder) {
@@ -26,10 +20,6 @@ std::string VolumeOf(Platform& platform, const std::string& folder) {
     if (path.is_absolute())
         GetDriveTypeAndVolumeName(platform, path, volume);
     return volume;
-}
-
-int ColumnWidth(const QFont& font, int pixelsAtSixPerCharacter) {
-    return DialogUnitsToPixels(font, pixelsAtSixPerCharacter * 4 / 6, 0).width();
 }
 
 } // namespace
@@ -47,48 +37,34 @@ TwinPairRecord MakePairRecord(const std::string& name, const std::string& elder,
 CSyncFolderDlg::CSyncFolderDlg(Platform& platform, const TwinSettings& values, DialogSeams seams,
                                QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::CSyncFolderDlg>()), platform_(platform),
-      values_(values), seams_(std::move(seams)), historyFolder_(Q(values.folder)) {
+      values_(values), seams_(std::move(seams)), historyFolder_(FromUtf8(values.folder)) {
     ui_->setupUi(this);
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("orvanta")));
-    if (auto* edit = ui_->c1028->findChild<QLineEdit*>()) {
-        edit->setObjectName(QStringLiteral("c1026"));
-        edit->setReadOnly(true);
-    }
-    if (auto* edit = ui_->c1029->findChild<QLineEdit*>()) {
-        edit->setObjectName(QStringLiteral("c1027"));
-        edit->setReadOnly(true);
-    }
+    std::vector<QStringList> rows;
+    for (const TwinPairRecord& pair : values.pairs)
+        rows.push_back({FromUtf8(pair.name), FromUtf8(pair.elder.folderText),
+                        FromUtf8(pair.younger.folderText)});
+    SetUpFolderListDialog(
+        *this,
+        {ui_->okButton, ui_->cancelButton, ui_->intervalUpDown, ui_->keepCountUpDown,
+         ui_->pairList},
+        {values.intervalHours,
+         values.keepCount,
+         {TableText(kTextName), TableText(kTextElderFolder), TableText(kTextYoungerFolder)},
+         {70, 120, 120},
+         rows});
 
-    connect(ui_->c1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c1001, &QCheckBox::clicked, this, &CSyncFolderDlg::OnEnableClicked);
-    connect(ui_->c1002, &QCheckBox::clicked, this, &CSyncFolderDlg::OnHistoryClicked);
-    connect(ui_->c1008, &QPushButton::clicked, this, &CSyncFolderDlg::OnRegister);
-    connect(ui_->c1009, &QPushButton::clicked, this, &CSyncFolderDlg::OnRemove);
-    connect(ui_->c1010, &QPushButton::clicked, this, &CSyncFolderDlg::OnBrowseHistory);
-    connect(ui_->c1018, &QTreeWidget::itemDoubleClicked, this, &CSyncFolderDlg::OnEdit);
+    connect(ui_->useTwinsCheck, &QCheckBox::clicked, this, &CSyncFolderDlg::OnEnableClicked);
+    connect(ui_->useHistoryCheck, &QCheckBox::clicked, this, &CSyncFolderDlg::OnHistoryClicked);
+    connect(ui_->registerButton, &QPushButton::clicked, this, &CSyncFolderDlg::OnRegister);
+    connect(ui_->removePairsButton, &QPushButton::clicked, this,
+            [this] { RemoveSelectedRows(ui_->pairList); });
+    connect(ui_->browseButton, &QPushButton::clicked, this, &CSyncFolderDlg::OnBrowseHistory);
+    connect(ui_->pairList, &QTreeWidget::itemDoubleClicked, this, &CSyncFolderDlg::OnEdit);
 
-    ui_->c1001->setChecked(values.enabled);
-    ui_->c1002->setChecked(values.historyOn);
+    ui_->useTwinsCheck->setChecked(values.enabled);
+    ui_->useHistoryCheck->setChecked(values.historyOn);
     OnEnableClicked();
-    ui_->c1025->setText(Q(values.folder));
-    ui_->c1028->setValue(static_cast<int>(std::min<std::uint32_t>(values.intervalHours, 24)));
-    ui_->c1029->setValue(static_cast<int>(std::min<std::uint32_t>(values.keepCount, 30)));
-
-    QTreeWidget* list = ui_->c1018;
-    list->setHeaderLabels({TableText(124), TableText(128), TableText(129)});
-    list->header()->setSectionsClickable(false);
-    list->header()->setSectionsMovable(false);
-    list->setColumnWidth(0, ColumnWidth(font(), 70));
-    list->setColumnWidth(1, ColumnWidth(font(), 120));
-    list->setColumnWidth(2, ColumnWidth(font(), 120));
-    // Each stored pair goes in at the top: the list shows the stored order reversed.
-    for (const TwinPairRecord& pair : values.pairs) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{pair.name.empty() ? QStringLiteral("No Name") : Q(pair.name),
-                        Q(pair.elder.folderText), Q(pair.younger.folderText)});
-        list->insertTopLevelItem(0, item);
-    }
+    ui_->historyFolderEdit->setText(FromUtf8(values.folder));
 
     SwallowEnterAndEscape(this);
     SetMinimumDialogUnits(this, 300, 220);
@@ -97,22 +73,21 @@ CSyncFolderDlg::CSyncFolderDlg(Platform& platform, const TwinSettings& values, D
 CSyncFolderDlg::~CSyncFolderDlg() = default;
 
 QTreeWidget* CSyncFolderDlg::list() const {
-    return ui_->c1018;
+    return ui_->pairList;
 }
 
 TwinSettings CSyncFolderDlg::Values() const {
     TwinSettings out = values_;
-    out.enabled = ui_->c1001->isChecked();
-    out.historyOn = ui_->c1002->isChecked();
-    out.intervalHours = static_cast<std::uint32_t>(ui_->c1028->value());
-    out.keepCount = static_cast<std::uint32_t>(ui_->c1029->value());
-    out.folder = ui_->c1025->text().toStdString();
+    out.enabled = ui_->useTwinsCheck->isChecked();
+    out.historyOn = ui_->useHistoryCheck->isChecked();
+    out.intervalHours = static_cast<std::uint32_t>(ui_->intervalUpDown->value());
+    out.keepCount = static_cast<std::uint32_t>(ui_->keepCountUpDown->value());
+    out.folder = ui_->historyFolderEdit->text().toStdString();
     out.volumeName = VolumeOf(platform_, out.folder);
     out.pairs.clear();
-    for (int row = ui_->c1018->topLevelItemCount() - 1; row >= 0; --row) {
-        const QTreeWidgetItem* item = ui_->c1018->topLevelItem(row);
-        TwinPairRecord pair = MakePairRecord(
-            item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString());
+    for (const QStringList& row : StoredRows(ui_->pairList)) {
+        TwinPairRecord pair =
+            MakePairRecord(row[0].toStdString(), row[1].toStdString(), row[2].toStdString());
         pair.elder.volumeName = VolumeOf(platform_, pair.elder.folderText);
         pair.younger.volumeName = VolumeOf(platform_, pair.younger.folderText);
         out.pairs.push_back(std::move(pair));
@@ -129,17 +104,19 @@ void CSyncFolderDlg::accept() {
 }
 
 void CSyncFolderDlg::OnEnableClicked() {
-    const bool on = ui_->c1001->isChecked();
-    QWidget* feature[] = {ui_->c1008, ui_->c1009, ui_->c1010, ui_->c1002,
-                          ui_->c1018, ui_->c1028, ui_->c1030, ui_->c1031};
+    const bool on = ui_->useTwinsCheck->isChecked();
+    QWidget* feature[] = {ui_->registerButton,  ui_->removePairsButton, ui_->browseButton,
+                          ui_->useHistoryCheck, ui_->pairList,          ui_->intervalUpDown,
+                          ui_->intervalLabel,   ui_->hoursLabel};
     for (QWidget* w : feature)
         w->setEnabled(on);
     OnHistoryClicked();
 }
 
 void CSyncFolderDlg::OnHistoryClicked() {
-    const bool on = ui_->c1001->isChecked() && ui_->c1002->isChecked();
-    QWidget* history[] = {ui_->c1025, ui_->c1029, ui_->c1032, ui_->c1033};
+    const bool on = ui_->useTwinsCheck->isChecked() && ui_->useHistoryCheck->isChecked();
+    QWidget* history[] = {ui_->historyFolderEdit, ui_->keepCountUpDown, ui_->keepCountLabel,
+                          ui_->timesLabel};
     for (QWidget* w : history)
         w->setEnabled(on);
 }
@@ -151,7 +128,7 @@ QString CSyncFolderDlg::Refusal(const TwinPairRecord& candidate,
 
 bool CSyncFolderDlg::AddPairRow(const QString& name, const QString& elder, const QString& younger,
                                 QString* refusal) {
-    QTreeWidget* list = ui_->c1018;
+    QTreeWidget* list = ui_->pairList;
     if (elder.isEmpty() || younger.isEmpty() || list->topLevelItemCount() >= kMaxPairs)
         return false;
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
@@ -187,50 +164,39 @@ bool CSyncFolderDlg::AddPairRow(const QString& name, const QString& elder, const
 
 void CSyncFolderDlg::OnRegister() {
     CName2Dlg dialog(QStringLiteral("New Name%1")
-                         .arg(ui_->c1018->topLevelItemCount() + 1, 2, 10, QLatin1Char('0')),
+                         .arg(ui_->pairList->topLevelItemCount() + 1, 2, 10, QLatin1Char('0')),
                      QString(), QString(), seams_, this);
     if (seams_.Run(dialog) != QDialog::Accepted)
         return;
     QString refusal;
     if (!AddPairRow(dialog.Name(), dialog.Elder(), dialog.Younger(), &refusal))
-        seams_.Show(this, refusal.isEmpty() ? TableText(130) : refusal, TableText(135),
-                    MessageIcon::Error);
-}
-
-void CSyncFolderDlg::OnRemove() {
-    for (QTreeWidgetItem* item : ui_->c1018->selectedItems())
-        delete item;
+        seams_.Show(this, refusal.isEmpty() ? TableText(kTextFolderDuplicateOrUnset) : refusal,
+                    TableText(kTextError), MessageIcon::Error);
 }
 
 void CSyncFolderDlg::OnBrowseHistory() {
-    const QString chosen = seams_.Choose(this, historyFolder_, TableText(103));
+    const QString chosen = seams_.Choose(this, historyFolder_, TableText(kTextChooseFolder));
     if (chosen.isEmpty())
         return;
     historyFolder_ = chosen;
-    ui_->c1025->setText(chosen);
+    ui_->historyFolderEdit->setText(chosen);
 }
 
 void CSyncFolderDlg::OnEdit() {
-    QTreeWidget* list = ui_->c1018;
-    QTreeWidgetItem* item = nullptr;
-    for (int row = 0; row < list->topLevelItemCount() && !item; ++row)
-        if (list->topLevelItem(row)->isSelected())
-            item = list->topLevelItem(row);
+    QTreeWidgetItem* item = FirstSelectedRow(ui_->pairList);
     if (!item)
         return;
     CName2Dlg dialog(item->text(0), item->text(1), item->text(2), seams_, this);
     if (seams_.Run(dialog) != QDialog::Accepted)
         return;
-    const int row = list->indexOfTopLevelItem(item);
-    const std::size_t stored = static_cast<std::size_t>(list->topLevelItemCount() - 1 - row);
     // The row's texts go in as they are, but not a pair the records or the engine cannot
     // take: that is said now rather than in a report of the next run.
     const QString refusal =
         Refusal(MakePairRecord(dialog.Name().toStdString(), dialog.Elder().toStdString(),
                                dialog.Younger().toStdString()),
-                stored);
+                StoredIndex(ui_->pairList, item));
     if (!refusal.isEmpty()) {
-        seams_.Show(this, refusal, TableText(135), MessageIcon::Error);
+        seams_.Show(this, refusal, TableText(kTextError), MessageIcon::Error);
         return;
     }
     item->setText(0, dialog.Name());

@@ -54,8 +54,8 @@ public:
     void accept() override;
 
     // Adds a row at the end: false for an empty folder, a full list or a pair of the same two
-    // folders (message 130 is the caller's), and false with `refusal` set when the pair check
-    // refuses it. A name already listed gets "(2)" until no row has it.
+    // folders (kTextFolderDuplicateOrUnset is the caller's to show), and false with `refusal`
+    // set when the pair check refuses it. A name already listed gets "(2)" until no row has it.
     bool AddPairRow(const QString& name, const QString& elder, const QString& younger,
                     QString* refusal = nullptr);
 
@@ -65,7 +65,6 @@ private:
     void OnEnableClicked();
     void OnHistoryClicked();
     void OnRegister();
-    void OnRemove();
     void OnBrowseHistory();
     void OnEdit();
     QString Refusal(const TwinPairRecord& candidate, std::optional<std::size_t> replaced) const;
