@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures Orvanta as a user runs it (orvanta-cli run ...), its engines alone beside it, and
-# the tools a user would otherwise pick at their steady state, on seeded trees. Prints the
-# median of each with its spread and the ratios; then the start-up time of orvanta-cli status
-# and the tray program's idle CPU share.
-# Usage: bench/run.sh [--reps N] [--sets small,tiny,large] [--dir WORKDIR] [--idle-seconds S]
+# the tools a user would otherwise pick at their steady state, on seeded trees; the no-op runs
+# also against the floor, both trees read once by a minimal reader. Prints the median of each
+# with its spread and the ratios; then the start-up time of orvanta-cli status and the tray
+# program's idle CPU share.
+# Usage: bench/run.sh [--reps N] [--sets small,tiny,large,huge] [--dir WORKDIR] [--idle-seconds S]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=3
@@ -158,16 +159,19 @@ for set in "${set_list[@]}"; do
   done
 
   # Mirror no-op: one unmeasured run of each first (rsync's warm-up), then alternating runs.
+  # The floor: the source and the copy orvanta-cli keeps of it, each read once.
+  mirror_copy=$work/mc/移身/$(basename "$src")
   noop() {
     case $1 in
       0) time_cmd "${2}cli_noop" "$cli" run mirror ;;
       1) time_cmd "${2}mirror_noop" "$bench" mirror "$src" "$work/me" ;;
       2) time_cmd "${2}rsync_noop" rsync -a --delete "$src/" "$work/rs/" ;;
+      3) time_cmd "${2}floor_mirror" "$bench" walk "$src" "$mirror_copy" ;;
     esac
   }
-  for k in 0 1 2; do noop "$k" warm_; done
+  for k in 0 1 2 3; do noop "$k" warm_; done
   for r in $(seq "$reps"); do
-    for k in $(rotate 3 "$r"); do noop "$k" ""; done
+    for k in $(rotate 4 "$r"); do noop "$k" ""; done
   done
 
   # 1 % of the files changed before each repetition; each tool copies the same change.
@@ -198,15 +202,19 @@ for set in "${set_list[@]}"; do
   done
   # Twin no-op at steady state: Unison has built its archive and run twice over the unchanged
   # tree before anything is measured; ours ran once more as well.
+  # Ours ran twice more as well: its first no-op after a copy run writes the list in the
+  # order it walks in, and the next ones find it as they would write it.
+  time_cmd warm_cli_twin "$cli" run twins
   time_cmd warm_cli_twin "$cli" run twins
   time_cmd warm_unison unison -batch -silent "$src" "$work/uy"
   time_cmd warm_unison unison -batch -silent "$src" "$work/uy"
   for r in $(seq "$reps"); do
-    for k in $(rotate 3 "$r"); do
+    for k in $(rotate 4 "$r"); do
       case $k in
         0) time_cmd cli_twin_noop "$cli" run twins ;;
         1) time_cmd twin_noop "$bench" twin "$src" "$work/y" ;;
         2) time_cmd unison_noop unison -batch -silent "$src" "$work/uy" ;;
+        3) time_cmd floor_twin "$bench" walk "$src" "$work/y" ;;
       esac
     done
   done
@@ -220,9 +228,11 @@ for set in "${set_list[@]}"; do
   row "$set: Mirror first copy vs cp -a" cli_first mirror_first cp_first
   row "$set: Mirror first copy vs rsync -a --delete" cli_first mirror_first rsync_first
   row "$set: Mirror no-op vs rsync -a --delete" cli_noop mirror_noop rsync_noop
+  row "$set: Mirror no-op vs floor" cli_noop mirror_noop floor_mirror
   row "$set: Mirror 1 % changed vs rsync" cli_change mirror_change rsync_change
   row "$set: Twin first run vs unison -batch" cli_twin_first twin_first unison_first
   row "$set: Twin no-op vs unison (steady)" cli_twin_noop twin_noop unison_noop
+  row "$set: Twin no-op vs floor" cli_twin_noop twin_noop floor_twin
   row "$set: size scan vs find -printf %s sum" "" scan find_sum
 done
 

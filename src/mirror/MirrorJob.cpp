@@ -2,6 +2,7 @@
 #include "mirror/MirrorEngine.h"
 #include "platform/TemporaryNames.h"
 #include "sync/HoldStore.h"
+#include "sync/MatchedPlaces.h"
 #include "sync/RunLedger.h"
 #include "sync/RunSupport.h"
 #include "sync/WalkSupport.h"
@@ -13,7 +14,7 @@ namespace orv {
 namespace {
 
 bool HasEntries(Platform& platform, const Path& folder) {
-    auto reader = platform.OpenFolder(folder);
+    auto reader = platform.OpenFolderNames(folder);
     EntryInfo entry;
     return reader && (*reader)->Next(entry);
 }
@@ -173,6 +174,10 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         if (setup.sweep)
             SweepUnfinishedRuns(context, ReportFeature::Mirror, setup.runId);
 
+        // Where the copy walk finds the copy matching its source, the removal pass reads
+        // nothing again.
+        MatchedPlaces matched;
+        context.matched = &matched;
         CopyTree(context, source, destination, history);
 
         AddJobFlags(self, kJobRemoval);
@@ -180,8 +185,10 @@ void MirrorWorker(WorkerJob& job, const MirrorWorkerSetup& setup) {
         if (setup.additionsOnly) {
             // Nothing removed: what the copy holds beyond its source has nowhere to go.
         } else if (!IsFolderEmpty(platform, source)) {
-            CopyReplacedKinds(context, source, destination, history,
-                              PruneGuarded(context, setup, source, destination, history));
+            const std::vector<std::string> replaced =
+                PruneGuarded(context, setup, source, destination, history);
+            context.matched = nullptr; // the walks that follow change what was matched
+            CopyReplacedKinds(context, source, destination, history, replaced);
         } else if (HasEntries(platform, destination)) {
             walk::ReportEntry(context, ReportCode::SourceEmptyCopyKept, source);
         }

@@ -27,6 +27,7 @@
 
 namespace orv {
 
+class MatchedPlaces;
 class SettledPlaces;
 
 // Where a worker's reports go. The walks fill in the code, the path and the error; the sink
@@ -70,6 +71,9 @@ struct CopyContext {
     // A two-way run walked twice: the first walk notes (and records) the places it found
     // settled, the second passes them over. Null: every walk reads everything.
     SettledPlaces* settled = nullptr;
+    // A one-way run: its copy walk notes the places where the copy matches the source, and the
+    // removal pass passes them over. Null: the removal pass reads everything.
+    MatchedPlaces* matched = nullptr;
     // Entries left alone that the user should hear of, and operations that failed. May be
     // empty.
     ReportSink report;

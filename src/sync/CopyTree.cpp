@@ -3,6 +3,7 @@
 #include "filesvc/Transfer.h"
 #include "sync/CaseFolding.h"
 #include "sync/CopyEngine.h"
+#include "sync/MatchedPlaces.h"
 #include "sync/RunLedger.h"
 #include "sync/SettledPlaces.h"
 #include "sync/SourceFeed.h"
@@ -81,6 +82,11 @@ bool Noting(const CopyContext& context) {
 // The second pass, passing over what the first found settled.
 bool PassingOver(const CopyContext& context) {
     return context.settled && !context.settled->noting();
+}
+
+// The copy walk of a one-way run, noting what it found matched for the removal pass.
+bool Matching(const CopyContext& context) {
+    return context.matched && !context.acts.planning() && !context.additionsOnly;
 }
 
 // Whether the entry may go into the list file after its turn: only entries the turn handled,
@@ -416,13 +422,22 @@ bool SameVersionAhead(const Walk& walk, const EntryInfo& sourceInfo,
                            (*ahead)->size, walk.destinationGrain) == Newer::Neither;
 }
 
-// `untouched` receives the destination's status when the turn found it and left it as it was;
-// `settledAs` receives it when, moreover, both sides held the same version. `ahead`: the
-// destination's status read ahead, if any.
+// What a turn saw of the destination, for the notes of its level.
+struct TurnSeen {
+    // Both sides held the same version, and the turn left them as they were: the destination's
+    // status (for a folder: its whole level settled).
+    std::optional<EntryInfo> settledAs;
+    // The destination held the name as the same kind of entry (for a folder: its whole level
+    // matched, with this many files and links).
+    bool sameKind = false;
+    std::size_t matchedFiles = 0;
+};
+
+// `untouched` receives the destination's status when the turn found it and left it as it was.
+// `seen`, where given, what the turn saw. `ahead`: the destination's status read ahead, if any.
 Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, TargetFolder& target,
                   const std::string& name, const Path& history, bool twoWay,
-                  std::optional<EntryInfo>* untouched = nullptr,
-                  std::optional<EntryInfo>* settledAs = nullptr,
+                  std::optional<EntryInfo>* untouched = nullptr, TurnSeen* seen = nullptr,
                   const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
     const Result<EntryInfo> status = !MayHoldEntries(target) ? Result<EntryInfo>::Error(ENOENT)
@@ -453,6 +468,8 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
         ReportOtherKind(context, target.path / name);
         return Turn::LeftAlone;
     }
+    if (seen)
+        seen->sameKind = true;
     if (context.additionsOnly)
         return Turn::Handled;
     const Newer newer = CompareVersions(sourceInfo.mtimeNs, sourceInfo.size, walk.sourceGrain,
@@ -460,8 +477,8 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     if (newer == Newer::Neither) {
         if (untouched)
             *untouched = *status;
-        if (settledAs)
-            *settledAs = *status;
+        if (seen)
+            seen->settledAs = *status;
         return Turn::Handled;
     }
     const Path destination = target.path / name;
@@ -498,15 +515,21 @@ Turn CopyFileTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo, T
     return Turn::Handled;
 }
 
-bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
-               const Path& history);
+// What a level's notes found of it as a whole (SettledPlaces.h, MatchedPlaces.h).
+struct LevelOutcome {
+    bool settled = false;
+    std::optional<std::size_t> matchedFiles;
+};
 
-// `settledAs` receives the destination folder's status when the first pass of a two-way run
-// found the whole folder settled. `ahead`: the destination's status read ahead, if any; only a
+LevelOutcome CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice,
+                       TargetFolder& target, const Path& history);
+
+// `seen`, where given, receives what the turn found of the folder as a whole, when the
+// destination held it already. `ahead`: the destination's status read ahead, if any; only a
 // folder found there is taken from it, entering it being no act.
 Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
                     std::uint64_t sourceDevice, TargetFolder& target, const std::string& name,
-                    const Path& history, std::optional<EntryInfo>* settledAs = nullptr,
+                    const Path& history, TurnSeen* seen = nullptr,
                     const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
     // A mount point stays out of the walk, and so does every folder the run writes into.
@@ -538,11 +561,15 @@ Turn CopyFolderTurn(Walk& walk, const Path& source, const EntryInfo& sourceInfo,
         return Turn::LeftAlone;
 
     const bool existed = child.exists;
-    const bool settled = CopyLevel(walk, source, sourceInfo.device, child, history);
+    const LevelOutcome level = CopyLevel(walk, source, sourceInfo.device, child, history);
     if (context.cancelled)
         return Turn::LeftAlone;
-    if (settledAs && existed && settled && found)
-        *settledAs = *found;
+    if (seen && existed && found) {
+        if (level.settled)
+            seen->settledAs = *found;
+        seen->sameKind = level.matchedFiles.has_value();
+        seen->matchedFiles = level.matchedFiles.value_or(0);
+    }
     if (!child.exists && KeptAway(context, source))
         return Turn::LeftAlone;
     // The folder follows its contents; a source folder with nothing in it is made here.
@@ -565,12 +592,11 @@ struct Retry {
     Path history;
 };
 
-// One file or link turn, and its list record when the job records one. `settledAs` and
-// `ahead` as for CopyFileTurn.
+// One file or link turn, and its list record when the job records one. `seen` and `ahead` as
+// for CopyFileTurn.
 void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry,
                        TargetFolder& target, const Path& entryHistory, std::uint32_t flags,
-                       std::optional<EntryInfo>* settledAs = nullptr,
-                       const Result<EntryInfo>* ahead = nullptr) {
+                       TurnSeen* seen = nullptr, const Result<EntryInfo>* ahead = nullptr) {
     CopyContext& context = walk.context;
     const bool recording = (flags & kJobListRecording) != 0 && context.list;
     if ((flags & kJobWatched) != 0)
@@ -578,7 +604,7 @@ void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry
     std::optional<EntryInfo> untouched;
     const Turn turn =
         CopyFileTurn(walk, entryPath, entry, target, entry.name, entryHistory,
-                     (flags & kJobOneWay) == 0, recording ? &untouched : nullptr, settledAs, ahead);
+                     (flags & kJobOneWay) == 0, recording ? &untouched : nullptr, seen, ahead);
     // An entry that changed on its last try is left out of the list: it is not as recorded.
     if (turn != Turn::Handled || !recording || context.changedWhileCopied)
         return;
@@ -589,10 +615,14 @@ void FileTurnAndRecord(Walk& walk, const Path& entryPath, const EntryInfo& entry
         context.list->Append(target.path / entry.name, entryPath);
 }
 
-// What the first pass of a two-way run learns of one level (SettledPlaces.h).
+// What a walk learns of one level for the pass after it: the first pass of a two-way run what
+// it found settled (SettledPlaces.h), the copy walk of a one-way run what it found matched
+// (MatchedPlaces.h).
 struct LevelNotes {
-    // The level can be settled at all: its destination stood there when the level began and
-    // its names could be listed.
+    bool settling = false;
+    bool matching = false;
+    // The level can be settled or matched at all: its destination stood there when the level
+    // began and its names could be listed.
     bool open = false;
     // The destination's names and kinds as the level began; each name the source lists is
     // taken out, so that what is left is the destination's own.
@@ -607,12 +637,19 @@ struct LevelNotes {
     std::vector<std::string> wholeFolders; // the names of the settled folders among them
     bool filesSettled = true;
     bool foldersSettled = true;
+    // The matched folders, with their files and links; the level's own files and links.
+    std::vector<std::pair<std::string, std::size_t>> matchedFolders;
+    std::size_t matchedFiles = 0;
+    bool matched = true;
+
+    bool any() const { return settling || matching; }
+    void Unsettled() { filesSettled = foldersSettled = matched = false; }
 };
 
 // Lists the destination's names for the level's notes; a level whose destination is not there
-// as it was, or cannot be listed whole, is noted as unsettled.
+// as it was, or cannot be listed whole, is noted as neither settled nor matched.
 void BeginNotes(Walk& walk, TargetFolder& target, LevelNotes& notes) {
-    if (!target.exists || target.made || target.planned)
+    if (!notes.any() || !target.exists || target.made || target.planned)
         return;
     auto reader = walk.context.platform.OpenFolderNames(target.path);
     if (!reader)
@@ -626,19 +663,61 @@ void BeginNotes(Walk& walk, TargetFolder& target, LevelNotes& notes) {
     notes.open = (*reader)->error() == 0;
 }
 
+// Notes one file or link turn.
+void NoteFileTurn(LevelNotes& notes, const EntryInfo& entry, const TurnSeen& seen) {
+    if (seen.settledAs)
+        notes.entries.push_back({entry, *seen.settledAs});
+    else
+        notes.filesSettled = false;
+    if (seen.sameKind)
+        ++notes.matchedFiles;
+    else
+        notes.matched = false;
+}
+
+// Notes one folder turn.
+void NoteFolderTurn(LevelNotes& notes, const EntryInfo& entry, Turn turn, const TurnSeen& seen) {
+    if (turn == Turn::Handled && seen.settledAs) {
+        notes.entries.push_back({entry, *seen.settledAs});
+        notes.wholeFolders.push_back(entry.name);
+    } else {
+        notes.foldersSettled = false;
+    }
+    if (turn == Turn::Handled && seen.sameKind)
+        notes.matchedFolders.emplace_back(entry.name, seen.matchedFiles);
+    else
+        notes.matched = false;
+}
+
 // Ends the level's notes: records the settled entries where all its files are, and keeps what
-// the second pass will ask about. True when the whole level is settled.
-bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelNotes& notes) {
+// the pass after this one will ask about. What the level is as a whole.
+LevelOutcome EndNotes(Walk& walk, const Path& source, const TargetFolder& target,
+                      LevelNotes& notes) {
     CopyContext& context = walk.context;
     if (!notes.open || context.cancelled)
-        return false;
+        return {};
     for (const auto& [name, kind] : notes.destinationOnly) {
-        // What the second pass passes over anyway: sockets, FIFOs, devices and temporaries.
+        // What the passes after this one pass over anyway: sockets, FIFOs, devices and
+        // temporaries.
         if (kind == EntryKind::Other ||
             (kind != EntryKind::Folder && IsRunTemporary(name, context.runIds)))
             continue;
         (kind == EntryKind::Folder ? notes.foldersSettled : notes.filesSettled) = false;
+        notes.matched = false;
     }
+    const std::string place = PlaceOf(walk, source);
+    LevelOutcome outcome;
+    if (notes.matching && notes.matched) {
+        std::size_t files = notes.matchedFiles;
+        for (const auto& [name, count] : notes.matchedFolders)
+            files += count;
+        outcome.matchedFiles = files;
+    } else if (notes.matching) {
+        for (const auto& [name, count] : notes.matchedFolders)
+            context.matched->NoteMatched(place + "/" + name, count);
+    }
+    if (!notes.settling)
+        return outcome;
     SettledPlaces& settled = *context.settled;
     if (notes.filesSettled && settled.list()) {
         const std::string sourceFolder = source == "/" ? std::string() : source.native();
@@ -648,27 +727,26 @@ bool EndNotes(Walk& walk, const Path& source, const TargetFolder& target, LevelN
                                              targetFolder + "/" + e.source.name, e.source,
                                              &e.destination);
     }
-    if (notes.filesSettled && notes.foldersSettled)
-        return true;
-    const std::string place = PlaceOf(walk, source);
+    outcome.settled = notes.filesSettled && notes.foldersSettled;
+    if (outcome.settled)
+        return outcome;
     for (const std::string& name : notes.wholeFolders)
         settled.NoteWholeFolder(place + "/" + name);
     if (notes.filesSettled)
         settled.NoteFiles(place);
-    return false;
+    return outcome;
 }
 
-// Returns true when the first pass of a two-way run found the whole level settled.
-bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, TargetFolder& target,
-               const Path& history) {
+LevelOutcome CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice,
+                       TargetFolder& target, const Path& history) {
     CopyContext& context = walk.context;
     auto reader = walk.feed->Open(source);
     if (!reader)
-        return false;
-    const bool noting = Noting(context);
+        return {};
     LevelNotes notes;
-    if (noting)
-        BeginNotes(walk, target, notes);
+    notes.settling = Noting(context);
+    notes.matching = Matching(context);
+    BeginNotes(walk, target, notes);
     // The second pass: what the first found settled here is neither read nor recorded again.
     const std::string place = PassingOver(context) ? PlaceOf(walk, source) : std::string();
     const bool filesPassedOver = PassingOver(context) && context.settled->Files(place);
@@ -677,19 +755,19 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
     while ((*reader)->Next(entry)) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
-            return false;
-        if (noting)
+            return {};
+        if (notes.any())
             notes.destinationOnly.erase(entry.name);
         const Path entryPath = source / entry.name;
         if (ErrorCode error = (*reader)->statusError(); error != 0) {
             if (!IsNotFound(error))
                 walk::ReportEntry(context, ReportCode::EntryStatusUnknown, entryPath, error);
-            notes.filesSettled = notes.foldersSettled = false;
+            notes.Unsettled();
             continue;
         }
         // A copy under way, or one a killed run left for the sweep; never a name alone.
         if (!entry.IsFolder() && IsRunTemporary(entry.name, context.runIds)) {
-            notes.filesSettled = false;
+            notes.Unsettled();
             continue;
         }
         if (filesPassedOver && !entry.IsFolder())
@@ -710,40 +788,34 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
             entry = *seen;
         }
         const Path entryHistory = history.empty() ? Path() : history / entry.name;
-        std::optional<EntryInfo> settledAs;
+        TurnSeen seen;
         if (entry.IsFile() || entry.IsSymlink()) {
             context.changedWhileCopied = false;
             FileTurnAndRecord(walk, entryPath, entry, target, entryHistory, flags,
-                              noting ? &settledAs : nullptr, (*reader)->destination());
-            if (context.changedWhileCopied)
+                              notes.any() ? &seen : nullptr, (*reader)->destination());
+            if (context.changedWhileCopied) {
                 retries.push_back(Retry{entryPath, entry.name, entryHistory});
+                notes.Unsettled();
+            }
             context.changedWhileCopied = false;
-            if (settledAs)
-                notes.entries.push_back({entry, *settledAs});
-            else
-                notes.filesSettled = false;
+            NoteFileTurn(notes, entry, seen);
             continue;
         }
         if (!entry.IsFolder()) {
-            notes.filesSettled = false;
+            notes.Unsettled();
             continue; // sockets, FIFOs and devices are not copied
         }
         const Turn turn =
             CopyFolderTurn(walk, entryPath, entry, sourceDevice, target, entry.name, entryHistory,
-                           noting ? &settledAs : nullptr, (*reader)->destination());
+                           notes.any() ? &seen : nullptr, (*reader)->destination());
         if (turn == Turn::Handled && (flags & kJobListRecording) != 0 && context.list)
             context.list->Append(target.path / entry.name, entryPath);
-        if (turn == Turn::Handled && settledAs) {
-            notes.entries.push_back({entry, *settledAs});
-            notes.wholeFolders.push_back(entry.name);
-        } else {
-            notes.foldersSettled = false;
-        }
+        NoteFolderTurn(notes, entry, turn, seen);
     }
     for (const Retry& retry : retries) {
         std::uint32_t flags = 0;
         if (!walk::BeginTurn(context, flags))
-            return false;
+            return {};
         // Read afresh: the turn compares the version there is now.
         const Result<EntryInfo> now = context.platform.Status(retry.path);
         if (!now || (!now->IsFile() && !now->IsSymlink()))
@@ -755,7 +827,9 @@ bool CopyLevel(Walk& walk, const Path& source, std::uint64_t sourceDevice, Targe
         context.lastTry = false;
         context.changedWhileCopied = false;
     }
-    return noting && EndNotes(walk, source, target, notes);
+    if (!notes.any())
+        return {};
+    return EndNotes(walk, source, target, notes);
 }
 
 // What the walk from `source` into `destination` needs to know of their filesystems.
@@ -822,8 +896,11 @@ void CopyTree(CopyContext& context, const Path& source, const Path& destination,
     SourceFeed feed(context.platform, *from, sourceInfo->device, context.fences,
                     PassingOver(context) ? context.settled : nullptr, counterparts);
     walk.feed = &feed;
-    if (CopyLevel(walk, *from, sourceInfo->device, target, *keep))
+    const LevelOutcome outcome = CopyLevel(walk, *from, sourceInfo->device, target, *keep);
+    if (outcome.settled)
         context.settled->NoteWholeFolder(std::string());
+    if (outcome.matchedFiles)
+        context.matched->NoteMatched(std::string(), *outcome.matchedFiles);
 }
 
 void CopyFileEntry(CopyContext& context, const Path& source, const Path& destination,

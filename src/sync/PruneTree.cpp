@@ -1,6 +1,7 @@
 #include "filesvc/PathUtil.h"
 #include "sync/CopyEngine.h"
 #include "sync/HoldStore.h"
+#include "sync/MatchedPlaces.h"
 #include "sync/RunLedger.h"
 #include "sync/WalkSupport.h"
 
@@ -106,6 +107,12 @@ struct Removal {
     std::optional<EntryKind> replacedBy{};
 };
 
+// The files and links of a place the copy walk of this run found matched; nothing when it did
+// not (MatchedPlaces.h).
+std::optional<std::size_t> MatchedBelow(const CopyContext& context, const std::string& place) {
+    return context.matched ? context.matched->Matched(place) : std::nullopt;
+}
+
 struct Collected {
     std::vector<Removal> removals; // files and links in walk order, each folder after its contents
     std::size_t entries = 0;       // files and links of the copy the walk saw
@@ -149,10 +156,16 @@ void CollectLevel(CopyContext& context, SourceRoot& root, const Path& source, bo
         case Presence::Present:
             if (counterpart != entry.kind)
                 break; // the source changed its kind: the old entry goes like a removed one
-            // Only two folders are compared further down.
-            if (entry.IsFolder())
-                CollectLevel(context, root, there, false, here, entry.device, entryHistory, place,
-                             collected);
+            if (!entry.IsFolder())
+                continue;
+            // Only two folders are compared further down, unless the copy walk found them
+            // matched: their files and links are counted as it found them.
+            if (const auto matched = MatchedBelow(context, place)) {
+                collected.entries += *matched;
+                continue;
+            }
+            CollectLevel(context, root, there, false, here, entry.device, entryHistory, place,
+                         collected);
             continue;
         case Presence::Absent:
             break;
@@ -220,6 +233,9 @@ std::vector<std::string> PruneTree(CopyContext& context, const Path& source,
     auto sourceInfo = context.platform.Status(*from);
     auto destinationInfo = context.platform.Status(*to);
     if (!sourceInfo || !sourceInfo->IsFolder() || !destinationInfo || !destinationInfo->IsFolder())
+        return replaced;
+    // The copy matches its source everywhere: nothing to take away.
+    if (MatchedBelow(context, std::string()))
         return replaced;
     SourceRoot root(context, *from, *sourceInfo);
     Collected collected;

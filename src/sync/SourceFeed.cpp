@@ -9,10 +9,12 @@ namespace {
 
 // Events per hand-over, and hand-overs in flight: the lock is taken about once per batch, and
 // the feed runs at most a few thousand entries ahead of the walk. A walk that waits is handed
-// a smaller batch, but not single entries: a hand-over per entry would cost more than it saves.
-constexpr std::size_t kBatch = 128;
+// a smaller batch, but not a handful of entries: a walk that finds nothing to do waits for
+// nearly every batch, and a hand-over of a few entries costs two thread switches for a few
+// status reads.
+constexpr std::size_t kBatch = 256;
 constexpr std::size_t kBatchesInFlight = 16;
-constexpr std::size_t kBatchForWaitingWalk = 16;
+constexpr std::size_t kBatchForWaitingWalk = 64;
 
 } // namespace
 

@@ -37,7 +37,7 @@ bool StepsInto(const std::vector<FolderId>& fences, const EntryInfo& entry, std:
 }
 
 bool IsFolderEmpty(Platform& platform, const Path& folder) {
-    auto reader = platform.OpenFolder(folder);
+    auto reader = platform.OpenFolderNames(folder);
     if (!reader)
         return false;
     EntryInfo entry;

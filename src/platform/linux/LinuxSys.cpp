@@ -103,8 +103,12 @@ ErrorCode RenameWithoutFlag(int fromDir, const char* from, int toDir, const char
 } // namespace
 
 ErrorCode StatAt(int dirFd, const char* name, EntryInfo& info) {
+    // What an EntryInfo holds and no more: a filesystem that must fetch a field (a network
+    // share's access time, a link count) is never asked for one nobody reads.
+    constexpr unsigned kMask =
+        STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
     struct statx st {};
-    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, kMask, &st) != 0) {
         if (errno == ENOSYS)
             return StatAtClassic(dirFd, name, info);
         return LastError();
