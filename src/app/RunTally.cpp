@@ -18,6 +18,7 @@ RunReportKind RunReportKindOf(ReportCode code) {
     case C::SourceMovedEmpty:
         return RunReportKind::Held;
     case C::HoldCleared:
+    case C::HoldAnswerVoid:
     case C::ConflictResolved:
     case C::ConflictChoiceGone:
     case C::SurvivorChanged:

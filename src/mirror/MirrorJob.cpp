@@ -32,8 +32,11 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
     guard.percent = setup.guardPercent;
     const std::optional<Hold> earlier =
         FindHold(platform, ReportFeature::Mirror, key, source.native(), destination.native());
-    const bool confirmed =
-        earlier && ReadHoldDecision(platform, ReportFeature::Mirror, key) == HoldDecision::Confirm;
+    const RecordedAnswer recorded =
+        ReadHoldAnswer(platform, ReportFeature::Mirror, key, earlier ? &*earlier : nullptr);
+    const bool confirmed = recorded.answer.decision == HoldDecision::Confirm;
+    // An answer to a removal pass that is gone or changed reaches nothing.
+    walk::DropVoidAnswer(context, ReportFeature::Mirror, key, recorded, destination);
     if (confirmed)
         for (const HeldEntry& entry : earlier->entries)
             guard.confirmed.push_back(entry.relative);

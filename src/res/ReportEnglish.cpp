@@ -145,6 +145,11 @@ std::string Body(const Report& r) {
                       "sides stay as they are";
     case ReportCode::HoldCleared:
         return "the held deletions of " + path + " are no longer held";
+    case ReportCode::HoldAnswerVoid:
+        return "an answer (" + (r.detail.empty() ? std::string("unreadable") : r.detail) +
+               ") given to the hold of " + path +
+               " answers no hold that stands now (the hold changed or is gone): nothing was done "
+               "by it and it is dropped; answer the hold again if it is still held";
     case ReportCode::EntryStatusUnknown:
         return path + ": left alone, its status cannot be read" + because;
     case ReportCode::EntryOtherKind:

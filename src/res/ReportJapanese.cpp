@@ -207,6 +207,11 @@ std::string RenderReportJapanese(const Report& r) {
                path;
     case ReportCode::HoldCleared:
         return lead + ": 保留していた削除を解除しました: " + path;
+    case ReportCode::HoldAnswerVoid:
+        return lead +
+               ": 保留への回答が、回答した時の保留と一致しないため、実行せずに取り消しました。"
+               "まだ保留中なら、もう一度回答してください: " +
+               path;
     case ReportCode::EntryStatusUnknown:
         return lead + ": 状態を読めないため、そのままにしました: " + path + because;
     case ReportCode::EntryOtherKind:

@@ -338,11 +338,14 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         guard.percent = setup.guardPercent;
         const std::optional<Hold> earlier = FindHold(platform, ReportFeature::Twin, setup.pairName,
                                                      elder.native(), younger.native());
-        if (earlier) {
-            guard.decision = ReadHoldDecision(platform, ReportFeature::Twin, setup.pairName);
-            if (guard.decision != HoldDecision::None)
-                guard.decided = earlier->entries;
-        }
+        const RecordedAnswer recorded = ReadHoldAnswer(platform, ReportFeature::Twin,
+                                                       setup.pairName, earlier ? &*earlier : nullptr);
+        guard.decision = recorded.answer.decision;
+        if (guard.decision != HoldDecision::None)
+            guard.decided = earlier->entries;
+        // An answer to a hold that is gone or changed reaches nothing: the entries held now
+        // were never seen by whoever answered.
+        walk::DropVoidAnswer(context, ReportFeature::Twin, setup.pairName, recorded, elder);
         // A pass that lost a folder of the pair calls the pair off: its copy run would fill
         // whatever now stands in that folder's place and record it as the pair.
         if (!PropagateDeletions(context, elder, younger, self.listFilePath, history, guard,
