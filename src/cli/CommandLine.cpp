@@ -496,8 +496,8 @@ void CommandLine::DeclareHolds() {
         request_.feature = RunFeature::Twin;
         request_.operands = {Operands(*restore)[1]};
     });
-    CLI::App* later = AddCommand("later", "withdraw the answer given to held deletions",
-                                 std::string(kHoldsHelp));
+    CLI::App* later =
+        AddCommand("later", "withdraw the answer given to held deletions", std::string(kHoldsHelp));
     AddWord(later, {"twins", "mirror"});
     AddOperand(later, "NAME");
     later->callback([this, later] {

@@ -64,14 +64,15 @@ std::optional<Report> RefusedConfirmation(CliContext& context, const Hold& hold)
     Platform& platform = context.platform;
     const bool twins = hold.feature == ReportFeature::Twin;
     const std::vector<std::pair<Path, char>> sides =
-        twins ? std::vector<std::pair<Path, char>>{{Path(hold.first), 'E'}, {Path(hold.second), 'Y'}}
-              : std::vector<std::pair<Path, char>>{{Path(hold.first), 'S'}};
+        twins
+            ? std::vector<std::pair<Path, char>>{{Path(hold.first), 'E'}, {Path(hold.second), 'Y'}}
+            : std::vector<std::pair<Path, char>>{{Path(hold.first), 'S'}};
     for (const auto& [side, mark] : sides) {
         const auto now = IdentityOf(platform, side);
         const auto before = LoadFolderIdentity(platform, hold.feature, hold.key, mark);
         if (now && before && HasMoved(*before, *now) && IsEmptyStandIn(platform, side))
-            return Report{.code = twins ? ReportCode::PairSideMovedEmpty
-                                        : ReportCode::SourceMovedEmpty,
+            return Report{.code =
+                              twins ? ReportCode::PairSideMovedEmpty : ReportCode::SourceMovedEmpty,
                           .feature = hold.feature,
                           .subject = hold.key,
                           .path = side.native()};
@@ -87,7 +88,8 @@ std::string WhenCarriedOut(CliContext& context, RunFeature feature) {
     if (IsAnotherInstanceRunning(context.platform)) {
         const InstanceHolder holder = ReadInstanceHolder(context.platform);
         if (holder.kind == InstanceKind::Tray || holder.kind == InstanceKind::Daemon)
-            return DescribeInstanceHolder(holder) + " carries it out now, in a run it starts at once.";
+            return DescribeInstanceHolder(holder) +
+                   " carries it out now, in a run it starts at once.";
         return DescribeInstanceHolder(holder) +
                " is running; the answer takes effect at the next run (" + run + ").";
     }
@@ -235,27 +237,24 @@ void ShowHolds(CliContext& context) {
                 ReadHoldAnswer(context.platform, hold.feature, hold.key, &hold).answer);
             context.out << "  " << (twins ? "Twin pair \"" : "Mirror source \"") << name
                         << "\": " << (twins ? "a folder" : "the source") << " moved (it was "
-                        << hold.movedFrom << "), since " << TimeText(context, hold.sinceNs)
-                        << "; "
-                        << (!pending.empty() ? pending + "\n"
-                                             : "orvanta-cli confirm " +
-                                                   std::string(twins ? "twins " : "mirror ") +
-                                                   name +
-                                                   (twins ? " starts it afresh there\n"
-                                                          : " accepts it there\n"));
+                        << hold.movedFrom << "), since " << TimeText(context, hold.sinceNs) << "; "
+                        << (!pending.empty()
+                                ? pending + "\n"
+                                : "orvanta-cli confirm " +
+                                      std::string(twins ? "twins " : "mirror ") + name +
+                                      (twins ? " starts it afresh there\n"
+                                             : " accepts it there\n"));
             continue;
         }
         const std::string name = HoldDisplayName(context, hold);
-        const std::string pending =
-            PendingAnswerText(context, hold, ReadHoldAnswer(context.platform, hold.feature,
-                                                            hold.key, &hold)
-                                                 .answer);
+        const std::string pending = PendingAnswerText(
+            context, hold, ReadHoldAnswer(context.platform, hold.feature, hold.key, &hold).answer);
         context.out << "  " << (twins ? "Twin pair \"" : "Mirror source \"") << name
                     << "\": " << hold.entries.size() << " entries, since "
                     << TimeText(context, hold.sinceNs) << "; "
-                    << (!pending.empty() ? pending + " (orvanta-cli later " +
-                                               (twins ? "twins " : "mirror ") + name +
-                                               " withdraws it)"
+                    << (!pending.empty()
+                            ? pending + " (orvanta-cli later " + (twins ? "twins " : "mirror ") +
+                                  name + " withdraws it)"
                         : twins ? "orvanta-cli confirm twins " + name +
                                       " or orvanta-cli restore twins " + name
                                 : "orvanta-cli confirm mirror " + name)

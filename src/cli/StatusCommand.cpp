@@ -381,15 +381,15 @@ Json JsonHolds(CliContext& c, const RunsView& v, ReportFeature feature) {
         if (hold.feature != feature)
             continue;
         const std::int64_t since = hold.sinceNs / 1'000'000'000;
-        const HoldAnswer answer =
-            ReadHoldAnswer(c.platform, hold.feature, hold.key, &hold).answer;
+        const HoldAnswer answer = ReadHoldAnswer(c.platform, hold.feature, hold.key, &hold).answer;
         Json pending;
         if (answer.decision != HoldDecision::None) {
             const std::int64_t answered = answer.answeredNs / 1'000'000'000;
-            pending = {{"decision", answer.decision == HoldDecision::Confirm ? "confirm" : "restore"},
-                       {"answered", IsoTime(c, answered)},
-                       {"answeredUnix", answered},
-                       {"text", PendingAnswerText(c, hold, answer)}};
+            pending = {
+                {"decision", answer.decision == HoldDecision::Confirm ? "confirm" : "restore"},
+                {"answered", IsoTime(c, answered)},
+                {"answeredUnix", answered},
+                {"text", PendingAnswerText(c, hold, answer)}};
         }
         holds.push_back({{"name", HoldDisplayName(c, hold)},
                          {"key", hold.key},

@@ -72,8 +72,8 @@ struct HoldAnswer {
 
 // What the decision file under a hold's feature and key holds, against the hold standing now.
 struct RecordedAnswer {
-    HoldAnswer answer{};     // for the standing hold; None when there is none for it
-    bool voided = false;     // a file is there that answers no standing hold
+    HoldAnswer answer{};      // for the standing hold; None when there is none for it
+    bool voided = false;      // a file is there that answers no standing hold
     std::string voidedWord{}; // its answer ("confirm", "restore"), empty when unreadable
 };
 

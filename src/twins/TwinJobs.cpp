@@ -338,8 +338,8 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         guard.percent = setup.guardPercent;
         const std::optional<Hold> earlier = FindHold(platform, ReportFeature::Twin, setup.pairName,
                                                      elder.native(), younger.native());
-        const RecordedAnswer recorded = ReadHoldAnswer(platform, ReportFeature::Twin,
-                                                       setup.pairName, earlier ? &*earlier : nullptr);
+        const RecordedAnswer recorded = ReadHoldAnswer(
+            platform, ReportFeature::Twin, setup.pairName, earlier ? &*earlier : nullptr);
         guard.decision = recorded.answer.decision;
         if (guard.decision != HoldDecision::None)
             guard.decided = earlier->entries;
