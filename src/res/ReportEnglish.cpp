@@ -119,8 +119,9 @@ std::string Body(const Report& r) {
                "; only new entries are copied, nothing is replaced, removed or carried over";
     case ReportCode::PairDeletionsHeld:
         return r.detail + " deletions from " + path +
-               " are held: too many at once; nothing is carried over and only new entries are "
-               "copied until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' decides";
+               " are held: too many at once; new and changed files are still copied, nothing is "
+               "carried over until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' "
+               "decides";
     case ReportCode::SourceRemovalsHeld:
         return r.detail + " removals from its mirror copy " + path +
                " are held: too many at once; new and changed files are still copied, nothing "

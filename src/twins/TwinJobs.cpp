@@ -47,6 +47,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
         setup.fences.push_back(std::move(remover.folder));
     setup.report = MakeWorkerReporter(state.twinReports, ReportFeature::Twin, pair.name);
     setup.additionsOnly = pair.additionsOnly;
+    setup.deletionsHeld = pair.deletionsHeld;
     setup.pairName = pair.name;
     setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
@@ -385,14 +386,15 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
         const ScopedRunId runId(setup.runId);
-        // Additions only: the list is read, never written or removed.
-        const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
+        // Additions only, or deletions held: the list is read, never written or removed.
+        const bool keepsList = setup.additionsOnly || setup.deletionsHeld;
+        const Path listFile = keepsList ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
         if (setup.notes && !setup.additionsOnly)
             context.keepAway = &setup.notes->keepAway;
         std::unordered_set<std::string> listed;
-        if (setup.additionsOnly) {
-            context.additionsOnly = true;
+        if (keepsList) {
+            context.additionsOnly = setup.additionsOnly;
             listed = ListedPaths(platform, GetJobListFilePath(self), setup.listRoots);
             if (setup.notes)
                 for (const std::string& path : setup.notes->restored) {
@@ -417,8 +419,9 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 DropList(platform, listFile);
             return;
         }
-        // Nothing may be displaced in a run that only adds: the choices wait.
-        if (!setup.additionsOnly)
+        // Nothing may be displaced in a run that only adds, nor recorded while deletions are
+        // held: the choices wait.
+        if (!keepsList)
             ApplyKeepChoices(context, setup.pairName, elder, younger, history, listFile);
 
         std::unique_ptr<ListWriter> list;
@@ -427,7 +430,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // What the first pass finds settled it records itself, and the second pass reads none
         // of it again. A run that only adds, and a plan, record nothing: they walk it all twice.
         SettledPlaces settled(list.get());
-        if (!setup.additionsOnly && !context.acts.planning())
+        if (!keepsList && !context.acts.planning())
             context.settled = &settled;
         CopyTree(context, elder, younger, history);
         settled.BeginSecondPass();

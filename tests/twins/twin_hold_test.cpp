@@ -130,6 +130,22 @@ TEST_F(TwinHoldTest, AdditionsFlowWhileHeldAndConfirmingCarriesExactlyTheHeldOne
     EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
 }
 
+// While the deletions wait, an edit still crosses (its old version into history); the held
+// entries stay away from the side that lost them.
+TEST_F(TwinHoldTest, ChangedFilesCrossWhileHeld) {
+    HoldTwelve();
+    platform.AddFile("/e/d/f20.txt", "edited", kT0 + kMinute);
+    platform.AddFile("/y/d/f19.txt", "edited too", kT0 + kMinute);
+    RunNow();
+
+    EXPECT_EQ(platform.ReadContent("/y/d/f20.txt"), "edited");
+    EXPECT_EQ(platform.ReadContent("/e/d/f19.txt"), "edited too");
+    EXPECT_FALSE(platform.Exists("/y/d/f1.txt")) << "a held deletion is not undone";
+    EXPECT_TRUE(platform.Exists("/e/d/f1.txt")) << "nor carried over";
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+    EXPECT_THAT(LoadHolds(platform)[0].entries, SizeIs(12));
+}
+
 TEST_F(TwinHoldTest, RestoringCopiesTheHeldEntriesBack) {
     HoldTwelve();
     ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Restore), 0);

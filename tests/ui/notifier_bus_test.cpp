@@ -55,7 +55,11 @@ public:
             missing_ = "dbus-run-session is not installed (package dbus)";
             return;
         }
-        std::vector<std::string> argv{runSession, "--", kStubPath};
+        // A bus of the test's own: the standard session configuration would activate whatever
+        // notification daemon the machine has installed before the stub takes the name.
+        std::vector<std::string> argv{
+            runSession, "--config-file=" ORVANTA_SOURCE_DIR "/tests/ui/private-session-bus.conf",
+            "--", kStubPath};
         argv.insert(argv.end(), options.begin(), options.end());
         stub_ = std::make_unique<test::BackgroundProcess>(
             argv, test::Environment{{"PATH", "/usr/bin:/bin"}, {"QT_QPA_PLATFORM", "offscreen"}});
