@@ -79,7 +79,9 @@ void SetRunCounts(LastRun& run, const RunCounts& c, bool forgetsDeletesDirect) {
         run.SetCount("removed", c.removed);
         run.SetCount("moved", c.movedAway);
     }
-    run.SetCount("held", c.held + c.holds);
+    // Held deletions and holds apart, as the run's own line says them.
+    run.SetCount("held", c.held);
+    run.SetCount("holds", c.holds);
     run.SetCount("skipped", c.skipped);
     run.SetCount("failed", c.failed);
 }

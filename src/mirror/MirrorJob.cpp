@@ -51,7 +51,10 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
         if (earlier) {
             if (!planning)
                 StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
-            walk::ReportEntry(context, ReportCode::HoldCleared, destination);
+            if (context.report)
+                context.report(Report{.code = ReportCode::HoldCleared,
+                                      .path = destination.native(),
+                                      .detail = HeldEntriesText(*earlier)});
         }
         return replaced;
     }

@@ -151,6 +151,16 @@ ErrorCode StoreHold(Platform& platform, ReportFeature feature, std::string_view 
         });
 }
 
+std::string HeldEntriesText(const Hold& hold) {
+    constexpr std::size_t kNamed = 3;
+    std::string text = std::to_string(hold.entries.size());
+    for (std::size_t i = 0; i < hold.entries.size() && i < kNamed; ++i)
+        text += (i == 0 ? ": " : ", ") + hold.entries[i].relative;
+    if (hold.entries.size() > kNamed)
+        text += " and " + std::to_string(hold.entries.size() - kNamed) + " more";
+    return text;
+}
+
 std::string HoldDigest(const Hold& hold) {
     // Every field is framed by its length, so that no two holds give the same text.
     std::string text;

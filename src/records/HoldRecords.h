@@ -42,6 +42,10 @@ struct Hold {
     friend bool operator==(const Hold&, const Hold&) = default;
 };
 
+// "12: /d/f1.txt, /d/f2.txt, /d/f3.txt and 9 more": the count of a hold's entries and the
+// first of them, for the reports that tell of the hold.
+std::string HeldEntriesText(const Hold& hold);
+
 // The data folder's holds; an error when the folder is not known or the file cannot be read
 // (kRecordDamaged when it is not a record of holds).
 Result<std::vector<Hold>> ReadHolds(Platform& platform);

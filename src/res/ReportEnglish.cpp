@@ -145,7 +145,8 @@ std::string Body(const Report& r) {
         return path + ": the version chosen to keep is gone; the choice is dropped and both "
                       "sides stay as they are";
     case ReportCode::HoldCleared:
-        return "the held deletions of " + path + " are no longer held";
+        return "the held deletions of " + path + " are no longer held" +
+               (r.detail.empty() ? std::string() : " (" + r.detail + ")");
     case ReportCode::HoldAnswerVoid:
         return "an answer (" + (r.detail.empty() ? std::string("unreadable") : r.detail) +
                ") given to the hold of " + path +

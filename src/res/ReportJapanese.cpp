@@ -206,7 +206,8 @@ std::string RenderReportJapanese(const Report& r) {
                ": 残すよう選ばれた版がなくなったため、選択を取り消し、両側をそのままにします: " +
                path;
     case ReportCode::HoldCleared:
-        return lead + ": 保留していた削除を解除しました: " + path;
+        return lead + ": 保留していた削除を解除しました: " + path +
+               (r.detail.empty() ? std::string() : " (" + r.detail + ")");
     case ReportCode::HoldAnswerVoid:
         return lead +
                ": 保留への回答が、回答した時の保留と一致しないため、実行せずに取り消しました。"

@@ -114,7 +114,17 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
         if (earlier) {
             if (!planning)
                 StoreHold(platform, ReportFeature::Twin, pairName, std::nullopt);
-            walk::ReportEntry(context, ReportCode::HoldCleared, elder);
+            // Named by the side that had lost them, with the entries that were held.
+            const auto lostByElder =
+                std::count_if(earlier->entries.begin(), earlier->entries.end(),
+                              [](const HeldEntry& e) { return e.side == HeldSide::Elder; });
+            const bool elderLost = earlier->entries.empty() ||
+                                   2 * static_cast<std::size_t>(lostByElder) >=
+                                       earlier->entries.size();
+            if (context.report)
+                context.report(Report{.code = ReportCode::HoldCleared,
+                                      .path = (elderLost ? elder : younger).native(),
+                                      .detail = HeldEntriesText(*earlier)});
         }
         return;
     }

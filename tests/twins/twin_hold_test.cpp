@@ -127,7 +127,7 @@ TEST_F(TwinHoldTest, AdditionsFlowWhileHeldAndConfirmingCarriesExactlyTheHeldOne
     EXPECT_TRUE(platform.Exists("/hist")) << "into history";
     EXPECT_EQ(ReadHoldDecision(platform, ReportFeature::Twin, "P"), HoldDecision::None)
         << "the decision is used up";
-    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/y")));
 }
 
 // While the deletions wait, an edit still crosses (its old version into history); the held
@@ -316,7 +316,7 @@ TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
     events.reports.clear();
     RunNow();
     EXPECT_THAT(LoadHolds(platform), IsEmpty());
-    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/y")));
 }
 
 // A pair folder reached through a link that now points elsewhere is not the folder its list

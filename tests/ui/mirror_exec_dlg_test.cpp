@@ -165,9 +165,11 @@ TEST(ProgressDialogTest, HoldsMadeByTheRunKeepItOpenUntilEachIsAnswered) {
     Click(dialog, "holdLaterButton");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(asked, 1);
-    ASSERT_EQ(dialog.Decisions().size(), 1u);
+    ASSERT_EQ(dialog.Decisions().size(), 2u);
     EXPECT_EQ(dialog.Decisions()[0].first, work);
     EXPECT_EQ(dialog.Decisions()[0].second, HoldDecision::Restore);
+    EXPECT_EQ(dialog.Decisions()[1].first, music);
+    EXPECT_EQ(dialog.Decisions()[1].second, HoldDecision::None) << "later withdraws";
 }
 
 TEST(ProgressDialogTest, MirrorHoldOffersNoRestore) {

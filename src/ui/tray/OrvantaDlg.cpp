@@ -378,7 +378,25 @@ void COrvantaDlg::SetTickInterval(int ms) {
     timer_->setInterval(ms);
 }
 
+void COrvantaDlg::WithdrawAnsweredHoldNotifications() {
+    if (!notifier_ || holdKeys_.isEmpty())
+        return;
+    const QSet<QString> keys = holdKeys_;
+    for (const QString& key : keys) {
+        const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
+        if (hold && ReadHoldDecision(platform_, *hold) == HoldDecision::None)
+            continue;
+        notifier_->Clear(key);
+        holdKeys_.remove(key);
+    }
+}
+
 void COrvantaDlg::OnTick() {
+    // About once a second: answers may come from anywhere, the command line too.
+    if (++holdCheckTicks_ >= 10) {
+        holdCheckTicks_ = 0;
+        WithdrawAnsweredHoldNotifications();
+    }
     const TickResult result = core_->Tick();
     if (result.icon != 0)
         ShowIcon(result.icon);
@@ -408,12 +426,20 @@ void COrvantaDlg::Report(const orv::Report& report) {
     if (IsHeldReport(report)) {
         // Once per hold, however often later runs find it still held; with the choices where
         // the server takes actions (else the menu item has them).
-        notifier_->NotifyOnce(HoldNotificationKey(report), TableText(kTextProgramName), body,
-                              HoldNotificationActions(report.feature));
+        const QString key = HoldNotificationKey(report);
+        // An answered hold is not asked about again, however often a run finds it held.
+        const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
+        if (hold && ReadHoldDecision(platform_, *hold) != HoldDecision::None)
+            return;
+        if (notifier_->NotifyOnce(key, TableText(kTextProgramName), body,
+                                  HoldNotificationActions(report.feature)))
+            holdKeys_.insert(key);
         return;
     }
-    if (report.code == ReportCode::HoldCleared)
+    if (report.code == ReportCode::HoldCleared) {
         notifier_->Clear(HoldNotificationKey(report));
+        holdKeys_.remove(HoldNotificationKey(report));
+    }
     const int f = static_cast<int>(report.feature);
     metKeys_[f].insert(body);
     // Met by the last run as well: told of then (or summed up in its end's notification).
@@ -498,11 +524,17 @@ void COrvantaDlg::OnNotificationAction(const QString& key, const QString& action
         decision = HoldDecision::Confirm;
     else if (action == QLatin1String(kHoldActionRestore))
         decision = HoldDecision::Restore;
-    if (decision == HoldDecision::None)
-        return; // later, or not a hold's notification
+    else if (action != QLatin1String(kHoldActionLater))
+        return; // not a hold's action
     const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
-    if (!hold)
-        return; // decided and acted on meanwhile
+    if (!hold) {
+        if (key.startsWith(HoldKeyPrefix())) {
+            holdKeys_.remove(key);
+            messages_.ShowMessage(HoldGoneText(), TableText(kTextProgramName),
+                                  MessageIcon::Information);
+        }
+        return;
+    }
     if (decision == HoldDecision::Restore && !MayRestore(*hold))
         return; // never offered for a Mirror source
     if (DecideHold(platform_, *hold, decision) != 0)
