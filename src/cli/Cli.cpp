@@ -67,7 +67,7 @@ int Dispatch(const Request& r, CliContext& context) {
                              r.quiet     ? RunVerbosity::Quiet
                              : r.verbose ? RunVerbosity::Verbose
                                          : RunVerbosity::Normal,
-                             r.dryRun);
+                             r.dryRun, nullptr, r.noWait);
     case Command::Daemon:
         return RunDaemon(context);
     case Command::SettingsList:

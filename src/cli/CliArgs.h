@@ -54,6 +54,7 @@ struct Request {
     std::optional<std::size_t> lines;     // log --lines N
     bool dryRun = false;                  // run --dry-run
     bool runNow = false;                  // confirm|restore --run
+    bool noWait = false;                  // run --no-wait
 };
 
 struct ParsedArgs {

@@ -110,8 +110,11 @@ SIGINT or SIGTERM cancels the run (status 1).
 With shadow copies or history off (the defaults) what the run replaces or removes is deleted
 for good; see "orvanta-cli --help".
 
-Takes the instance lock: while the tray program or the daemon runs, this refuses (status 4)
-and says which instance holds it.
+Takes the instance lock. While the tray program or the daemon runs, the Mirror and Twin runs
+are handed to it: it runs them as its own run-now, and this command says so, follows the run
+to its end (a progress line, the closing counts as recorded) and ends with the status the run
+would have had here; --no-wait ends it once the run is taken. The Forgets folder and a lock
+held by another "orvanta-cli run" refuse (status 4), saying which instance holds it.
 
 Exit status: 0 the run ended with nothing left out; 1 the feature is off, set-up was never
 done, the drive does not carry the recorded volume name, or the run was interrupted; 3 the
@@ -399,6 +402,9 @@ void CommandLine::DeclareRun() {
                   "also each source or pair as the run takes it, and each act as it is done, "
                   "one line on stdout in the form --dry-run prints")
         ->excludes(quiet);
+    run->add_flag("--no-wait", request_.noWait,
+                  "beside a running tray program or daemon: end once it has taken the run, "
+                  "without following it");
     run->add_flag("-n,--dry-run", request_.dryRun,
                   "change nothing: print on stdout what the run would do, one line each with "
                   "its reason -- copy, make folder, replace, remove, remove folder, move into "

@@ -1,8 +1,10 @@
 #include "cli/HoldCommands.h"
 
 #include "cli/RunCommand.h"
+#include "cli/RunHandOff.h"
 #include "filesvc/PathUtil.h"
 #include "mirror/MirrorSettings.h"
+#include "records/RunRequestRecord.h"
 #include "settings/InstanceLock.h"
 #include "settings/SettingsStore.h"
 #include "sync/FolderIdentity.h"
@@ -12,6 +14,8 @@
 
 #include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace orv::cli {
 
@@ -151,7 +155,8 @@ int DecideHold(CliContext& context, RunFeature feature, const std::string& name,
                             : "The " + std::to_string(count) + " held entries of the pair \"" +
                                   name + "\" are copied back.\n");
     }
-    if (runNow && !IsAnotherInstanceRunning(context.platform))
+    // Beside the tray program or the daemon, RunFeatureNow hands the run to it and follows it.
+    if (runNow)
         return RunFeatureNow(context, feature);
     context.out << WhenCarriedOut(context, feature) << "\n";
     return kExitOk;
@@ -215,7 +220,15 @@ int KeepVersion(CliContext& context, const std::string& name, const std::string&
                     << std::system_category().message(error) << "\n";
         return kExitDeclined;
     }
-    context.out << "The next run puts the " << (elder ? "elder" : "younger") << " version "
+    // A running tray program or daemon carries the choice out at once.
+    if (IsAnotherInstanceRunning(platform)) {
+        const InstanceHolder holder = ReadInstanceHolder(platform);
+        if (TakesHandOff(holder, RunFeature::Twin) &&
+            WriteRunRequest(platform, ReportFeature::Twin, getpid()) == 0)
+            context.out << DescribeInstanceHolder(holder)
+                        << " carries the choice out now, in a run it starts at once.\n";
+    }
+    context.out << "The run puts the " << (elder ? "elder" : "younger") << " version "
                 << kept.native() << " on both sides; " << other.native()
                 << (twin.historyOn ? " goes into history.\n"
                                    : " is kept beside it under a \"-conflict\" name (history is "

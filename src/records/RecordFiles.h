@@ -34,6 +34,7 @@ Path StateFolderOf(std::string_view stateHomeVariable, const Path& home);
 inline constexpr std::string_view kHoldsFile = "holds.txt";
 inline constexpr std::string_view kHoldDecisionFiles = "decision-*.txt";
 inline constexpr std::string_view kKeepChoiceFiles = "keep-twins-*.txt";
+inline constexpr std::string_view kRunRequestFiles = "run-request-*.txt";
 inline constexpr std::string_view kRunLedgerFile = "unfinished-runs.txt";
 inline constexpr std::string_view kEarlierRunLedgerFile = "runs.txt";
 inline constexpr std::string_view kFolderIdentitiesFile = "folders.txt";

@@ -182,7 +182,9 @@ std::string RenderReportJapanese(const Report& r) {
                "、新しい項目だけを複写し、置き換えも削除も削除の反映もしません";
     case ReportCode::PairDeletionsHeld:
         return PairLead(r) + ": " + path + " から一度に多くの項目 (" + r.detail +
-               " 件) が削除されたため、確認されるまで削除を反映しません。新しい項目と変更された項目は複写します";
+               " 件) "
+               "が削除されたため、確認されるまで削除を反映しません。新しい項目と変更された項目は複"
+               "写します";
     case ReportCode::SourceRemovalsHeld:
         return SourceLead(r) + ": 移身 " + path + " から一度に多くの項目 (" + r.detail +
                " 件) を取り除くことになるため、確認されるまで取り除きません";

@@ -118,9 +118,9 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
             const auto lostByElder =
                 std::count_if(earlier->entries.begin(), earlier->entries.end(),
                               [](const HeldEntry& e) { return e.side == HeldSide::Elder; });
-            const bool elderLost = earlier->entries.empty() ||
-                                   2 * static_cast<std::size_t>(lostByElder) >=
-                                       earlier->entries.size();
+            const bool elderLost =
+                earlier->entries.empty() ||
+                2 * static_cast<std::size_t>(lostByElder) >= earlier->entries.size();
             if (context.report)
                 context.report(Report{.code = ReportCode::HoldCleared,
                                       .path = (elderLost ? elder : younger).native(),

@@ -121,11 +121,12 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     Tick(0, 30);
 
     EXPECT_EQ(inner.reports.size(), 2u); // passed on
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "2025-12-16 04:55:00 Mirror folder: run started (daemon)",
-                              "2025-12-16 04:56:00 Mirror folder: run ended with failures "
-                              "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 holds, "
-                              "0 skipped, 1 failed"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "2025-12-16 04:55:00 Mirror folder: run started (daemon)",
+                  "2025-12-16 04:56:00 Mirror folder: run ended with failures "
+                  "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 holds, "
+                  "0 skipped, 1 failed"}));
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
@@ -146,9 +147,10 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     Tick(0, 10);
     EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState))->LastOf(ReportFeature::Mirror)->result,
               RunResult::Completed);
-    EXPECT_EQ(LogLines().back(), "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
-                                 "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 holds, 0 skipped, 0 "
-                                 "failed");
+    EXPECT_EQ(LogLines().back(),
+              "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
+              "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 holds, 0 skipped, 0 "
+              "failed");
 }
 
 TEST_F(RunJournalTest, ARunStoppedOrEndedWithTheSchedulerSaysSo) {

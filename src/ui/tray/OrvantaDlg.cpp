@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -29,8 +30,24 @@ namespace orv::ui {
 
 namespace {
 
-// Opens a folder in the desktop's file manager, never through a shell.
-void OpenInFileManager(const QString& folder) {
+// Whether the desktop has a program for folders that xdg-open would start.
+bool HasFolderHandler() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return true; // cannot tell: xdg-open is left to try
+    QProcess query;
+    query.start(mime, {QStringLiteral("query"), QStringLiteral("default"),
+                       QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(3000))
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Opens a folder in the desktop's file manager, never through a shell; false when there is
+// nothing to open it with.
+bool OpenInFileManager(const QString& folder) {
     const QString uri = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -41,9 +58,9 @@ void OpenInFileManager(const QString& folder) {
         call << QStringList{uri} << QString();
         const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
         if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
+            return true;
     }
-    QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
+    return HasFolderHandler() && QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
 }
 
 } // namespace
@@ -297,8 +314,12 @@ void COrvantaDlg::CommandOpenForgets() {
     const QString path = FromUtf8(folder.string());
     if (dialogs_.openFolder)
         dialogs_.openFolder(path);
-    else
-        OpenInFileManager(path);
+    else if (!OpenInFileManager(path))
+        messages_.ShowMessage(
+            QStringLiteral("忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが"
+                           "見つかりません。\n\n%1")
+                .arg(path),
+            TableText(kTextProgramName), MessageIcon::Warning);
 }
 
 void COrvantaDlg::CommandHeldDeletions() {
