@@ -23,7 +23,7 @@ constexpr std::array<RecordFileRow, 17> kTable{{
     {kKeepChoiceFiles, RecordFolder::Data,
      "the user's choice of side for one entry of a Twin pair that no run decides",
      "the user's keep command; removed by the run that carries it out"},
-    {kRunRequestFiles, RecordFolder::Data,
+    {kRunRequestFiles, RecordFolder::Config,
      "a run of one feature asked of the running tray program or daemon, until it starts it",
      "orvanta-cli run, confirm, restore and keep beside a running instance; removed by the "
      "instance that starts the run"},
@@ -82,6 +82,13 @@ Path DataFolderOf(Platform& platform) {
     return ResolveConfiguredFolder(platform,
                                    (*dataHome / std::string(kApplicationName) / logon).native())
         .value_or(Path());
+}
+
+Path ConfigFolderOf(Platform& platform) {
+    const Path config = platform.GetSpecialFolder(SpecialFolder::ConfigHome);
+    if (config.empty() || !config.is_absolute())
+        return {};
+    return config / std::string(kCompanyName);
 }
 
 Path StateFolderOf(std::string_view stateHomeVariable, const Path& home) {

@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kRequestKind = "run-request";
 
 RecordPlace RequestPlace(Platform& platform, ReportFeature feature) {
-    const Path folder = DataFolderOf(platform);
+    // Beside the instance lock, which a command finds whatever its data folder (cron, sudo).
+    const Path folder = ConfigFolderOf(platform);
     if (folder.empty())
         return {};
     return {.file = folder / FileOfFamily(kRunRequestFiles, FeatureWord(feature))};

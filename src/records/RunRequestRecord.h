@@ -2,9 +2,9 @@
 
 // A run of one feature asked of the instance that runs the schedule (the tray program or the
 // daemon, which hold the instance lock) by an orvanta-cli command given beside it: one file per
-// feature in the user's own data folder (run-request-<feature>.txt), written by the command and
-// removed by the instance as it starts the run, which is the command's sign that its request
-// was taken. Only the user's own processes can reach the folder.
+// feature beside the settings file and the lock (run-request-<feature>.txt), written by the
+// command and removed by the instance as it starts the run, which is the command's sign that
+// its request was taken. Only the user's own processes can write there.
 
 #include "platform/Platform.h"
 #include "res/Report.h"
