@@ -407,7 +407,7 @@ void COrvantaDlg::WithdrawAnsweredHoldNotifications() {
         const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
         if (hold && ReadHoldDecision(platform_, *hold) == HoldDecision::None)
             continue;
-        notifier_->Clear(key);
+        notifier_->Withdraw(key);
         holdKeys_.remove(key);
     }
 }
@@ -458,7 +458,7 @@ void COrvantaDlg::Report(const orv::Report& report) {
         return;
     }
     if (report.code == ReportCode::HoldCleared) {
-        notifier_->Clear(HoldNotificationKey(report));
+        notifier_->Withdraw(HoldNotificationKey(report));
         holdKeys_.remove(HoldNotificationKey(report));
     }
     const int f = static_cast<int>(report.feature);
