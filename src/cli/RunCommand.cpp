@@ -262,9 +262,10 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         context.err << "orvanta-cli: work was skipped (each named above): the run is not "
                        "complete\n";
     else if (watched.held() > 0)
-        context.err << "orvanta-cli: something was held back: only new entries were copied "
-                       "where the history or shadow folder could not be used, or a removal "
-                       "was kept back (named above)\n";
+        context.err << "orvanta-cli: something was held back (named above): deletions or "
+                       "removals wait for confirm or restore (new and changed files were still "
+                       "copied), or only new entries were copied where the history or shadow "
+                       "folder could not be used\n";
     const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
                                     watched.skipped() > 0 || watched.failed() > 0);
     if (!dryRun && outcome.ending != RunEnding::DeclinedFeatureOff)
