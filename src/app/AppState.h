@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ struct GeneralSettings {
     // 削除確認: the share of a run's entries whose deletion holds the run for the user's
     // word; 0 turns the guard off, else 10 to 100.
     std::uint32_t deletionGuardPercent = 50;
+};
+
+// Where the look for answers given elsewhere stands (app/AnswerWatch.h).
+struct AnswerWatchState {
+    std::uint32_t ticks = 0;
+    std::optional<std::string> mark; // the decision files as last looked at; none before
 };
 
 struct AppState {
@@ -55,6 +62,7 @@ struct AppState {
     std::uint32_t animationWord = 0;
     int animationFrame = 0; // 0 idle icon, 1..8 frames
     bool timerRunning = false;
+    AnswerWatchState answerWatch;
 
     // Reports of the Mirror and Twin workers, waiting for their step.
     ReportQueue mirrorReports;

@@ -18,6 +18,7 @@ RunReportKind RunReportKindOf(ReportCode code) {
     case C::SourceMovedEmpty:
         return RunReportKind::Held;
     case C::HoldCleared:
+    case C::HoldAnswerVoid:
     case C::ConflictResolved:
     case C::ConflictChoiceGone:
     case C::SurvivorChanged:
@@ -78,7 +79,9 @@ void SetRunCounts(LastRun& run, const RunCounts& c, bool forgetsDeletesDirect) {
         run.SetCount("removed", c.removed);
         run.SetCount("moved", c.movedAway);
     }
-    run.SetCount("held", c.held + c.holds);
+    // Held deletions and holds apart, as the run's own line says them.
+    run.SetCount("held", c.held);
+    run.SetCount("holds", c.holds);
     run.SetCount("skipped", c.skipped);
     run.SetCount("failed", c.failed);
 }

@@ -33,7 +33,8 @@ struct RunTally {
 
 // The run's own counts into its record: for the Forgets folder the entries "trashed" (or
 // "deleted" when it deletes directly), for the others the files "copied", "replaced",
-// "removed" and "moved" away; then "held", "skipped" and "failed".
+// "removed" and "moved" away; then the deletions "held", the "holds" (sources or pairs held
+// back), "skipped" and "failed".
 void SetRunCounts(LastRun& run, const RunCounts& counts, bool forgetsDeletesDirect);
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "app/Scheduler.h"
 
+#include "app/AnswerWatch.h"
 #include "app/StepBindings.h"
 #include "filesvc/DriveInfo.h"
 #include "filesvc/PathUtil.h"
@@ -114,6 +115,7 @@ void StopAllJobsAtExit(AppState& state) {
 TickResult OnTimerTick(AppState& state) {
     TickResult result;
     if (state.timerRunning) {
+        RunAnsweredHolds(state);
         int carryOn = ForgetsTimerStep(state);
         if (carryOn != 0)
             carryOn = MirrorTimerStep(state);

@@ -67,7 +67,7 @@ int Dispatch(const Request& r, CliContext& context) {
                              r.quiet     ? RunVerbosity::Quiet
                              : r.verbose ? RunVerbosity::Verbose
                                          : RunVerbosity::Normal,
-                             r.dryRun);
+                             r.dryRun, nullptr, r.noWait);
     case Command::Daemon:
         return RunDaemon(context);
     case Command::SettingsList:
@@ -93,10 +93,11 @@ int Dispatch(const Request& r, CliContext& context) {
     case Command::TwinsList:
         return ListTwinPairs(context);
     case Command::HoldConfirm:
+        return DecideHold(context, r.feature, r.operands[0], HoldDecision::Confirm, r.runNow);
     case Command::HoldRestore:
-        return DecideHold(context, r.feature, r.operands[0],
-                          r.command == Command::HoldConfirm ? HoldDecision::Confirm
-                                                            : HoldDecision::Restore);
+        return DecideHold(context, r.feature, r.operands[0], HoldDecision::Restore, r.runNow);
+    case Command::HoldLater:
+        return DecideHold(context, r.feature, r.operands[0], HoldDecision::None);
     case Command::Keep:
         return KeepVersion(context, r.operands[0], r.operands[1], r.operands[2] == "elder");
     }

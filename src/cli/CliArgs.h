@@ -31,6 +31,7 @@ enum class Command : std::uint8_t {
     TwinsList,
     HoldConfirm, // confirm twins|mirror NAME
     HoldRestore, // restore twins NAME
+    HoldLater,   // later twins|mirror NAME
     Keep,        // keep twins NAME PATH elder|younger
 };
 
@@ -52,6 +53,8 @@ struct Request {
     bool verbose = false;                 // run --verbose
     std::optional<std::size_t> lines;     // log --lines N
     bool dryRun = false;                  // run --dry-run
+    bool runNow = false;                  // confirm|restore --run
+    bool noWait = false;                  // run --no-wait
 };
 
 struct ParsedArgs {

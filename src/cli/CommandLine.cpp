@@ -73,7 +73,10 @@ where RUNS is
               "by": "tray"|"daemon"|"run", "counts": {str: int}}|null,
   "nextRun": {"due": str, "dueUnix": int, "by": "tray"|"daemon"}|null
 and HOLDS is
-  "holds": [{"name": str, "entries": int, "since": str, "movedFrom": str|null}].
+  "holds": [{"name": str, "key": str, "entries": int, "since": str, "movedFrom": str|null,
+             "answer": null|{"decision": "confirm"|"restore", "answered": str,
+                             "answeredUnix": int, "text": str}}]
+  (a Mirror hold's name is its source's name, its key the source's path).
 While the settings file cannot be read, "enabled", "setUp", "volumeCheck", "schedule" and
 "nextRun" are null and each feature has only "enabled" and RUNS (and HOLDS).
 
@@ -107,8 +110,11 @@ SIGINT or SIGTERM cancels the run (status 1).
 With shadow copies or history off (the defaults) what the run replaces or removes is deleted
 for good; see "orvanta-cli --help".
 
-Takes the instance lock: while the tray program or the daemon runs, this refuses (status 4)
-and says which instance holds it.
+Takes the instance lock. While the tray program or the daemon runs, the Mirror and Twin runs
+are handed to it: it runs them as its own run-now, and this command says so, follows the run
+to its end (a progress line, the closing counts as recorded) and ends with the status the run
+would have had here; --no-wait ends it once the run is taken. The Forgets folder and a lock
+held by another "orvanta-cli run" refuse (status 4), saying which instance holds it.
 
 Exit status: 0 the run ended with nothing left out; 1 the feature is off, set-up was never
 done, the drive does not carry the recorded volume name, or the run was interrupted; 3 the
@@ -136,19 +142,26 @@ removed there until "confirm" accepts it. Confirming starts a pair afresh (its l
 both sides are joined, nothing is deleted); a Mirror source's next run only adds to its mirror
 copy. A folder that is empty and on its parent's drive (a drive not mounted) is never accepted.
 
-  confirm   the next run carries over (or removes) exactly the held entries that are still as
-            they were recorded, into history or shadow copies when those are on; any other
-            deletion is judged on its own
-  restore   the next run leaves the held entries alone and copies them back to the side that
-            lost them (Twin folders only)
+  confirm   the held entries that are still as they were recorded are carried over (or
+            removed), into history or shadow copies when those are on; any other deletion is
+            judged on its own
+  restore   the held entries are left alone and copied back to the side that lost them (Twin
+            folders only)
+  later     withdraws the answer given before; the deletions stay held
 
-The decision is written beside the holds and only a run uses it up, so it works while the tray
-program or the daemon runs. A hold whose cause is gone clears itself.
+One answer per hold, wherever it is given (this command, the tray's notification or its
+dialogs): a later answer replaces an earlier one. An answer names the hold it answers: should
+the hold change before a run carries it out (more deletions, fewer, or the hold gone), the
+answer is void, reported and dropped, and nothing is done by it. A running tray program or
+daemon carries the answer out at once, in a run it starts; without either, the next run does,
+and --run starts it now. "status" shows the answer waiting. A hold whose cause is gone clears
+itself.
 
 What the guard does not catch: losses below its share, losses spread over several runs, and
 files whose contents were replaced rather than deleted.
 
-Exit status: 0 the decision is recorded; 2 usage, or no such hold.
+Exit status: 0 the answer is recorded; 2 usage, no such hold, or a folder the run would refuse to
+accept (an empty folder on its parent's drive); with --run the status of the run.
 )";
 
 constexpr std::string_view kKeepHelp =
@@ -389,6 +402,9 @@ void CommandLine::DeclareRun() {
                   "also each source or pair as the run takes it, and each act as it is done, "
                   "one line on stdout in the form --dry-run prints")
         ->excludes(quiet);
+    run->add_flag("--no-wait", request_.noWait,
+                  "beside a running tray program or daemon: end once it has taken the run, "
+                  "without following it");
     run->add_flag("-n,--dry-run", request_.dryRun,
                   "change nothing: print on stdout what the run would do, one line each with "
                   "its reason -- copy, make folder, replace, remove, remove folder, move into "
@@ -465,6 +481,9 @@ void CommandLine::DeclareHolds() {
                    std::string(kHoldsHelp));
     AddWord(confirm, {"twins", "mirror"});
     AddOperand(confirm, "NAME");
+    confirm->add_flag("--run", request_.runNow,
+                      "carry the answer out now, in a run of the feature (when no tray program or "
+                      "daemon runs)");
     confirm->callback([this, confirm] {
         const std::vector<std::string> words = Operands(*confirm);
         request_.command = Command::HoldConfirm;
@@ -475,10 +494,23 @@ void CommandLine::DeclareHolds() {
                                    std::string(kHoldsHelp));
     AddWord(restore, {"twins"});
     AddOperand(restore, "NAME");
+    restore->add_flag("--run", request_.runNow,
+                      "carry the answer out now, in a run of the Twin folders (when no tray "
+                      "program or daemon runs)");
     restore->callback([this, restore] {
         request_.command = Command::HoldRestore;
         request_.feature = RunFeature::Twin;
         request_.operands = {Operands(*restore)[1]};
+    });
+    CLI::App* later =
+        AddCommand("later", "withdraw the answer given to held deletions", std::string(kHoldsHelp));
+    AddWord(later, {"twins", "mirror"});
+    AddOperand(later, "NAME");
+    later->callback([this, later] {
+        const std::vector<std::string> words = Operands(*later);
+        request_.command = Command::HoldLater;
+        request_.feature = FeatureNamed(words[0]);
+        request_.operands = {words[1]};
     });
 }
 

@@ -4,6 +4,7 @@
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunHandOff.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
 #include "platform/plan/PlanPlatform.h"
@@ -125,18 +126,25 @@ int ExitStatusOf(RunEnding ending, bool heldBack, bool skipped) {
 // The instance lock is held for the whole run, so that no other instance works on the same
 // folders meanwhile. A plan changes nothing and takes no lock: it may run beside the daemon.
 int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosity, bool dryRun,
-                  RunCounts* countsOut) {
+                  RunCounts* countsOut, bool noWait) {
     const bool quiet = verbosity == RunVerbosity::Quiet;
     std::unique_ptr<FileLock> instanceLock;
     if (!dryRun) {
         auto lock = TakeInstanceLock(context.platform, InstanceKind::Run, getpid());
         if (!lock && lock.error() == EWOULDBLOCK) {
+            const InstanceHolder holder = ReadInstanceHolder(context.platform);
+            if (TakesHandOff(holder, feature))
+                return HandOverRun(context, feature, verbosity, noWait, holder);
             context.err << "orvanta-cli: another instance of Orvanta is running over the same "
                            "settings ("
-                        << DescribeInstanceHolder(ReadInstanceHolder(context.platform))
-                        << "), so this run did not start; that instance runs the "
-                        << FeatureName(feature)
-                        << " on its own schedule (end it first to run from here)\n";
+                        << DescribeInstanceHolder(holder) << "), so this run did not start; "
+                        << (holder.kind == InstanceKind::Run
+                                ? std::string("it is a run of its own: try again once it has "
+                                              "ended\n")
+                            : holder.kind
+                                ? std::string("it runs the ") + FeatureName(feature) +
+                                      " on its own timer (end it first to run from here)\n"
+                                : std::string("try again in a moment\n"));
             return kExitLocked;
         }
         if (lock)
@@ -254,9 +262,10 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         context.err << "orvanta-cli: work was skipped (each named above): the run is not "
                        "complete\n";
     else if (watched.held() > 0)
-        context.err << "orvanta-cli: something was held back: only new entries were copied "
-                       "where the history or shadow folder could not be used, or a removal "
-                       "was kept back (named above)\n";
+        context.err << "orvanta-cli: something was held back (named above): deletions or "
+                       "removals wait for confirm or restore (new and changed files were still "
+                       "copied), or only new entries were copied where the history or shadow "
+                       "folder could not be used\n";
     const int status = ExitStatusOf(outcome.ending, watched.held() > 0,
                                     watched.skipped() > 0 || watched.failed() > 0);
     if (!dryRun && outcome.ending != RunEnding::DeclinedFeatureOff)

@@ -17,9 +17,11 @@ enum class RunVerbosity : std::uint8_t { Quiet, Normal, Verbose };
 // `dryRun` the run is a plan: each act it would do is printed on stdout, one line each with its
 // reason, and nothing is changed (no file, list, hold, record, setting; no lock taken). The
 // run's counts go to `counts` when given.
+// While the tray program or the daemon holds the instance lock, the run is handed to it
+// (cli/RunHandOff.h) and followed to its end; with `noWait` the command ends once it is taken.
 int RunFeatureNow(CliContext& context, RunFeature feature,
                   RunVerbosity verbosity = RunVerbosity::Normal, bool dryRun = false,
-                  RunCounts* counts = nullptr);
+                  RunCounts* counts = nullptr, bool noWait = false);
 
 // What a report means for the run's result: one table for the command line, the tray and the
 // daemon, so that their results agree.

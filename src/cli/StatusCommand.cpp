@@ -381,10 +381,22 @@ Json JsonHolds(CliContext& c, const RunsView& v, ReportFeature feature) {
         if (hold.feature != feature)
             continue;
         const std::int64_t since = hold.sinceNs / 1'000'000'000;
-        holds.push_back({{"name", hold.key},
+        const HoldAnswer answer = ReadHoldAnswer(c.platform, hold.feature, hold.key, &hold).answer;
+        Json pending;
+        if (answer.decision != HoldDecision::None) {
+            const std::int64_t answered = answer.answeredNs / 1'000'000'000;
+            pending = {
+                {"decision", answer.decision == HoldDecision::Confirm ? "confirm" : "restore"},
+                {"answered", IsoTime(c, answered)},
+                {"answeredUnix", answered},
+                {"text", PendingAnswerText(c, hold, answer)}};
+        }
+        holds.push_back({{"name", HoldDisplayName(c, hold)},
+                         {"key", hold.key},
                          {"entries", hold.entries.size()},
                          {"since", IsoTime(c, since)},
-                         {"movedFrom", hold.movedFrom.empty() ? Json() : Json(hold.movedFrom)}});
+                         {"movedFrom", hold.movedFrom.empty() ? Json() : Json(hold.movedFrom)},
+                         {"answer", pending}});
     }
     return holds;
 }

@@ -47,6 +47,8 @@ void RemoveStoredData(Platform& platform, const StoredDataPlaces& places) {
     if (!places.forgetsFolder.empty())
         SetHiddenMark(platform, places.forgetsFolder, false);
 
+    // Requests beside the settings go with them.
+    RemoveRecordFiles(platform, RecordFolder::Config, ConfigFolderOf(platform));
     PurgeSettings(platform);
 
     // The runs' records: a list kept for a later set-up would carry old deletions over, a kept

@@ -33,8 +33,11 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
     guard.percent = setup.guardPercent;
     const std::optional<Hold> earlier =
         FindHold(platform, ReportFeature::Mirror, key, source.native(), destination.native());
-    const bool confirmed =
-        earlier && ReadHoldDecision(platform, ReportFeature::Mirror, key) == HoldDecision::Confirm;
+    const RecordedAnswer recorded =
+        ReadHoldAnswer(platform, ReportFeature::Mirror, key, earlier ? &*earlier : nullptr);
+    const bool confirmed = recorded.answer.decision == HoldDecision::Confirm;
+    // An answer to a removal pass that is gone or changed reaches nothing.
+    walk::DropVoidAnswer(context, ReportFeature::Mirror, key, recorded, destination);
     if (confirmed)
         for (const HeldEntry& entry : earlier->entries)
             guard.confirmed.push_back(entry.relative);
@@ -49,7 +52,10 @@ std::vector<std::string> PruneGuarded(CopyContext& context, const MirrorWorkerSe
         if (earlier) {
             if (!planning)
                 StoreHold(platform, ReportFeature::Mirror, key, std::nullopt);
-            walk::ReportEntry(context, ReportCode::HoldCleared, destination);
+            if (context.report)
+                context.report(Report{.code = ReportCode::HoldCleared,
+                                      .path = destination.native(),
+                                      .detail = HeldEntriesText(*earlier)});
         }
         return replaced;
     }

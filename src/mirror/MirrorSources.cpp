@@ -133,8 +133,13 @@ bool SourceInPlace(const MirrorStep& state, MirrorSourcePlan& plan) {
             earlier = std::move(hold);
     const auto before = LoadFolderIdentity(platform, ReportFeature::Mirror, key, 'S');
     if (before && HasMoved(*before, *now)) {
-        const bool confirmed = earlier && ReadHoldDecision(platform, ReportFeature::Mirror, key) ==
-                                              HoldDecision::Confirm;
+        const RecordedAnswer recorded =
+            ReadHoldAnswer(platform, ReportFeature::Mirror, key, earlier ? &*earlier : nullptr);
+        const bool confirmed = earlier && recorded.answer.decision == HoldDecision::Confirm;
+        if (recorded.voided) {
+            RemoveHoldDecision(platform, ReportFeature::Mirror, key);
+            report(ReportCode::HoldAnswerVoid, plan.copyFolder, recorded.voidedWord);
+        }
         if (confirmed)
             RemoveHoldDecision(platform, ReportFeature::Mirror, key);
         if (confirmed && IsEmptyStandIn(platform, plan.source)) {

@@ -151,29 +151,128 @@ ErrorCode StoreHold(Platform& platform, ReportFeature feature, std::string_view 
         });
 }
 
+std::string HeldEntriesText(const Hold& hold) {
+    constexpr std::size_t kNamed = 3;
+    std::string text = std::to_string(hold.entries.size());
+    for (std::size_t i = 0; i < hold.entries.size() && i < kNamed; ++i)
+        text += (i == 0 ? ": " : ", ") + hold.entries[i].relative;
+    if (hold.entries.size() > kNamed)
+        text += " and " + std::to_string(hold.entries.size() - kNamed) + " more";
+    return text;
+}
+
+std::string HoldDigest(const Hold& hold) {
+    // Every field is framed by its length, so that no two holds give the same text.
+    std::string text;
+    const auto add = [&text](std::string_view field) {
+        text += std::to_string(field.size());
+        text += ':';
+        text += field;
+    };
+    add(FeatureWord(hold.feature));
+    add(hold.key);
+    add(hold.first);
+    add(hold.second);
+    add(hold.movedFrom);
+    for (const HeldEntry& entry : hold.entries) {
+        text += static_cast<char>(entry.side);
+        add(entry.relative);
+    }
+    // Two hashes of the same text with different seeds: a clash needs both to clash.
+    std::string reversed(text.rbegin(), text.rend());
+    return HashText(text) + "-" + HashText(reversed) + "-" + std::to_string(hold.entries.size());
+}
+
+ErrorCode WriteHoldDecision(Platform& platform, const Hold& hold, HoldDecision decision) {
+    const RecordPlace place = DecisionPlace(platform, hold.feature, hold.key);
+    if (decision == HoldDecision::None)
+        return WriteStoredRecord(platform, place, kDecisionKind, {});
+    const std::string_view word = decision == HoldDecision::Restore ? kRestoreWord : kConfirmWord;
+    return WriteStoredRecord(platform, place, kDecisionKind,
+                             {{std::string(word), hold.key, std::to_string(hold.sinceNs),
+                               HoldDigest(hold), std::to_string(platform.NowNs())}});
+}
+
 ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::string_view key,
                             HoldDecision decision) {
-    const std::string_view word = decision == HoldDecision::Restore ? kRestoreWord : kConfirmWord;
-    return WriteStoredRecord(platform, DecisionPlace(platform, feature, key), kDecisionKind,
-                             {{std::string(word), std::string(key)}});
+    for (const Hold& hold : LoadHolds(platform))
+        if (hold.feature == feature && hold.key == key)
+            return WriteHoldDecision(platform, hold, decision);
+    return ENOENT;
+}
+
+RecordedAnswer ReadHoldAnswer(Platform& platform, ReportFeature feature, std::string_view key,
+                              const Hold* hold) {
+    const auto lines =
+        LoadRecordLines(platform, DecisionPlace(platform, feature, key), kDecisionKind);
+    if (lines && lines->empty())
+        return {}; // no file
+    RecordedAnswer recorded{.answer = {}, .voided = true};
+    // The key is checked too: two keys may share a hash. An earlier version's file names no
+    // hold, and so answers none.
+    if (!lines || lines->size() != 1 || lines->front().size() < 2)
+        return recorded;
+    const RecordFields& f = lines->front();
+    if (f[0] == kConfirmWord || f[0] == kRestoreWord)
+        recorded.voidedWord = f[0];
+    if (f.size() != 5)
+        return recorded;
+    const auto since = ParseNumber<std::int64_t>(f[2]);
+    const auto answered = ParseNumber<std::int64_t>(f[4]);
+    const HoldDecision decision = f[0] == kConfirmWord   ? HoldDecision::Confirm
+                                  : f[0] == kRestoreWord ? HoldDecision::Restore
+                                                         : HoldDecision::None;
+    if (!hold || f[1] != key || !since || !answered || decision == HoldDecision::None ||
+        *since != hold->sinceNs || f[3] != HoldDigest(*hold))
+        return recorded;
+    return {.answer = {decision, *answered}, .voided = false, .voidedWord = {}};
+}
+
+HoldDecision ReadHoldDecision(Platform& platform, const Hold& hold) {
+    return ReadHoldAnswer(platform, hold.feature, hold.key, &hold).answer.decision;
 }
 
 HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
-    const auto lines =
-        LoadRecordLines(platform, DecisionPlace(platform, feature, key), kDecisionKind);
-    // The key is checked too: two keys may share a hash.
-    if (!lines || lines->size() != 1 || lines->front().size() != 2 || lines->front()[1] != key)
-        return HoldDecision::None;
-    const std::string& word = lines->front()[0];
-    return word == kConfirmWord   ? HoldDecision::Confirm
-           : word == kRestoreWord ? HoldDecision::Restore
-                                  : HoldDecision::None;
+    for (const Hold& hold : LoadHolds(platform))
+        if (hold.feature == feature && hold.key == key)
+            return ReadHoldDecision(platform, hold);
+    return HoldDecision::None;
 }
 
 void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key) {
     const RecordPlace place = DecisionPlace(platform, feature, key);
     if (!place.file.empty())
         platform.RemoveFile(place.file);
+}
+
+std::vector<std::pair<Hold, HoldAnswer>> AnsweredHolds(Platform& platform) {
+    std::vector<std::pair<Hold, HoldAnswer>> answered;
+    for (Hold& hold : LoadHolds(platform)) {
+        const RecordedAnswer recorded = ReadHoldAnswer(platform, hold.feature, hold.key, &hold);
+        if (recorded.answer.decision != HoldDecision::None)
+            answered.emplace_back(std::move(hold), recorded.answer);
+    }
+    return answered;
+}
+
+std::string DecisionFilesMark(Platform& platform) {
+    std::string mark;
+    const Path folder = DataFolderOf(platform);
+    if (folder.empty())
+        return mark;
+    auto reader = platform.OpenFolder(folder);
+    if (!reader)
+        return mark;
+    std::vector<std::string> parts;
+    EntryInfo entry;
+    while ((*reader)->Next(entry))
+        if (PartOfFamily(kHoldDecisionFiles, entry.name))
+            parts.push_back(entry.name + "/" + std::to_string(entry.size) + "/" +
+                            std::to_string(entry.mtimeNs) + "/" + std::to_string(entry.inode));
+    std::sort(parts.begin(), parts.end());
+    for (const std::string& part : parts)
+        mark += part + "\n";
+    return mark;
 }
 
 ErrorCode WriteKeepChoice(Platform& platform, std::string_view pairName, const KeepChoice& choice) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -41,7 +42,9 @@ struct Hold {
     friend bool operator==(const Hold&, const Hold&) = default;
 };
 
-enum class HoldDecision : std::uint8_t { None, Confirm, Restore };
+// "12: /d/f1.txt, /d/f2.txt, /d/f3.txt and 9 more": the count of a hold's entries and the
+// first of them, for the reports that tell of the hold.
+std::string HeldEntriesText(const Hold& hold);
 
 // The data folder's holds; an error when the folder is not known or the file cannot be read
 // (kRecordDamaged when it is not a record of holds).
@@ -57,11 +60,46 @@ std::optional<Hold> FindHold(Platform& platform, ReportFeature feature, std::str
 ErrorCode StoreHold(Platform& platform, ReportFeature feature, std::string_view key,
                     const std::optional<Hold>& hold);
 
-// The decision files.
+// None is no answer: 後で (later) withdraws a pending one.
+enum class HoldDecision : std::uint8_t { None, Confirm, Restore };
+
+// An answer names the hold it answers: the hold's id (when it began) and a digest of what it
+// holds. It is carried out only while exactly that hold stands: a hold that grew, shrank, went
+// or cannot be read any more makes it void, so that an old answer never reaches entries the
+// user has not seen.
+std::string HoldDigest(const Hold& hold);
+
+struct HoldAnswer {
+    HoldDecision decision = HoldDecision::None;
+    std::int64_t answeredNs = 0;
+};
+
+// What the decision file under a hold's feature and key holds, against the hold standing now.
+struct RecordedAnswer {
+    HoldAnswer answer{};      // for the standing hold; None when there is none for it
+    bool voided = false;      // a file is there that answers no standing hold
+    std::string voidedWord{}; // its answer ("confirm", "restore"), empty when unreadable
+};
+
+// The decision files. One answer per hold: a later one replaces it, None removes it.
+ErrorCode WriteHoldDecision(Platform& platform, const Hold& hold, HoldDecision decision);
+// The same for the hold stored under `feature` and `key`; ENOENT when none is.
 ErrorCode WriteHoldDecision(Platform& platform, ReportFeature feature, std::string_view key,
                             HoldDecision decision);
+// The answer for `hold` (nothing for another hold's, an earlier version's or a damaged file),
+// and whether the file there is void for it. With no hold, any file there is void.
+RecordedAnswer ReadHoldAnswer(Platform& platform, ReportFeature feature, std::string_view key,
+                              const Hold* hold);
+HoldDecision ReadHoldDecision(Platform& platform, const Hold& hold);
+// The answer for the hold stored under `feature` and `key`.
 HoldDecision ReadHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
 void RemoveHoldDecision(Platform& platform, ReportFeature feature, std::string_view key);
+
+// The holds stored now that have an answer waiting to be carried out.
+std::vector<std::pair<Hold, HoldAnswer>> AnsweredHolds(Platform& platform);
+// A mark that changes whenever a decision file is written or removed (names, sizes, times), so
+// that a running instance notices an answer given elsewhere without reading every file.
+std::string DecisionFilesMark(Platform& platform);
 
 // The user's choice between the two versions of one entry of a pair that no run decides (one
 // dated far ahead of the clock, or the sides holding different kinds of entry): the next run

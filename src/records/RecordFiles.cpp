@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".orvanta-";
 
-constexpr std::array<RecordFileRow, 16> kTable{{
+constexpr std::array<RecordFileRow, 17> kTable{{
     {kHoldsFile, RecordFolder::Data,
      "the deletions and removals runs held back, by Mirror source and Twin pair",
      "Mirror and Twin runs"},
@@ -23,6 +23,10 @@ constexpr std::array<RecordFileRow, 16> kTable{{
     {kKeepChoiceFiles, RecordFolder::Data,
      "the user's choice of side for one entry of a Twin pair that no run decides",
      "the user's keep command; removed by the run that carries it out"},
+    {kRunRequestFiles, RecordFolder::Config,
+     "a run of one feature asked of the running tray program or daemon, until it starts it",
+     "orvanta-cli run, confirm, restore and keep beside a running instance; removed by the "
+     "instance that starts the run"},
     {kRunLedgerFile, RecordFolder::Data,
      "the Mirror and Twin runs under way, with the folders they write into, so that what a "
      "killed run left can be swept",
@@ -78,6 +82,13 @@ Path DataFolderOf(Platform& platform) {
     return ResolveConfiguredFolder(platform,
                                    (*dataHome / std::string(kApplicationName) / logon).native())
         .value_or(Path());
+}
+
+Path ConfigFolderOf(Platform& platform) {
+    const Path config = platform.GetSpecialFolder(SpecialFolder::ConfigHome);
+    if (config.empty() || !config.is_absolute())
+        return {};
+    return config / std::string(kCompanyName);
 }
 
 Path StateFolderOf(std::string_view stateHomeVariable, const Path& home) {

@@ -21,11 +21,15 @@ enum class RecordFolder : std::uint8_t {
     Data,     // $XDG_DATA_HOME/Orvanta/<logon name>
     DataRoot, // $XDG_DATA_HOME/Orvanta, the parent of every user's data folder
     State,    // $XDG_STATE_HOME/Orvanta
+    Config,   // $XDG_CONFIG_HOME/Pelmoro, beside the settings file and the instance lock
 };
 
 // The user's data folder, through any link the user made of it; empty when it is not known.
 // Creates nothing.
 Path DataFolderOf(Platform& platform);
+// The folder of the settings file and the instance lock; empty when it is not known. Every
+// process over the same settings finds it, whatever its data folder.
+Path ConfigFolderOf(Platform& platform);
 // $XDG_STATE_HOME/Orvanta, given the variable's value (ignored when empty or relative) and the
 // home folder; empty when neither gives an absolute folder.
 Path StateFolderOf(std::string_view stateHomeVariable, const Path& home);
@@ -34,6 +38,7 @@ Path StateFolderOf(std::string_view stateHomeVariable, const Path& home);
 inline constexpr std::string_view kHoldsFile = "holds.txt";
 inline constexpr std::string_view kHoldDecisionFiles = "decision-*.txt";
 inline constexpr std::string_view kKeepChoiceFiles = "keep-twins-*.txt";
+inline constexpr std::string_view kRunRequestFiles = "run-request-*.txt";
 inline constexpr std::string_view kRunLedgerFile = "unfinished-runs.txt";
 inline constexpr std::string_view kEarlierRunLedgerFile = "runs.txt";
 inline constexpr std::string_view kFolderIdentitiesFile = "folders.txt";

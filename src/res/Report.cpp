@@ -45,6 +45,7 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(PairDeletionsHeld)
         ORV_REPORT_NAME(SourceRemovalsHeld)
         ORV_REPORT_NAME(HoldCleared)
+        ORV_REPORT_NAME(HoldAnswerVoid)
         ORV_REPORT_NAME(PairSideMoved)
         ORV_REPORT_NAME(PairSideMovedEmpty)
         ORV_REPORT_NAME(SourceMoved)

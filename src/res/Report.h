@@ -84,6 +84,11 @@ enum class ReportCode : std::uint8_t {
     // A hold whose cause is gone (or that the user decided on) is over. path: the folder it
     // was about (the pair's elder folder, or the source's mirror copy).
     HoldCleared,
+    // An answer to a hold that no longer stands as it was answered (the hold changed, went or
+    // cannot be read, or the answer names no hold): nothing is done by it, and it is removed.
+    // path: the pair's elder folder or the source's mirror copy, where known; detail: the
+    // answer ("confirm", "restore", or empty when it cannot be read).
+    HoldAnswerVoid,
     // A folder of the pair now resolves to another folder or lies on another filesystem than at
     // its last run: nothing is copied, carried over or removed until the user confirms it.
     // path: the folder now; detail: the folder it was.

@@ -119,8 +119,9 @@ std::string Body(const Report& r) {
                "; only new entries are copied, nothing is replaced, removed or carried over";
     case ReportCode::PairDeletionsHeld:
         return r.detail + " deletions from " + path +
-               " are held: too many at once; nothing is carried over and only new entries are "
-               "copied until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' decides";
+               " are held: too many at once; new and changed files are still copied, nothing is "
+               "carried over until 'orvanta-cli confirm twins' or 'orvanta-cli restore twins' "
+               "decides";
     case ReportCode::SourceRemovalsHeld:
         return r.detail + " removals from its mirror copy " + path +
                " are held: too many at once; new and changed files are still copied, nothing "
@@ -144,7 +145,13 @@ std::string Body(const Report& r) {
         return path + ": the version chosen to keep is gone; the choice is dropped and both "
                       "sides stay as they are";
     case ReportCode::HoldCleared:
-        return "the held deletions of " + path + " are no longer held";
+        return "the held deletions of " + path + " are no longer held" +
+               (r.detail.empty() ? std::string() : " (" + r.detail + ")");
+    case ReportCode::HoldAnswerVoid:
+        return "an answer (" + (r.detail.empty() ? std::string("unreadable") : r.detail) +
+               ") given to the hold of " + path +
+               " answers no hold that stands now (the hold changed or is gone): nothing was done "
+               "by it and it is dropped; answer the hold again if it is still held";
     case ReportCode::EntryStatusUnknown:
         return path + ": left alone, its status cannot be read" + because;
     case ReportCode::EntryOtherKind:

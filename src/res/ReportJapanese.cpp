@@ -182,7 +182,9 @@ std::string RenderReportJapanese(const Report& r) {
                "、新しい項目だけを複写し、置き換えも削除も削除の反映もしません";
     case ReportCode::PairDeletionsHeld:
         return PairLead(r) + ": " + path + " から一度に多くの項目 (" + r.detail +
-               " 件) が削除されたため、確認されるまで削除を反映せず、新しい項目だけを複写します";
+               " 件) "
+               "が削除されたため、確認されるまで削除を反映しません。新しい項目と変更された項目は複"
+               "写します";
     case ReportCode::SourceRemovalsHeld:
         return SourceLead(r) + ": 移身 " + path + " から一度に多くの項目 (" + r.detail +
                " 件) を取り除くことになるため、確認されるまで取り除きません";
@@ -206,7 +208,13 @@ std::string RenderReportJapanese(const Report& r) {
                ": 残すよう選ばれた版がなくなったため、選択を取り消し、両側をそのままにします: " +
                path;
     case ReportCode::HoldCleared:
-        return lead + ": 保留していた削除を解除しました: " + path;
+        return lead + ": 保留していた削除を解除しました: " + path +
+               (r.detail.empty() ? std::string() : " (" + r.detail + ")");
+    case ReportCode::HoldAnswerVoid:
+        return lead +
+               ": 保留への回答が、回答した時の保留と一致しないため、実行せずに取り消しました。"
+               "まだ保留中なら、もう一度回答してください: " +
+               path;
     case ReportCode::EntryStatusUnknown:
         return lead + ": 状態を読めないため、そのままにしました: " + path + because;
     case ReportCode::EntryOtherKind:

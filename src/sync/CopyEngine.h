@@ -61,6 +61,9 @@ struct CopyContext {
     // an entry missing on the destination whose path is in `listed` (a deletion the pair's list
     // would carry over) is not brought back. For runs whose displaced files have nowhere to go.
     bool additionsOnly = false;
+    // The entries the pair's list records; set for a run that carries no deletion over (one
+    // that only adds, or whose deletions are held): an entry missing on the destination whose
+    // path is here is not brought back.
     const std::unordered_set<std::string>* listed = nullptr;
     // Entries (and folders holding them) whose deletion on the other side could not be carried
     // over this run: a source entry or folder named here is not copied where the destination

@@ -399,10 +399,9 @@ bool SameSpelling(Walk& walk, TargetFolder& target, const std::string& name) {
 }
 
 // An entry the destination lost since the list recorded it, in a run that carries no deletion
-// over: bringing it back would undo the user's deletion.
+// over (only adds, or holds the deletions): bringing it back would undo the user's deletion.
 bool HeldBackDeletion(const CopyContext& context, const Path& destination) {
-    return context.additionsOnly && context.listed &&
-           context.listed->contains(destination.native());
+    return context.listed && context.listed->contains(destination.native());
 }
 
 constexpr std::int64_t kAheadOfTheClock = 24 * 60 * 60; // seconds

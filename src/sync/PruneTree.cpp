@@ -259,9 +259,10 @@ std::vector<std::string> PruneTree(CopyContext& context, const Path& source,
         guard->held = ExceedsDeletionGuard(files, collected.entries, guard->percent);
         if (guard->held) {
             for (const Removal* removal : chosen) {
+                // Every held entry is told, folders too, so that the run's count of held
+                // deletions is the hold's own.
                 guard->heldEntries.push_back(removal->relative);
-                if (!removal->folder)
-                    context.acts(ActKind::Hold, ActReason::MassDeletion, removal->here);
+                context.acts(ActKind::Hold, ActReason::MassDeletion, removal->here);
             }
             chosen.clear();
         }

@@ -93,6 +93,18 @@ void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorC
         context.report(Report{.code = code, .path = path.native(), .error = error});
 }
 
+void DropVoidAnswer(CopyContext& context, ReportFeature feature, std::string_view key,
+                    const RecordedAnswer& recorded, const Path& where) {
+    if (!recorded.voided)
+        return;
+    if (!context.acts.planning())
+        RemoveHoldDecision(context.platform, feature, key);
+    if (context.report)
+        context.report(Report{.code = ReportCode::HoldAnswerVoid,
+                              .path = where.native(),
+                              .detail = recorded.voidedWord});
+}
+
 void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,
                    const Path& detail) {
     if (context.report)

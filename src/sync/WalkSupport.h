@@ -3,6 +3,7 @@
 // Pieces the copy and removal walks share: what a status read tells, the cancel check that
 // opens each entry's turn, and the two safe ways of putting a copy in place.
 
+#include "records/HoldRecords.h"
 #include "sync/CopyEngine.h"
 
 #include <string>
@@ -22,6 +23,11 @@ bool BeginTurn(CopyContext& context, std::uint32_t& flags);
 
 // Hands a report about `path` to the context's sink, when it has one.
 void ReportEntry(CopyContext& context, ReportCode code, const Path& path, ErrorCode error = 0);
+
+// Removes a decision file that answers no standing hold (a plan leaves it) and reports it once,
+// about `where`: a pair's elder folder or a source's mirror copy.
+void DropVoidAnswer(CopyContext& context, ReportFeature feature, std::string_view key,
+                    const RecordedAnswer& recorded, const Path& where);
 
 // Reports an operation on `path` that failed with `error`; `detail` is the report's second path.
 void ReportFailure(CopyContext& context, ReportCode code, const Path& path, ErrorCode error,

@@ -403,10 +403,11 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
                                LosesItsTopLevel(survey, chosen, HeldSide::Younger));
     if (guard.held) {
         for (const CarryOver* c : chosen) {
+            // Every held entry is told, folders too, so that the run's count of held
+            // deletions is the hold's own.
             guard.heldEntries.push_back(c->Held());
-            if (!c->folder)
-                context.acts(ActKind::Hold, ActReason::MassDeletion,
-                             Path(c->elderSurvives ? c->record.elderPath : c->record.youngerPath));
+            context.acts(ActKind::Hold, ActReason::MassDeletion,
+                         Path(c->elderSurvives ? c->record.elderPath : c->record.youngerPath));
         }
         chosen.clear();
     }

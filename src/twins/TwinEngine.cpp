@@ -115,14 +115,14 @@ void StartCopyRun(const TwinStep& state) {
         return;
     TwinPair pair = CurrentPair(twin);
     // Deletions held for the user: the list stays as it is, so that they are neither copied
-    // back nor forgotten, and only what one side gained goes across.
+    // back nor forgotten; what one side gained or changed goes across.
     if ((flags & kJobHeld) != 0)
-        pair.additionsOnly = true;
+        pair.deletionsHeld = true;
     // Additions only: the old list stays, so that the deletions it tells of are carried over
     // once the history folder is back, and the copy run reads it to leave them alone.
     // A plan writes no list: the copy run records nothing.
-    if (pair.additionsOnly || state.Planning()) {
-        if (!pair.additionsOnly)
+    if (pair.additionsOnly || pair.deletionsHeld || state.Planning()) {
+        if (!pair.additionsOnly && !pair.deletionsHeld)
             pair.listFile.clear();
         StartTwinCopyJob(state, pair);
         return;

@@ -28,6 +28,7 @@ struct TwinWorkerSetup {
     // The sync run's folders as the pair was taken; the pass refuses any others.
     std::optional<TwinFolderIds> expectedFolders;
     bool additionsOnly = false; // as the pair's
+    bool deletionsHeld = false; // as the pair's
     std::string pairName;
     std::uint32_t guardPercent = 0;
     // The pair's roots as its list file records them and as the walks reach them.
@@ -50,6 +51,10 @@ struct TwinPair {
     // History is on but cannot be used: only entries one side lacks are copied, nothing is
     // replaced, removed or carried over, and the list file stays as it is.
     bool additionsOnly = false;
+    // Its sync run held the deletions for the user: new and changed files go across as ever
+    // (displaced ones into history), but nothing the list tells of is brought back, and the
+    // list stays as it is, so that the held deletions are neither undone nor forgotten.
+    bool deletionsHeld = false;
     Path listFile;                          // the pair's list file, or empty when it has none
     std::optional<TwinFolderIds> folderIds; // identities of the two folders when taken
     std::shared_ptr<CopyRunNotes> notes;    // what its sync run leaves to its copy run

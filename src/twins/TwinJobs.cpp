@@ -47,6 +47,7 @@ TwinWorkerSetup MakeSetup(const TwinStep& state, const TwinPair& pair) {
         setup.fences.push_back(std::move(remover.folder));
     setup.report = MakeWorkerReporter(state.twinReports, ReportFeature::Twin, pair.name);
     setup.additionsOnly = pair.additionsOnly;
+    setup.deletionsHeld = pair.deletionsHeld;
     setup.pairName = pair.name;
     setup.guardPercent = state.deletionGuardPercent;
     setup.listRoots = ListRoots{pair.recordedElder, pair.recordedYounger, pair.elder, pair.younger};
@@ -113,7 +114,17 @@ void KeepHold(CopyContext& context, const std::string& pairName, const Path& eld
         if (earlier) {
             if (!planning)
                 StoreHold(platform, ReportFeature::Twin, pairName, std::nullopt);
-            walk::ReportEntry(context, ReportCode::HoldCleared, elder);
+            // Named by the side that had lost them, with the entries that were held.
+            const auto lostByElder =
+                std::count_if(earlier->entries.begin(), earlier->entries.end(),
+                              [](const HeldEntry& e) { return e.side == HeldSide::Elder; });
+            const bool elderLost =
+                earlier->entries.empty() ||
+                2 * static_cast<std::size_t>(lostByElder) >= earlier->entries.size();
+            if (context.report)
+                context.report(Report{.code = ReportCode::HoldCleared,
+                                      .path = (elderLost ? elder : younger).native(),
+                                      .detail = HeldEntriesText(*earlier)});
         }
         return;
     }
@@ -338,11 +349,14 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         guard.percent = setup.guardPercent;
         const std::optional<Hold> earlier = FindHold(platform, ReportFeature::Twin, setup.pairName,
                                                      elder.native(), younger.native());
-        if (earlier) {
-            guard.decision = ReadHoldDecision(platform, ReportFeature::Twin, setup.pairName);
-            if (guard.decision != HoldDecision::None)
-                guard.decided = earlier->entries;
-        }
+        const RecordedAnswer recorded = ReadHoldAnswer(
+            platform, ReportFeature::Twin, setup.pairName, earlier ? &*earlier : nullptr);
+        guard.decision = recorded.answer.decision;
+        if (guard.decision != HoldDecision::None)
+            guard.decided = earlier->entries;
+        // An answer to a hold that is gone or changed reaches nothing: the entries held now
+        // were never seen by whoever answered.
+        walk::DropVoidAnswer(context, ReportFeature::Twin, setup.pairName, recorded, elder);
         // A pass that lost a folder of the pair calls the pair off: its copy run would fill
         // whatever now stands in that folder's place and record it as the pair.
         if (!PropagateDeletions(context, elder, younger, self.listFilePath, history, guard,
@@ -382,14 +396,15 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         const Path younger = self.destinationPath;
         const Path history = self.historyPath;
         const ScopedRunId runId(setup.runId);
-        // Additions only: the list is read, never written or removed.
-        const Path listFile = setup.additionsOnly ? Path() : GetJobListFilePath(self);
+        // Additions only, or deletions held: the list is read, never written or removed.
+        const bool keepsList = setup.additionsOnly || setup.deletionsHeld;
+        const Path listFile = keepsList ? Path() : GetJobListFilePath(self);
         CopyContext context = MakeContext(self, setup);
         if (setup.notes && !setup.additionsOnly)
             context.keepAway = &setup.notes->keepAway;
         std::unordered_set<std::string> listed;
-        if (setup.additionsOnly) {
-            context.additionsOnly = true;
+        if (keepsList) {
+            context.additionsOnly = setup.additionsOnly;
             listed = ListedPaths(platform, GetJobListFilePath(self), setup.listRoots);
             if (setup.notes)
                 for (const std::string& path : setup.notes->restored) {
@@ -414,8 +429,9 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 DropList(platform, listFile);
             return;
         }
-        // Nothing may be displaced in a run that only adds: the choices wait.
-        if (!setup.additionsOnly)
+        // Nothing may be displaced in a run that only adds, nor recorded while deletions are
+        // held: the choices wait.
+        if (!keepsList)
             ApplyKeepChoices(context, setup.pairName, elder, younger, history, listFile);
 
         std::unique_ptr<ListWriter> list;
@@ -424,7 +440,7 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         // What the first pass finds settled it records itself, and the second pass reads none
         // of it again. A run that only adds, and a plan, record nothing: they walk it all twice.
         SettledPlaces settled(list.get());
-        if (!setup.additionsOnly && !context.acts.planning())
+        if (!keepsList && !context.acts.planning())
             context.settled = &settled;
         CopyTree(context, elder, younger, history);
         settled.BeginSecondPass();

@@ -183,9 +183,17 @@ bool SidesInPlace(const TwinStep& state, const TwinPair& pair) {
         for (Hold& hold : LoadHolds(platform))
             if (hold.feature == ReportFeature::Twin && hold.key == pair.name)
                 earlier = std::move(hold);
-        const bool confirmed =
-            earlier && !earlier->movedFrom.empty() &&
-            ReadHoldDecision(platform, ReportFeature::Twin, pair.name) == HoldDecision::Confirm;
+        const RecordedAnswer recorded =
+            ReadHoldAnswer(platform, ReportFeature::Twin, pair.name, earlier ? &*earlier : nullptr);
+        const bool confirmed = earlier && !earlier->movedFrom.empty() &&
+                               recorded.answer.decision == HoldDecision::Confirm;
+        if (recorded.voided) {
+            RemoveHoldDecision(platform, ReportFeature::Twin, pair.name);
+            ReportPair(state, pair.name,
+                       Report{.code = ReportCode::HoldAnswerVoid,
+                              .path = pair.elder.native(),
+                              .detail = recorded.voidedWord});
+        }
         if (confirmed)
             RemoveHoldDecision(platform, ReportFeature::Twin, pair.name);
         if (confirmed && IsEmptyStandIn(platform, *moved)) {

@@ -121,11 +121,12 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     Tick(0, 30);
 
     EXPECT_EQ(inner.reports.size(), 2u); // passed on
-    EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                              "2025-12-16 04:55:00 Mirror folder: run started (daemon)",
-                              "2025-12-16 04:56:00 Mirror folder: run ended with failures "
-                              "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 1 held, 0 "
-                              "skipped, 1 failed"}));
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{
+                  "2025-12-16 04:55:00 Mirror folder: run started (daemon)",
+                  "2025-12-16 04:56:00 Mirror folder: run ended with failures "
+                  "(daemon); 1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 holds, "
+                  "0 skipped, 1 failed"}));
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
     const LastRun* last = records.LastOf(ReportFeature::Mirror);
     ASSERT_NE(last, nullptr);
@@ -134,7 +135,8 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     EXPECT_EQ(last->result, RunResult::Failures);
     EXPECT_EQ(last->by, "daemon");
     EXPECT_EQ(last->Count("failed"), 1u);
-    EXPECT_EQ(last->Count("held"), 1u);
+    EXPECT_EQ(last->Count("held"), 0u);
+    EXPECT_EQ(last->Count("holds"), 1u);
     // The next run counts from the end of this one.
     EXPECT_EQ(records.NextOf(ReportFeature::Mirror)->dueS, kNowS + 60 + 6 * 3600);
     ASSERT_EQ(ended.size(), 1u);
@@ -145,9 +147,10 @@ TEST_F(RunJournalTest, LogsEachRunsStartAndResultAndKeepsItsRecord) {
     Tick(0, 10);
     EXPECT_EQ(LoadRunRecords(fake, RunRecordFile(kState))->LastOf(ReportFeature::Mirror)->result,
               RunResult::Completed);
-    EXPECT_EQ(LogLines().back(), "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
-                                 "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 skipped, 0 "
-                                 "failed");
+    EXPECT_EQ(LogLines().back(),
+              "2025-12-16 04:56:20 Mirror folder: run completed (daemon); 0 "
+              "copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 holds, 0 skipped, 0 "
+              "failed");
 }
 
 TEST_F(RunJournalTest, ARunStoppedOrEndedWithTheSchedulerSaysSo) {
@@ -193,7 +196,7 @@ TEST_F(RunJournalTest, AForgetsRoundCountsWhatItTrashed) {
     EXPECT_EQ(ended[0].Count("trashed"), 2u);
     EXPECT_EQ(ended[0].Count("copied"), std::nullopt);
     EXPECT_EQ(LogLines().back(), "2025-12-16 04:55:10 Forgets folder: run completed (daemon); 2 "
-                                 "trashed, 0 held, 0 skipped, 0 failed");
+                                 "trashed, 0 held, 0 holds, 0 skipped, 0 failed");
     Tick(0, 10);
     EXPECT_EQ(ended[1].Count("copied"), 1u);
 }

@@ -195,6 +195,90 @@ TEST_F(CliEndToEndTest, HeldDeletionsWaitForConfirmOrRestore) {
     EXPECT_TRUE(fs::exists(home / "elder/d/f12.txt"));
 }
 
+// One answer per hold: "later" withdraws it, status shows the one waiting, and --run carries it
+// out at once when no tray program or daemon runs.
+TEST_F(CliEndToEndTest, TheLastAnswerCountsAndRunCarriesItOut) {
+    for (int i = 1; i <= 12; ++i)
+        WriteFile(home / "elder/d" / ("f" + std::to_string(i) + ".txt"), "x");
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    ASSERT_EQ(Cli({"run", "twins"}).status, 0);
+    for (int i = 1; i <= 11; ++i)
+        fs::remove(home / "younger/d" / ("f" + std::to_string(i) + ".txt"));
+    ASSERT_EQ(Cli({"run", "twins"}).status, 5);
+
+    auto r = Cli({"confirm", "twins", "P"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("No tray program or daemon is running"), std::string::npos) << r.out;
+    EXPECT_NE(Cli({"status"}).out.find("confirmed "), std::string::npos);
+    r = Cli({"status", "--json"});
+    EXPECT_NE(r.out.find("\"decision\": \"confirm\""), std::string::npos) << r.out;
+
+    ASSERT_EQ(Cli({"later", "twins", "P"}).status, 0);
+    EXPECT_EQ(Cli({"status"}).out.find("confirmed "), std::string::npos);
+    EXPECT_EQ(Cli({"run", "twins"}).status, 5) << "withdrawn: still held";
+    EXPECT_TRUE(fs::exists(home / "elder/d/f1.txt"));
+
+    r = Cli({"confirm", "twins", "P", "--run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(home / "elder/d/f1.txt")) << "carried out at once";
+    EXPECT_TRUE(fs::exists(home / "elder/d/f12.txt"));
+    EXPECT_EQ(Cli({"status"}).out.find("Held deletions"), std::string::npos);
+}
+
+// What the run would refuse, the command refuses at once, in the run's words.
+TEST_F(CliEndToEndTest, ConfirmingAnEmptyStandInIsRefusedUpFront) {
+    WriteFile(home / "elder/a.txt", "a");
+    fs::create_directories(home / "y1");
+    fs::create_directory_symlink(home / "y1", home / "younger");
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    ASSERT_EQ(Cli({"run", "twins"}).status, 0);
+    fs::remove(home / "younger");
+    fs::create_directories(home / "y3");
+    fs::create_directory_symlink(home / "y3", home / "younger");
+    ASSERT_EQ(Cli({"run", "twins"}).status, 5);
+
+    const auto r = Cli({"confirm", "twins", "P"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is an empty folder on its parent's drive"), std::string::npos) << r.err;
+    EXPECT_EQ(Cli({"status", "--json"}).out.find("\"decision\""), std::string::npos);
+}
+
+// Beside a running daemon, run and confirm --run are handed to it: it runs them as its own,
+// and the command ends with the status of that run.
+TEST_F(CliEndToEndTest, RunsBesideTheDaemonAreHandedToIt) {
+    for (int i = 1; i <= 12; ++i)
+        WriteFile(home / "elder/d" / ("f" + std::to_string(i) + ".txt"), "x");
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    Set("Setting", "Registry", "100");
+    env["ORVANTA_TICK_MS"] = "5";
+    test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
+    ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
+
+    auto r = Cli({"run", "twins"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("orvanta-cli daemon (pid "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Twin folders: the run ended"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(home / "younger/d/f1.txt"));
+
+    for (int i = 1; i <= 11; ++i)
+        fs::remove(home / "younger/d" / ("f" + std::to_string(i) + ".txt"));
+    EXPECT_EQ(Cli({"run", "twins"}).status, 5);
+    r = Cli({"confirm", "twins", "P", "--run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(home / "elder/d/f1.txt")) << "carried out at once";
+    EXPECT_TRUE(fs::exists(home / "elder/d/f12.txt"));
+
+    EXPECT_EQ(Cli({"run", "twins", "--no-wait"}).status, 0);
+    daemon.Signal(SIGTERM);
+    EXPECT_EQ(daemon.Wait(), 0) << daemon.err();
+}
+
 // A Mirror source whose link now points at another folder gives nothing until the user
 // confirms it there; the confirming run only adds.
 TEST_F(CliEndToEndTest, AMovedMirrorSourceWaitsForConfirm) {
@@ -373,6 +457,12 @@ TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {
 // Shells from cron, su or sudo lack or change the runtime and data folders; a run over the
 // same settings must still meet the daemon's lock, and the holder is named.
 TEST_F(CliEndToEndTest, RunMeetsTheDaemonsLockWhateverTheRuntimeAndDataFoldersSay) {
+    fs::create_directories(home / "elder");
+    fs::create_directories(home / "younger");
+    Set("Sync", "データ100", "P;" + (home / "elder").string() + ";");
+    Set("Sync", "データ200", "P;" + (home / "younger").string() + ";");
+    Set("Sync", "使用", "1");
+    Set("Setting", "Registry", "100");
     env["ORVANTA_TICK_MS"] = "1";
     test::BackgroundProcess daemon({test::kCliPath, "daemon"}, env);
     ASSERT_TRUE(daemon.WaitFor("running;")) << daemon.err();
@@ -394,8 +484,9 @@ TEST_F(CliEndToEndTest, RunMeetsTheDaemonsLockWhateverTheRuntimeAndDataFoldersSa
     for (const Variant& v : variants) {
         test::Environment changed = env;
         v.change(changed);
+        // Handed to the daemon, which runs it.
         const auto r = test::RunCli({"run", "twins"}, changed);
-        EXPECT_EQ(r.status, 4) << v.name << ": " << r.err;
+        EXPECT_EQ(r.status, 0) << v.name << ": " << r.err;
         EXPECT_NE(r.err.find("orvanta-cli daemon (pid "), std::string::npos) << v.name << r.err;
     }
     daemon.Signal(SIGTERM);

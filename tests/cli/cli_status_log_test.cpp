@@ -181,7 +181,7 @@ TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {
             "daemon: Forgets folder off, Mirror folder on, Twin folders off",
             "Mirror folder: run started (daemon)",
             "Mirror folder: run completed (daemon); 1 copied, 0 replaced, 0 removed, 0 moved, "
-            "0 held, 0 skipped, 0 failed",
+            "0 held, 0 holds, 0 skipped, 0 failed",
             "daemon: stopped"}));
     EXPECT_EQ(fake.ReadContent(kHome / "mirror/移身/src/a.txt"), "alpha");
     const RunRecords records = LoadRunRecords(fake, RunRecordFile(kState)).value();
@@ -238,7 +238,8 @@ TEST_F(CliFaceTest, RunWritesItsReportsStartAndResultToTheLog) {
     EXPECT_EQ(lines[1], "Mirror source gone: the source folder " + (kHome / "gone").string() +
                             " does not exist; skipped, its mirror copy is kept as it is");
     EXPECT_EQ(lines[2], "Mirror folder: run ended with skipped work (orvanta-cli run, status 6); "
-                        "1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 1 skipped, 0 failed");
+                        "1 copied, 0 replaced, 0 removed, 0 moved, 0 held, 0 holds, 1 skipped, "
+                        "0 failed");
     EXPECT_EQ(lines[3], "Twin folders: run started (orvanta-cli run)");
     EXPECT_NE(lines[4].find("same"), std::string::npos) << lines[4];
     EXPECT_EQ(lines.back().find("Twin folders: run ended with skipped work"), 0u) << lines.back();
@@ -338,14 +339,13 @@ print(os.fsencode(b["recentReports"][-1]) == b"copy failed: /srv/caf\xe9 \\udce9
         {python, "-c", script, (home / "status.json").string(), (home / "bytes.json").string()},
         env);
     ASSERT_EQ(parsed.status, 0) << parsed.err << "\n" << status.out << bytes.out;
-    EXPECT_EQ(parsed.out,
-              "True None True every 6 hours\n"
-              "completed run ['copied', 'failed', 'held', 'moved', 'removed', 'replaced', "
-              "'skipped']\n"
-              "daemon True\n"
-              "[] None None\n"
-              "True\n"
-              "True\n")
+    EXPECT_EQ(parsed.out, "True None True every 6 hours\n"
+                          "completed run ['copied', 'failed', 'held', 'holds', 'moved', 'removed', "
+                          "'replaced', 'skipped']\n"
+                          "daemon True\n"
+                          "[] None None\n"
+                          "True\n"
+                          "True\n")
         << status.out << bytes.out;
 }
 

@@ -176,15 +176,26 @@ std::optional<Path> OnlyFileStarting(FakePlatform& fake, const std::string& pref
     return found;
 }
 
-// A decision or a keep choice is written once by the user's command and used up by a run: an
-// earlier version's file waits in its form until then.
-TEST_F(RecordMigrationTest, TheUsersDecisionsInTheEarlierFormAreActedOn) {
+// A keep choice is written once by the user's command and used up by a run: an earlier
+// version's file waits in its form until then. A decision of an earlier version names no hold,
+// so it answers none: it is never carried out.
+TEST_F(RecordMigrationTest, KeepChoicesInTheEarlierFormAreActedOnAndDecisionsAreVoid) {
+    const Hold hold{.feature = ReportFeature::Twin,
+                    .key = "P\tx",
+                    .first = "/e",
+                    .second = "/y",
+                    .sinceNs = 5,
+                    .entries = {{HeldSide::Younger, "/a"}},
+                    .movedFrom = {}};
+    ASSERT_EQ(StoreHold(fake, hold.feature, hold.key, hold), 0);
     ASSERT_EQ(WriteHoldDecision(fake, ReportFeature::Twin, "P\tx", HoldDecision::Restore), 0);
     const auto decision = OnlyFileStarting(fake, "decision-twins-");
     ASSERT_TRUE(decision);
     EXPECT_TRUE(fake.ReadContent(*decision)->starts_with("orvanta-record\thold-decision\t1\n"));
+    EXPECT_EQ(ReadHoldDecision(fake, ReportFeature::Twin, "P\tx"), HoldDecision::Restore);
     fake.AddFile(*decision, "confirm\tP%09x\n");
-    EXPECT_EQ(ReadHoldDecision(fake, ReportFeature::Twin, "P\tx"), HoldDecision::Confirm);
+    EXPECT_EQ(ReadHoldDecision(fake, ReportFeature::Twin, "P\tx"), HoldDecision::None);
+    EXPECT_TRUE(ReadHoldAnswer(fake, ReportFeature::Twin, "P\tx", &hold).voided);
 
     const KeepChoice choice{.relative = "/a%b\tc.txt", .side = HeldSide::Younger};
     ASSERT_EQ(WriteKeepChoice(fake, "P", choice), 0);

@@ -4,7 +4,12 @@
 #include "twins/TwinFakeFixture.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "records/RecordFiles.h"
 #include "sync/HoldStore.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,7 +127,23 @@ TEST_F(TwinHoldTest, AdditionsFlowWhileHeldAndConfirmingCarriesExactlyTheHeldOne
     EXPECT_TRUE(platform.Exists("/hist")) << "into history";
     EXPECT_EQ(ReadHoldDecision(platform, ReportFeature::Twin, "P"), HoldDecision::None)
         << "the decision is used up";
-    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/y")));
+}
+
+// While the deletions wait, an edit still crosses (its old version into history); the held
+// entries stay away from the side that lost them.
+TEST_F(TwinHoldTest, ChangedFilesCrossWhileHeld) {
+    HoldTwelve();
+    platform.AddFile("/e/d/f20.txt", "edited", kT0 + kMinute);
+    platform.AddFile("/y/d/f19.txt", "edited too", kT0 + kMinute);
+    RunNow();
+
+    EXPECT_EQ(platform.ReadContent("/y/d/f20.txt"), "edited");
+    EXPECT_EQ(platform.ReadContent("/e/d/f19.txt"), "edited too");
+    EXPECT_FALSE(platform.Exists("/y/d/f1.txt")) << "a held deletion is not undone";
+    EXPECT_TRUE(platform.Exists("/e/d/f1.txt")) << "nor carried over";
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+    EXPECT_THAT(LoadHolds(platform)[0].entries, SizeIs(12));
 }
 
 TEST_F(TwinHoldTest, RestoringCopiesTheHeldEntriesBack) {
@@ -179,6 +200,114 @@ TEST_F(TwinHoldTest, ARestoreStoppedMidwayStillBringsEveryEntryBack) {
         ADD_FAILURE() << "in history: " << entry;
 }
 
+// One answer per hold: the last one given is the one the run carries out, and "later"
+// withdraws a pending answer.
+struct AnswerOrderCase {
+    const char* name;
+    std::vector<HoldDecision> answers; // in the order given
+    bool deleted;                      // the 12 held files are gone from the elder
+    bool restored;                     // they are back on the younger side
+};
+
+void PrintTo(const AnswerOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TwinAnswerOrderTest : public TwinHoldTest,
+                            public ::testing::WithParamInterface<AnswerOrderCase> {};
+
+TEST_P(TwinAnswerOrderTest, TheLastAnswerIsCarriedOut) {
+    const AnswerOrderCase& c = GetParam();
+    HoldTwelve();
+    for (HoldDecision answer : c.answers) {
+        ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", answer), 0);
+        platform.Advance(kMinute);
+    }
+    EXPECT_EQ(ReadHoldDecision(platform, ReportFeature::Twin, "P"), c.answers.back());
+    RunNow();
+
+    EXPECT_EQ(!platform.Exists("/e/d/f1.txt"), c.deleted);
+    EXPECT_EQ(platform.Exists("/y/d/f1.txt"), c.restored);
+    EXPECT_THAT(LoadHolds(platform), SizeIs(c.deleted || c.restored ? 0 : 1));
+}
+
+const AnswerOrderCase kAnswerOrderCases[] = {
+    {"ConfirmThenRestore", {HoldDecision::Confirm, HoldDecision::Restore}, false, true},
+    {"RestoreThenConfirm", {HoldDecision::Restore, HoldDecision::Confirm}, true, false},
+    {"LaterAfterConfirm", {HoldDecision::Confirm, HoldDecision::None}, false, false},
+    {"ConfirmAfterLater", {HoldDecision::None, HoldDecision::Confirm}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Orders, TwinAnswerOrderTest, ::testing::ValuesIn(kAnswerOrderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A confirmation names the hold it answers. When that hold is no longer what was answered
+// (its record gone or damaged, or the answer written by an earlier version that named no hold)
+// and the user deletes more files, the old answer reaches none of them: nothing is deleted,
+// the answer is reported once and dropped, and the pair is held afresh.
+struct StaleAnswerCase {
+    const char* name;
+    std::function<void(FakePlatform&)> spoil;
+};
+
+void PrintTo(const StaleAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TwinStaleAnswerTest : public TwinHoldTest,
+                            public ::testing::WithParamInterface<StaleAnswerCase> {};
+
+std::optional<Path> DecisionFile(FakePlatform& platform) {
+    for (const std::string& name : platform.Tree(DataFolderOf(platform)))
+        if (name.starts_with("decision-"))
+            return DataFolderOf(platform) / name;
+    return std::nullopt;
+}
+
+TEST_P(TwinStaleAnswerTest, AnAnswerToAnotherHoldDeletesNothing) {
+    state.twin.historyOn = 0; // a deletion carried over would be for good
+    HoldTwelve();
+    ASSERT_EQ(WriteHoldDecision(platform, ReportFeature::Twin, "P", HoldDecision::Confirm), 0);
+    GetParam().spoil(platform);
+    for (int i = 13; i <= 20; ++i)
+        platform.RemoveTree("/y/d/f" + std::to_string(i) + ".txt");
+    events.reports.clear();
+
+    RunNow();
+    RunNow();
+
+    EXPECT_EQ(platform.Tree("/e/d").size(), 20u) << "nothing deleted";
+    EXPECT_EQ(std::count_if(events.reports.begin(), events.reports.end(),
+                            [](const Report& r) { return r.code == ReportCode::HoldAnswerVoid; }),
+              1)
+        << "reported once";
+    EXPECT_FALSE(DecisionFile(platform)) << "dropped";
+    ASSERT_THAT(LoadHolds(platform), SizeIs(1));
+    EXPECT_THAT(LoadHolds(platform)[0].entries, SizeIs(20)) << "held afresh, unanswered";
+}
+
+const StaleAnswerCase kStaleAnswerCases[] = {
+    {"HoldsRemoved", [](FakePlatform& p) { p.RemoveFile(DataFolderOf(p) / kHoldsFile); }},
+    {"HoldsDamaged",
+     [](FakePlatform& p) { p.AddFile(DataFolderOf(p) / kHoldsFile, "\x01garbage\n", kT0); }},
+    {"AnswerOfAnEarlierVersion",
+     [](FakePlatform& p) {
+         if (auto file = DecisionFile(p))
+             p.AddFile(*file, "confirm\tP\n", kT0);
+     }},
+    {"AnswerNamingAnotherHold",
+     [](FakePlatform& p) {
+         if (auto file = DecisionFile(p)) {
+             std::string text = *p.ReadContent(*file);
+             text.insert(text.find("confirm\tP\t") + 10, "1"); // another hold's id
+             p.AddFile(*file, text, kT0);
+         }
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwinStaleAnswerTest, ::testing::ValuesIn(kStaleAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
     HoldTwelve();
     // The user puts the files back by hand.
@@ -187,7 +316,7 @@ TEST_F(TwinHoldTest, AHoldWhoseCauseIsGoneClearsItself) {
     events.reports.clear();
     RunNow();
     EXPECT_THAT(LoadHolds(platform), IsEmpty());
-    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/e")));
+    EXPECT_THAT(events.reports, Contains(ReportIs(ReportCode::HoldCleared, "P", "/y")));
 }
 
 // A pair folder reached through a link that now points elsewhere is not the folder its list

@@ -5,6 +5,7 @@
 //   "stub: ready"                               once the name is owned
 //   "stub: capabilities"                        for each GetCapabilities
 //   "stub: notify <id>\t<summary>\t<body>\t<actions joined by |>"
+//   "stub: close <id>"                          for each CloseNotification
 // Options: --actions lists "actions" among the capabilities; --invoke KEY answers each
 // notification that offers actions with ActionInvoked(id, KEY); --late MS takes the name only
 // after MS milliseconds, as a notification service that starts after the program. The method Quit
@@ -79,6 +80,7 @@ public:
             return true;
         }
         if (member == QLatin1String("CloseNotification")) {
+            Say(QStringLiteral("close %1").arg(message.arguments().value(0).toUInt()));
             connection.send(message.createReply());
             return true;
         }

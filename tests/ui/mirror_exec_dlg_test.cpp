@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,9 +166,34 @@ TEST(ProgressDialogTest, HoldsMadeByTheRunKeepItOpenUntilEachIsAnswered) {
     Click(dialog, "holdLaterButton");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(asked, 1);
-    ASSERT_EQ(dialog.Decisions().size(), 1u);
+    ASSERT_EQ(dialog.Decisions().size(), 2u);
     EXPECT_EQ(dialog.Decisions()[0].first, work);
     EXPECT_EQ(dialog.Decisions()[0].second, HoldDecision::Restore);
+    EXPECT_EQ(dialog.Decisions()[1].first, music);
+    EXPECT_EQ(dialog.Decisions()[1].second, HoldDecision::None) << "later withdraws";
+}
+
+// A hold answered elsewhere (its notification, the command line) is not asked about: one
+// answered before the run's end is left out, one on show is left as soon as it is answered.
+TEST(ProgressDialogTest, StopsAskingOnceAHoldIsAnsweredElsewhere) {
+    WorkerJob job;
+    CMirrorExecDlg dialog(ProgressMode::Twin, job);
+    const Hold work = TwinHold("仕事", 3);
+    const Hold music = TwinHold("音楽", 12);
+    std::vector<std::string> answered{"仕事"};
+    dialog.SetHoldsAtClose([&] { return std::vector<HeldChoice>{Choice(work), Choice(music)}; });
+    dialog.SetAnsweredElsewhere([&](const Hold& hold) {
+        return std::find(answered.begin(), answered.end(), hold.key) != answered.end();
+    });
+    dialog.show();
+    dialog.RequestClose();
+    ASSERT_TRUE(WaitUntil([&] { return dialog.showingHolds(); }));
+    EXPECT_EQ(Find<QLabel>(dialog, "holdText")->text().left(12),
+              QStringLiteral("双子フォルダ「音楽」")); // 仕事 was answered already
+
+    answered.push_back("音楽");
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_TRUE(dialog.Decisions().empty()) << "the answers given elsewhere stand";
 }
 
 TEST(ProgressDialogTest, MirrorHoldOffersNoRestore) {

@@ -55,7 +55,11 @@ public:
             missing_ = "dbus-run-session is not installed (package dbus)";
             return;
         }
-        std::vector<std::string> argv{runSession, "--", kStubPath};
+        // A bus of the test's own: the standard session configuration would activate whatever
+        // notification daemon the machine has installed before the stub takes the name.
+        std::vector<std::string> argv{
+            runSession, "--config-file=" ORVANTA_SOURCE_DIR "/tests/ui/private-session-bus.conf",
+            "--", kStubPath};
         argv.insert(argv.end(), options.begin(), options.end());
         stub_ = std::make_unique<test::BackgroundProcess>(
             argv, test::Environment{{"PATH", "/usr/bin:/bin"}, {"QT_QPA_PLATFORM", "offscreen"}});
@@ -291,16 +295,74 @@ TEST_P(HoldNoticeTest, TheChoiceOnAHoldsNotificationIsRecorded) {
     ASSERT_EQ(lines.size(), 1u) << stub.said();
     EXPECT_TRUE(lines[0].ends_with(c.offered)) << lines[0];
 
+    // The run carries the hold out; a later run holds anew.
     orv::Report cleared = held;
     cleared.code = ReportCode::HoldCleared;
     cleared.path = twin ? hold.first : hold.second; // as the runs name a hold that is over
+    ASSERT_EQ(StoreHold(fake, c.feature, hold.key, std::nullopt), 0);
     tray.Report(cleared);
+    Hold again = hold;
+    again.sinceNs = 2;
+    ASSERT_EQ(StoreHold(fake, c.feature, hold.key, again), 0);
     tray.Report(held);
     stub.Notifications(3);
     lines = NotifyLines(stub.Sync());
     EXPECT_EQ(lines.size(), 3u) << stub.said();
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+// A hold's notification goes from the screen once the hold is answered anywhere (here on the
+// command line, through its record) or released by a run.
+class HoldNoticeWithdrawnTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HoldNoticeWithdrawnTest, AHoldsNotificationIsWithdrawn) {
+    const std::string how = GetParam();
+    StubBus stub({"--actions"});
+    if (!stub.missing().empty())
+        GTEST_SKIP() << stub.missing();
+    FakePlatform fake;
+    fake.SetSpecialFolder(SpecialFolder::Home, "/fixture/user");
+    fake.SetSpecialFolder(SpecialFolder::ConfigHome, "/fixture/user/.config");
+    fake.SetSpecialFolder(SpecialFolder::DataHome, "/fixture/user/.local/share");
+    fake.SetLogonName("ann");
+    const Hold hold{.feature = ReportFeature::Twin,
+                    .key = "仕事",
+                    .first = "/fixture/user/projects",
+                    .second = "/media/stick/projects",
+                    .sinceNs = 1,
+                    .entries = {{HeldSide::Younger, "/a"}}};
+    ASSERT_EQ(StoreHold(fake, hold.feature, hold.key, hold), 0);
+    NullPresenter messages;
+    ui::Notifier notifier(stub.bus());
+    ui::COrvantaDlg tray(fake, messages);
+    tray.SetNotifier(&notifier);
+    const orv::Report held{.code = ReportCode::PairDeletionsHeld,
+                           .feature = ReportFeature::Twin,
+                           .subject = "仕事",
+                           .path = hold.second,
+                           .detail = "1"};
+    tray.Report(held);
+    stub.Notifications(1);
+    EXPECT_EQ(stub.Sync().find("stub: close"), std::string::npos);
+
+    if (how == "AnsweredElsewhere") {
+        ASSERT_EQ(WriteHoldDecision(fake, hold, HoldDecision::Confirm), 0);
+        for (int i = 0; i < 10; ++i)
+            tray.OnTick();
+    } else {
+        ASSERT_EQ(StoreHold(fake, hold.feature, hold.key, std::nullopt), 0);
+        orv::Report cleared = held;
+        cleared.code = ReportCode::HoldCleared;
+        cleared.path = hold.second;
+        tray.Report(cleared);
+    }
+    EXPECT_NE(stub.Sync().find("stub: close "), std::string::npos) << stub.said();
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HoldNoticeWithdrawnTest,
+                         ::testing::Values("AnsweredElsewhere", "Released"),
+                         [](const auto& info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, HoldNoticeTest,

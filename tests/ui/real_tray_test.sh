@@ -13,6 +13,8 @@ need() {
   done
 }
 need Xvfb xdotool trayer dbus-run-session status-notifier-watcher gdbus busctl
+# Private buses without service directories: nothing installed is activated on them.
+bus_config=$(cd "$(dirname "$0")" && pwd)/private-session-bus.conf
 
 home=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
@@ -107,8 +109,8 @@ sni() {
 case "${ORVANTA_PART:-all}" in
   all)
     ORVANTA_PART=xembed "$0" "$@" || exit $?
-    ORVANTA_PART=sni dbus-run-session -- "$0" "$@" || exit $?
-    ORVANTA_PART=late dbus-run-session -- "$0" "$@" || exit $? ;;
+    ORVANTA_PART=sni dbus-run-session --config-file="$bus_config" -- "$0" "$@" || exit $?
+    ORVANTA_PART=late dbus-run-session --config-file="$bus_config" -- "$0" "$@" || exit $? ;;
   xembed) xembed ;;
   sni) sni ;;
   late) sni late ;;

@@ -31,7 +31,7 @@ CHeldDeletionsDlg::CHeldDeletionsDlg(std::vector<HeldChoice> holds, QWidget* par
             [this] { Answer(HoldDecision::Confirm); });
     connect(ui_->restoreButton, &QPushButton::clicked, this,
             [this] { Answer(HoldDecision::Restore); });
-    connect(ui_->laterButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->laterButton, &QPushButton::clicked, this, &CHeldDeletionsDlg::Later);
     UpdateButtons();
     SetMinimumDialogUnits(this, 260, 150);
 }
@@ -51,6 +51,16 @@ void CHeldDeletionsDlg::UpdateButtons() {
     const int index = currentHold();
     ui_->confirmButton->setEnabled(index >= 0);
     ui_->restoreButton->setEnabled(index >= 0 && MayRestore(holds_[index].hold));
+}
+
+void CHeldDeletionsDlg::Later() {
+    // An answer on record for the hold on show is withdrawn; the rest wait as they are.
+    const int index = currentHold();
+    if (index >= 0 && holds_[index].decided != HoldDecision::None &&
+        std::none_of(decisions_.begin(), decisions_.end(),
+                     [&](const auto& d) { return d.first == holds_[index].hold; }))
+        decisions_.emplace_back(holds_[index].hold, HoldDecision::None);
+    reject();
 }
 
 void CHeldDeletionsDlg::Answer(HoldDecision decision) {

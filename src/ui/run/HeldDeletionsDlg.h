@@ -31,6 +31,7 @@ public:
 
 private:
     void Answer(HoldDecision decision);
+    void Later();
     void UpdateButtons();
 
     std::unique_ptr<Ui::CHeldDeletionsDlg> ui_;

@@ -94,7 +94,7 @@ HeldChoice DescribeHold(Platform& platform, const Hold& hold) {
     else
         choice.title = QStringLiteral("移身フォルダの%1「%2」: %3 件の削除 (%4 から)")
                            .arg(TableText(kTextSourceFolder), FromUtf8(hold.key), count, since);
-    choice.decided = ReadHoldDecision(platform, hold.feature, hold.key);
+    choice.decided = ReadHoldDecision(platform, hold);
     for (std::size_t i = 0; i < hold.entries.size() && i < kShownEntries; ++i) {
         const HeldEntry& entry = hold.entries[i];
         const QString path = FromUtf8(entry.relative);
@@ -123,9 +123,25 @@ std::vector<HeldChoice> DescribeHolds(Platform& platform, const std::vector<Hold
 }
 
 ErrorCode DecideHold(Platform& platform, const Hold& hold, HoldDecision decision) {
-    if (decision == HoldDecision::None || (decision == HoldDecision::Restore && !MayRestore(hold)))
+    if (decision == HoldDecision::Restore && !MayRestore(hold))
         return EINVAL;
-    return WriteHoldDecision(platform, hold.feature, hold.key, decision);
+    return WriteHoldDecision(platform, hold, decision);
+}
+
+bool AnsweredOrGone(Platform& platform, const Hold& hold) {
+    for (const Hold& stored : LoadHolds(platform))
+        if (stored.feature == hold.feature && stored.key == hold.key)
+            return stored != hold || ReadHoldDecision(platform, stored) != HoldDecision::None;
+    return true;
+}
+
+QString HoldKeyPrefix() {
+    return kKeyPrefix;
+}
+
+QString HoldGoneText() {
+    return QStringLiteral("この保留中の削除はもうありません（すでに実行されたか、解除されました）。"
+                          "答えは記録していません。");
 }
 
 QString HoldDecisionFailedText(const Hold& hold) {

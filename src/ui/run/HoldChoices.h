@@ -51,8 +51,18 @@ std::optional<Hold> HoldOfReport(Platform& platform, const orv::Report& report);
 HeldChoice DescribeHold(Platform& platform, const Hold& hold);
 std::vector<HeldChoice> DescribeHolds(Platform& platform, const std::vector<Hold>& holds);
 
-// Records the user's choice; EINVAL for restore on a Mirror source.
+// Records the user's answer to `hold` as shown, replacing any earlier one; None (later)
+// withdraws it. EINVAL for restore on a Mirror source.
 ErrorCode DecideHold(Platform& platform, const Hold& hold, HoldDecision decision);
+
+// True when `hold` as shown has an answer on record now (given elsewhere: the command line, a
+// notification), or is no longer what is stored (carried out, cleared, changed).
+bool AnsweredOrGone(Platform& platform, const Hold& hold);
+
+// What every hold's notification key begins with.
+QString HoldKeyPrefix();
+// The words for an answer to a hold that is no longer held (carried out, cleared).
+QString HoldGoneText();
 
 // The words for a failed DecideHold.
 QString HoldDecisionFailedText(const Hold& hold);

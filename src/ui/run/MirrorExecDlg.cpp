@@ -14,6 +14,7 @@ namespace orv::ui {
 namespace {
 
 constexpr int kRefreshMs = 10;
+constexpr int kAnswerCheckMs = 250;
 
 } // namespace
 
@@ -33,6 +34,9 @@ CMirrorExecDlg::CMirrorExecDlg(ProgressMode mode, WorkerJob& job, QWidget* paren
     timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &CMirrorExecDlg::Refresh);
     timer_->start();
+    answerTimer_ = new QTimer(this);
+    answerTimer_->setInterval(kAnswerCheckMs);
+    connect(answerTimer_, &QTimer::timeout, this, &CMirrorExecDlg::DropHoldsAnsweredElsewhere);
 }
 
 CMirrorExecDlg::~CMirrorExecDlg() = default;
@@ -67,6 +71,9 @@ void CMirrorExecDlg::Refresh() {
     if (!closeRequested_ || closing_ || showingHolds_)
         return;
     std::vector<HeldChoice> holds = holdsAtClose_ ? holdsAtClose_() : std::vector<HeldChoice>{};
+    // Answered already (a notification, the command line): the user is not asked again.
+    if (answeredElsewhere_)
+        std::erase_if(holds, [this](const HeldChoice& c) { return answeredElsewhere_(c.hold); });
     if (!holds.empty()) {
         ShowHolds(std::move(holds));
         return;
@@ -91,6 +98,8 @@ void CMirrorExecDlg::ShowHolds(std::vector<HeldChoice> holds) {
     ui_->closeButton->hide();
     ui_->holdBox->show();
     ShowCurrentHold();
+    if (answeredElsewhere_)
+        answerTimer_->start();
     // The minimum was set for the texts alone.
     setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     resize(size().expandedTo(sizeHint()));
@@ -113,14 +122,26 @@ void CMirrorExecDlg::ShowCurrentHold() {
 void CMirrorExecDlg::Answer(HoldDecision decision) {
     if (!showingHolds_)
         return;
-    if (decision != HoldDecision::None)
-        decisions_.emplace_back(holds_[current_].hold, decision);
+    decisions_.emplace_back(holds_[current_].hold, decision);
+    NextHold();
+}
+
+void CMirrorExecDlg::NextHold() {
     if (++current_ < holds_.size()) {
         ShowCurrentHold();
         return;
     }
     showingHolds_ = false;
+    answerTimer_->stop();
     done(QDialog::Rejected);
+}
+
+void CMirrorExecDlg::DropHoldsAnsweredElsewhere() {
+    if (!showingHolds_ || !answeredElsewhere_)
+        return;
+    // The one on show first: the user sees the dialog move on, as after an answer of its own.
+    while (showingHolds_ && answeredElsewhere_(holds_[current_].hold))
+        NextHold();
 }
 
 } // namespace orv::ui

@@ -43,7 +43,12 @@ public:
     void SetHoldsAtClose(std::function<std::vector<HeldChoice>()> holds) {
         holdsAtClose_ = std::move(holds);
     }
-    // The answers given, in the order given (later leaves a hold out).
+    // Tells whether a hold has been answered elsewhere meanwhile (or is gone): such a hold is
+    // not asked about, and one on show is left as soon as it is answered elsewhere.
+    void SetAnsweredElsewhere(std::function<bool(const Hold&)> answered) {
+        answeredElsewhere_ = std::move(answered);
+    }
+    // The answers given, in the order given (later as None: it withdraws an earlier answer).
     const std::vector<std::pair<Hold, HoldDecision>>& Decisions() const { return decisions_; }
 
     bool closeRequested() const { return closeRequested_; }
@@ -60,6 +65,8 @@ private:
     void ShowHolds(std::vector<HeldChoice> holds);
     void ShowCurrentHold();
     void Answer(HoldDecision decision);
+    void NextHold();
+    void DropHoldsAnsweredElsewhere();
 
     std::unique_ptr<Ui::CMirrorExecDlg> ui_;
     ProgressMode mode_;
@@ -70,6 +77,8 @@ private:
     bool closing_ = false;
     bool showingHolds_ = false;
     std::function<std::vector<HeldChoice>()> holdsAtClose_;
+    std::function<bool(const Hold&)> answeredElsewhere_;
+    QTimer* answerTimer_ = nullptr;
     std::vector<HeldChoice> holds_;
     std::size_t current_ = 0;
     std::vector<std::pair<Hold, HoldDecision>> decisions_;

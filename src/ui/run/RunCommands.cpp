@@ -46,6 +46,8 @@ void RunProgressCommand(TrayCore& core, MessagePresenter& messages, ProgressMode
         return DescribeHolds(platform, holds);
     });
 
+    dialog.SetAnsweredElsewhere(
+        [&platform](const Hold& hold) { return AnsweredOrGone(platform, hold); });
     core.state().progress = &dialog;
     if (hooks.runProgress)
         hooks.runProgress(dialog);

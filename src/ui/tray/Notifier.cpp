@@ -69,6 +69,10 @@ bool Notifier::NotifyOnce(const QString& key, const QString& summary, const QStr
             serverMissing_ = true;
             break;
         default:
+            // An installed service whose activation failed (a daemon that needs a display):
+            // the next server that registers is the one to ask.
+            if (reply.error().name().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn")))
+                serverMissing_ = true;
             break;
         }
         return false;
@@ -80,6 +84,22 @@ bool Notifier::NotifyOnce(const QString& key, const QString& summary, const QStr
 
 void Notifier::Clear(const QString& key) {
     shown_.remove(key);
+}
+
+void Notifier::Withdraw(const QString& key) {
+    Clear(key);
+    for (auto it = keyOfId_.begin(); it != keyOfId_.end();) {
+        if (it.value() != key) {
+            ++it;
+            continue;
+        }
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                           QStringLiteral("CloseNotification"));
+        call << it.key();
+        // Not waited for: a server that went away has nothing left to close.
+        bus_.send(call);
+        it = keyOfId_.erase(it);
+    }
 }
 
 void Notifier::ClearAll() {

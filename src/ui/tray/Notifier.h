@@ -33,6 +33,9 @@ public:
                     const QStringList& actions = {});
     // The condition is over: the next NotifyOnce with this key shows again.
     void Clear(const QString& key);
+    // As Clear, and the notification on screen goes too (CloseNotification): its question has
+    // been answered or has no object any more.
+    void Withdraw(const QString& key);
     void ClearAll();
 
     // True when a notification server answers and lists "actions" in its capabilities.

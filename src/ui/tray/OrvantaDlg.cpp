@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QMenu>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -29,8 +30,24 @@ namespace orv::ui {
 
 namespace {
 
-// Opens a folder in the desktop's file manager, never through a shell.
-void OpenInFileManager(const QString& folder) {
+// Whether the desktop has a program for folders that xdg-open would start.
+bool HasFolderHandler() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (mime.isEmpty())
+        return true; // cannot tell: xdg-open is left to try
+    QProcess query;
+    query.start(mime, {QStringLiteral("query"), QStringLiteral("default"),
+                       QStringLiteral("inode/directory")});
+    if (!query.waitForFinished(3000))
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Opens a folder in the desktop's file manager, never through a shell; false when there is
+// nothing to open it with.
+bool OpenInFileManager(const QString& folder) {
     const QString uri = QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -41,9 +58,9 @@ void OpenInFileManager(const QString& folder) {
         call << QStringList{uri} << QString();
         const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
         if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
+            return true;
     }
-    QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
+    return HasFolderHandler() && QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
 }
 
 } // namespace
@@ -297,8 +314,12 @@ void COrvantaDlg::CommandOpenForgets() {
     const QString path = FromUtf8(folder.string());
     if (dialogs_.openFolder)
         dialogs_.openFolder(path);
-    else
-        OpenInFileManager(path);
+    else if (!OpenInFileManager(path))
+        messages_.ShowMessage(
+            QStringLiteral("忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが"
+                           "見つかりません。\n\n%1")
+                .arg(path),
+            TableText(kTextProgramName), MessageIcon::Warning);
 }
 
 void COrvantaDlg::CommandHeldDeletions() {
@@ -378,7 +399,25 @@ void COrvantaDlg::SetTickInterval(int ms) {
     timer_->setInterval(ms);
 }
 
+void COrvantaDlg::WithdrawAnsweredHoldNotifications() {
+    if (!notifier_ || holdKeys_.isEmpty())
+        return;
+    const QSet<QString> keys = holdKeys_;
+    for (const QString& key : keys) {
+        const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
+        if (hold && ReadHoldDecision(platform_, *hold) == HoldDecision::None)
+            continue;
+        notifier_->Withdraw(key);
+        holdKeys_.remove(key);
+    }
+}
+
 void COrvantaDlg::OnTick() {
+    // About once a second: answers may come from anywhere, the command line too.
+    if (++holdCheckTicks_ >= 10) {
+        holdCheckTicks_ = 0;
+        WithdrawAnsweredHoldNotifications();
+    }
     const TickResult result = core_->Tick();
     if (result.icon != 0)
         ShowIcon(result.icon);
@@ -408,12 +447,20 @@ void COrvantaDlg::Report(const orv::Report& report) {
     if (IsHeldReport(report)) {
         // Once per hold, however often later runs find it still held; with the choices where
         // the server takes actions (else the menu item has them).
-        notifier_->NotifyOnce(HoldNotificationKey(report), TableText(kTextProgramName), body,
-                              HoldNotificationActions(report.feature));
+        const QString key = HoldNotificationKey(report);
+        // An answered hold is not asked about again, however often a run finds it held.
+        const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
+        if (hold && ReadHoldDecision(platform_, *hold) != HoldDecision::None)
+            return;
+        if (notifier_->NotifyOnce(key, TableText(kTextProgramName), body,
+                                  HoldNotificationActions(report.feature)))
+            holdKeys_.insert(key);
         return;
     }
-    if (report.code == ReportCode::HoldCleared)
-        notifier_->Clear(HoldNotificationKey(report));
+    if (report.code == ReportCode::HoldCleared) {
+        notifier_->Withdraw(HoldNotificationKey(report));
+        holdKeys_.remove(HoldNotificationKey(report));
+    }
     const int f = static_cast<int>(report.feature);
     metKeys_[f].insert(body);
     // Met by the last run as well: told of then (or summed up in its end's notification).
@@ -498,11 +545,17 @@ void COrvantaDlg::OnNotificationAction(const QString& key, const QString& action
         decision = HoldDecision::Confirm;
     else if (action == QLatin1String(kHoldActionRestore))
         decision = HoldDecision::Restore;
-    if (decision == HoldDecision::None)
-        return; // later, or not a hold's notification
+    else if (action != QLatin1String(kHoldActionLater))
+        return; // not a hold's action
     const std::optional<Hold> hold = HoldOfNotificationKey(platform_, key);
-    if (!hold)
-        return; // decided and acted on meanwhile
+    if (!hold) {
+        if (key.startsWith(HoldKeyPrefix())) {
+            holdKeys_.remove(key);
+            messages_.ShowMessage(HoldGoneText(), TableText(kTextProgramName),
+                                  MessageIcon::Information);
+        }
+        return;
+    }
     if (decision == HoldDecision::Restore && !MayRestore(*hold))
         return; // never offered for a Mirror source
     if (DecideHold(platform_, *hold, decision) != 0)

@@ -149,6 +149,11 @@ private:
     // Per feature: the notification keys of the reports the last run met, and of those met in
     // the run now going; a key not met again by the end of a run is cleared, so its return is
     // news, and one met again is not told of again.
+    // The notification keys of the holds told of: each is withdrawn once its hold is answered
+    // (anywhere), carried out or cleared.
+    QSet<QString> holdKeys_;
+    int holdCheckTicks_ = 0;
+    void WithdrawAnsweredHoldNotifications();
     QSet<QString> shownKeys_[3];
     QSet<QString> metKeys_[3];
     int notifiedThisRun_[3] = {0, 0, 0};
