@@ -107,15 +107,6 @@ std::string LocalTime(CliContext& c, std::int64_t seconds, const char* format) {
     return FormatLocalTime(format, seconds, c.platform.UtcOffsetAt(seconds));
 }
 
-// "2026-12-16T04:55:00+09:00".
-std::string IsoTime(CliContext& c, std::int64_t seconds) {
-    const std::int32_t offset = c.platform.UtcOffsetAt(seconds);
-    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60 % 100,
-                  minutes % 60);
-    return FormatLocalTime("%Y-%m-%dT%H:%M:%S", seconds, offset) + zone;
-}
 
 const char* ByText(std::string_view by) {
     if (by == "tray")

@@ -1,0 +1,31 @@
+#include "cli/JournalAccess.h"
+
+#include "cli/RunLog.h"
+#include "records/RecordFiles.h"
+
+namespace orv::cli {
+
+Path JournalFileOf(CliContext& context) {
+    const Path folder = LogFolderOf(context);
+    return folder.empty() ? Path() : folder / std::string(kActionJournalFile);
+}
+
+std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog* log,
+                                                 std::string_view who) {
+    const Path file = JournalFileOf(context);
+    if (file.empty()) {
+        context.err << who << ": warning: no state folder is known (HOME and XDG_STATE_HOME are "
+                              "unset), so nothing is journaled\n";
+        return nullptr;
+    }
+    std::string problem;
+    auto journal = OpenSqliteActionJournal(context.platform, file, &problem);
+    if (!problem.empty()) {
+        context.err << who << ": warning: " << problem << "\n";
+        if (log)
+            (void)log->Append(problem);
+    }
+    return journal;
+}
+
+} // namespace orv::cli

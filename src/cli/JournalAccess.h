@@ -1,0 +1,21 @@
+#pragma once
+
+// The journal of actions as orvanta-cli's commands open it: the SQLite file in the state
+// folder. A journal that cannot be used is said once (stderr and the report log), and the
+// command goes on without it.
+
+#include "cli/Cli.h"
+#include "records/ReportLog.h"
+#include "records/sqlite/SqliteActionJournal.h"
+
+#include <memory>
+
+namespace orv::cli {
+
+Path JournalFileOf(CliContext& context);
+
+// Null when no journal can be used; `log` (may be null) receives the problem as well.
+std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog* log,
+                                                 std::string_view who);
+
+} // namespace orv::cli
