@@ -64,6 +64,8 @@ With --json the same as one JSON object:
              "historyFolder": str, "historyCount": int,
              "pairs": [{"name": str, "elder": str, "elderExists": bool, "younger": str,
                         "youngerExists": bool, "listsAgree": bool}], RUNS, HOLDS},
+   "journal": {"file": str, "error": str|null, "bytes": int, "runs": int, "actions": int,
+               "first": str|null, "last": str|null},
    "recentReports": [str]}
 where RUNS is
   "schedule": str|null ("every 6 hours", "every 1 minute", "by hand only"),
@@ -141,8 +143,10 @@ merely copied stay, unless --remove-copies is given: then each one unchanged sin
 trash. The undo is a run of its own in the journal ("by undo"), and can be undone in turn.
 
 Mirror copies follow their sources: the next Mirror run replaces or removes again what the
-source still says. Takes the instance lock, as "run" does (status 4 while another instance
-runs). Exit status: 0 done, 2 no such run, 6 something failed or was not recoverable.
+source still says. Takes the instance lock, as "run" does.
+
+Exit status: 0 done; 2 no such run; 4 another instance of Orvanta is running; 6 something
+failed or was not recoverable.
 )";
 
 constexpr std::string_view kRunHelp =

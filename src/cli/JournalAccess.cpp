@@ -28,4 +28,12 @@ std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog*
     return journal;
 }
 
+std::unique_ptr<SqliteActionJournal> OpenJournalToRead(CliContext& context, std::string* problem) {
+    const Path file = JournalFileOf(context);
+    if (file.empty() || !context.platform.Status(file))
+        return nullptr;
+    return OpenSqliteActionJournal(context.platform, file, problem,
+                                   JournalOpenOptions{.readOnly = true});
+}
+
 } // namespace orv::cli

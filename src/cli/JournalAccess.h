@@ -18,4 +18,8 @@ Path JournalFileOf(CliContext& context);
 std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog* log,
                                                  std::string_view who);
 
+// For those who only read: null when there is no journal yet (`problem` empty) or it cannot be
+// read (`problem` says why). Nothing is made or set aside.
+std::unique_ptr<SqliteActionJournal> OpenJournalToRead(CliContext& context, std::string* problem);
+
 } // namespace orv::cli

@@ -199,8 +199,13 @@ int ShowJournal(CliContext& context, const JournalArgs& args, bool json) {
     }
     filter.limit = args.all ? 0 : args.limit;
 
-    const Path file = JournalFileOf(context);
-    if (file.empty() || !context.platform.Status(file)) {
+    std::string problem;
+    auto journal = OpenJournalToRead(context, &problem);
+    if (!problem.empty()) {
+        context.err << "orvanta-cli journal: " << problem << "\n";
+        return kExitSkipped;
+    }
+    if (!journal) {
         // Nothing ran yet: an empty journal, made by nobody.
         if (json)
             context.out << JsonText(args.run ? Json{{"run", nullptr}, {"actions", Json::array()}}
@@ -212,10 +217,6 @@ int ShowJournal(CliContext& context, const JournalArgs& args, bool json) {
         }
         return kExitOk;
     }
-    auto journal = OpenJournal(context, nullptr, "orvanta-cli journal");
-    if (!journal)
-        return kExitSkipped;
-
     if (!args.run) {
         auto runs = journal->Runs(filter);
         if (!runs) {

@@ -34,8 +34,10 @@ public:
         sqlite3_stmt* raw = nullptr;
         code_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
         statement_.reset(raw);
+        prepared_ = code_ == SQLITE_OK && statement_;
     }
-    bool ok() const { return code_ == SQLITE_OK && statement_; }
+    // Prepared: usable however its last step ended.
+    bool ok() const { return prepared_; }
     int code() const { return code_; }
 
     void Bind(int i, std::int64_t value) { sqlite3_bind_int64(statement_.get(), i, value); }
@@ -70,6 +72,7 @@ public:
 private:
     std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement_;
     int code_ = SQLITE_OK;
+    bool prepared_ = false;
 };
 
 bool IsDamage(int code) {
@@ -139,6 +142,13 @@ public:
         const int code = TryOpen(&why);
         if (code == SQLITE_OK)
             return true;
+        if (options_.readOnly) {
+            db_.reset();
+            if (problem)
+                *problem = "the journal " + file_.string() + " cannot be read (" +
+                           (why.empty() ? std::string(sqlite3_errstr(code)) : why) + ")";
+            return false;
+        }
         if (!IsDamage(code) && why.empty()) {
             if (problem)
                 *problem = "the journal " + file_.string() + " cannot be opened (" +
@@ -374,6 +384,8 @@ private:
     }
 
     int TryOpen(std::string* why) {
+        if (options_.readOnly)
+            return TryOpenToRead(why);
         const Path folder = file_.parent_path();
         if (!CreateDirectoryChain(platform_, folder))
             return SQLITE_CANTOPEN;
@@ -409,7 +421,37 @@ private:
         // Only a file without tables takes the settings that must come before the first one.
         if (*version == 0 && !Exec(db_.get(), "PRAGMA auto_vacuum = INCREMENTAL", &code))
             return code;
-        return Migrate(static_cast<int>(*version));
+        if (const int migrated = Migrate(static_cast<int>(*version)); migrated != SQLITE_OK)
+            return migrated;
+        // The schema and the tables' first pages read once: a file cut short or overwritten
+        // shows here rather than in the middle of a run. Damage deeper in shows when a write
+        // reaches it, and is handled there.
+        Statement probe(db_.get(), "SELECT (SELECT count(*) FROM runs WHERE id = 0), "
+                                   "(SELECT count(*) FROM entries WHERE run = 0)");
+        if (!probe.ok())
+            return probe.code();
+        const int probed = probe.Step();
+        return probed == SQLITE_ROW ? SQLITE_OK : probed;
+    }
+
+    int TryOpenToRead(std::string* why) {
+        sqlite3* raw = nullptr;
+        int code = sqlite3_open_v2(file_.c_str(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+        db_.reset(raw);
+        if (code != SQLITE_OK)
+            return code;
+        sqlite3_busy_timeout(db_.get(), 10000);
+        const auto version = PragmaInt(db_.get(), "user_version", &code);
+        if (!version)
+            return code;
+        if (*version != CurrentJournalSchemaVersion()) {
+            *why = *version > CurrentJournalSchemaVersion()
+                       ? "written by a newer version of Orvanta"
+                       : "not yet brought to this version's schema";
+            return SQLITE_FORMAT;
+        }
+        return SQLITE_OK;
     }
 
     int Migrate(int from) {

@@ -28,6 +28,9 @@ public:
 struct JournalOpenOptions {
     // Forces the rollback journal whatever the filesystem (tests of the network case).
     bool noWriteAheadLog = false;
+    // For those who only read (status, journal): nothing is made, migrated or set aside; a
+    // missing or unusable file gives null, with the reason.
+    bool readOnly = false;
 };
 
 // Opens (or starts) the journal file, making its folder when missing. Null only when no file
