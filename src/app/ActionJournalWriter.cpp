@@ -133,6 +133,13 @@ void ActionJournalWriter::Reported(const Report& report) {
     const RunReportKind kind = RunReportKindOf(report.code);
     if (report.path.empty() || (kind != RunReportKind::Failed && kind != RunReportKind::Skipped))
         return;
+    if (kind == RunReportKind::Skipped) {
+        // A source or pair skipped run after run (a drive that is away) would otherwise leave
+        // a run of its own each time: a skip is kept with the run's other rows only.
+        const std::lock_guard lock(mutex_);
+        if (open_[static_cast<int>(report.feature)].id == 0)
+            return;
+    }
     JournalEntry entry;
     entry.atS = platform_.NowNs() / kNsPerSecond;
     entry.subject = report.subject;

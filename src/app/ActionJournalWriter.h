@@ -2,8 +2,9 @@
 
 // Turns what each feature's run does into rows of the journal of actions: the engines' acts
 // as they happen (from any worker thread), and the failures and skips their reports name.
-// A run gets its row with its first action, so the many runs that find nothing to do leave
-// nothing behind; it ends with its result. Plans never reach it.
+// A run gets its row with its first action or failure, so the many runs that find nothing to
+// do (or only skip a drive that is away) leave nothing behind; it ends with its result. Plans
+// never reach it.
 
 #include "records/ActionJournal.h"
 #include "records/RunRecords.h"

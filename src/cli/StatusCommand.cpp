@@ -342,7 +342,8 @@ void ShowJournalLine(CliContext& c) {
 nlohmann::ordered_json JsonJournal(CliContext& c) {
     const JournalView view = LoadJournalView(c);
     nlohmann::ordered_json object = {{"file", view.file.string()}};
-    object["error"] = view.problem.empty() ? nlohmann::ordered_json() : view.problem;
+    object["error"] =
+        view.problem.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(view.problem);
     const bool some = view.span && view.span->runs > 0;
     object["bytes"] = view.span ? view.span->bytes : 0;
     object["runs"] = view.span ? view.span->runs : 0;

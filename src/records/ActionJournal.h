@@ -77,8 +77,8 @@ struct JournalEntry {
 };
 
 struct JournalRunStart {
-    std::string feature; // "forgets", "mirror", "twins"
-    std::string by;      // "tray", "daemon", "run", "undo"
+    std::string feature{}; // "forgets", "mirror", "twins"
+    std::string by{};      // "tray", "daemon", "run", "undo"
     std::int64_t startedS = 0;
     std::int64_t undoOf = 0; // the run an undo takes back
 };
@@ -94,10 +94,10 @@ struct JournalRun {
 };
 
 struct JournalFilter {
-    std::string feature;              // empty: any
-    std::optional<JournalAction> action;
-    Path pathPrefix;                  // empty: any; else the path itself or below it
-    std::optional<std::int64_t> sinceS;
+    std::string feature{};              // empty: any
+    std::optional<JournalAction> action{};
+    Path pathPrefix{};                  // empty: any; else the path itself or below it
+    std::optional<std::int64_t> sinceS{};
     std::size_t limit = 0;            // runs only; 0: no limit
 };
 

@@ -117,6 +117,10 @@ struct RowCase {
     std::vector<std::string> rows;
 };
 
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class JournalRows : public JournalCli, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(JournalRows, MatchWhatTheRunDidOnDisk) {

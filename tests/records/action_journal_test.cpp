@@ -59,6 +59,10 @@ struct Backend {
     std::function<std::unique_ptr<ActionJournal>(const Path& folder, Platform& platform)> make;
 };
 
+void PrintTo(const Backend& backend, std::ostream* out) {
+    *out << backend.name;
+}
+
 class JournalBackends : public ::testing::TestWithParam<Backend> {
 protected:
     std::unique_ptr<ActionJournal> Make() { return GetParam().make(tmp.path(), linux); }
