@@ -331,7 +331,9 @@ private:
         const Standing now = Now(entry.path);
         if (!now.present)
             return Step(entry, UndoOutcome::LeftAlone, {}, "no longer there");
-        if (!entry.left || now.version != entry.left)
+        // A folder (a Forgets entry) has no version of its own to compare: it goes back whole.
+        const bool unchanged = now.folder ? !entry.left : now.version == entry.left;
+        if (!unchanged)
             return Step(entry, UndoOutcome::LeftAlone, entry.path, "changed since");
         if (feature_ == ReportFeature::Forgets) {
             if (options_.dryRun) {

@@ -31,8 +31,9 @@ using test::ReadFile;
 using test::WriteFile;
 using Json = nlohmann::json;
 
+// What the cases of a table reach: all of it.
 class JournalCli : public ::testing::Test {
-protected:
+public:
     JournalCli() { env = test::FixtureEnvironment(home.path()); }
 
     test::ProcessResult Cli(const std::vector<std::string>& args) {
@@ -146,12 +147,15 @@ TEST_P(JournalRows, MatchWhatTheRunDidOnDisk) {
             ASSERT_TRUE(fs::exists(kept));
             EXPECT_EQ(fs::file_size(kept), a["displaced"]["size"].get<std::uint64_t>());
         }
-        if (action == "moved" || action == "removed")
+        if (action == "moved" || action == "removed") {
             EXPECT_FALSE(fs::exists(path));
-        if (action == "removed")
+        }
+        if (action == "removed") {
             EXPECT_TRUE(a["kept"].is_null());
-        if (action == "folder-made")
+        }
+        if (action == "folder-made") {
             EXPECT_TRUE(fs::is_directory(path));
+        }
     }
 }
 
@@ -243,6 +247,9 @@ TEST_F(JournalCli, DryRunAndIdleRunsLeaveNoRows) {
 
 TEST_F(JournalCli, TwinUndoBringsCarriedDeletionsBackOnBothSidesForGood) {
     SetUpTwins(true);
+    // Enough besides them that the deletions are not held as a mass deletion.
+    for (int i = 0; i < 10; ++i)
+        WriteFile(home / "elder" / ("k" + std::to_string(i)), "kept");
     Run("twins");
     fs::remove(home / "elder/e.txt");
     fs::remove_all(home / "elder/sub");
