@@ -86,14 +86,13 @@ JournalEntry JournalEntryOfAct(Platform& platform, const Act& act) {
     entry.kept = act.kept;
     if (act.kind == ActKind::Copy || act.kind == ActKind::Replace)
         entry.left = VersionAt(platform, act.path);
-    if (act.kind == ActKind::Replace || act.kind == ActKind::MoveAway ||
-        act.kind == ActKind::Trash)
+    if (act.kind == ActKind::Replace || act.kind == ActKind::MoveAway || act.kind == ActKind::Trash)
         entry.displaced = VersionAt(platform, act.kept);
     return entry;
 }
 
-ActionJournalWriter::ActionJournalWriter(Platform& platform, ActionJournal& journal,
-                                         std::string by, std::int64_t undoOf)
+ActionJournalWriter::ActionJournalWriter(Platform& platform, ActionJournal& journal, std::string by,
+                                         std::int64_t undoOf)
     : platform_(platform), journal_(journal), by_(std::move(by)), undoOf_(undoOf) {}
 
 void ActionJournalWriter::RunStarted(ReportFeature feature, std::int64_t startedS) {

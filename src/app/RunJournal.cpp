@@ -57,8 +57,8 @@ RunJournal::RunJournal(Platform& platform, AppEvents& inner, ReportLog* log, Pat
 }
 
 void RunJournal::SetActionJournal(ActionJournal* journal, JournalRetention retention) {
-    writer_ = journal ? std::make_unique<ActionJournalWriter>(
-                            platform_, *journal, std::string(RunnerWord(runner_)))
+    writer_ = journal ? std::make_unique<ActionJournalWriter>(platform_, *journal,
+                                                              std::string(RunnerWord(runner_)))
                       : nullptr;
     retention_ = retention;
 }

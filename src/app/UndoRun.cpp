@@ -55,8 +55,7 @@ public:
     Undoer(Platform& platform, const JournalRun& run, const std::vector<TwinPairRecord>& pairs,
            const UndoOptions& options, ActionJournalWriter* writer)
         : platform_(platform), pairs_(pairs), options_(options), writer_(writer),
-          feature_(*FeatureOfWord(run.start.feature)),
-          nowS_(platform.NowNs() / kNsPerSecond) {}
+          feature_(*FeatureOfWord(run.start.feature)), nowS_(platform.NowNs() / kNsPerSecond) {}
 
     void Take(const JournalEntry& entry) {
         switch (entry.action) {
@@ -402,8 +401,8 @@ std::uint64_t UndoReport::Count(UndoOutcome outcome) const {
 
 Path RestoredBesideName(Platform& platform, const Path& path, std::int64_t nowS) {
     const std::string date = FormatLocalTime("%Y-%m-%d", nowS, platform.UtcOffsetAt(nowS));
-    return path.parent_path() / (path.stem().native() + " (restored " + date + ")" +
-                                 path.extension().native());
+    return path.parent_path() /
+           (path.stem().native() + " (restored " + date + ")" + path.extension().native());
 }
 
 Result<UndoReport> UndoJournalRun(Platform& platform, ActionJournal& journal, std::int64_t run,
@@ -437,9 +436,9 @@ Result<UndoReport> UndoJournalRun(Platform& platform, ActionJournal& journal, st
     UndoReport report;
     report.steps = std::move(undoer.steps);
     if (writer)
-        report.undoRun = writer->RunEnded(*feature, platform.NowNs() / kNsPerSecond,
-                                          undoer.failed ? "failures" : "completed",
-                                          JournalRetention{});
+        report.undoRun =
+            writer->RunEnded(*feature, platform.NowNs() / kNsPerSecond,
+                             undoer.failed ? "failures" : "completed", JournalRetention{});
     return report;
 }
 

@@ -44,8 +44,8 @@ std::string_view UndoOutcomeWord(UndoOutcome outcome);
 struct UndoStep {
     JournalEntry entry; // the row of the run taken back
     UndoOutcome outcome = UndoOutcome::Failed;
-    Path placedAt;      // where the version brought back (or moved aside) now is
-    std::string why;    // for NotRecoverable, LeftAlone and Failed
+    Path placedAt;   // where the version brought back (or moved aside) now is
+    std::string why; // for NotRecoverable, LeftAlone and Failed
 };
 
 struct UndoReport {

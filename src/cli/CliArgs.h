@@ -41,8 +41,8 @@ struct JournalArgs {
     std::optional<std::int64_t> run;
     std::string feature; // "forgets", "mirror", "twins" or empty
     std::string pathPrefix;
-    std::string action;  // an action word or empty
-    std::string since;   // as given: a date, a date and time, or an age ("7d", "12h")
+    std::string action; // an action word or empty
+    std::string since;  // as given: a date, a date and time, or an age ("7d", "12h")
     std::size_t limit = 20;
     bool all = false;
 };

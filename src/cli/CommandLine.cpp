@@ -573,8 +573,9 @@ void CommandLine::DeclareJournal() {
     journal->add_option("--path", request_.journal.pathPrefix, "a path and all below it")
         ->type_name("PREFIX");
     journal->add_option("--action", request_.journal.action, "one action")->type_name("ACTION");
-    journal->add_option("--since", request_.journal.since,
-                        "from a local date, date and time, or an age (7d, 12h)")
+    journal
+        ->add_option("--since", request_.journal.since,
+                     "from a local date, date and time, or an age (7d, 12h)")
         ->type_name("WHEN");
     CLI::Option* limit =
         journal->add_option("--limit", request_.journal.limit, "the N newest runs (20)")
@@ -588,8 +589,7 @@ void CommandLine::DeclareJournal() {
     });
     run->check(CLI::PositiveNumber);
 
-    CLI::App* undo = AddCommand("undo", "take a run back from its journal",
-                                std::string(kUndoHelp));
+    CLI::App* undo = AddCommand("undo", "take a run back from its journal", std::string(kUndoHelp));
     AddOperand(undo, "RUN")->check(CLI::PositiveNumber);
     undo->add_flag("-n,--dry-run", request_.dryRun,
                    "change nothing: print what the undo would do, one line each");

@@ -14,8 +14,9 @@ std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog*
                                                  std::string_view who) {
     const Path file = JournalFileOf(context);
     if (file.empty()) {
-        context.err << who << ": warning: no state folder is known (HOME and XDG_STATE_HOME are "
-                              "unset), so nothing is journaled\n";
+        context.err << who
+                    << ": warning: no state folder is known (HOME and XDG_STATE_HOME are "
+                       "unset), so nothing is journaled\n";
         return nullptr;
     }
     std::string problem;

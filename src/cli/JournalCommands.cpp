@@ -136,11 +136,11 @@ std::optional<std::int64_t> SinceSeconds(Platform& platform, std::string_view te
     if (digits > 0 && digits < text.size() && Number(text.substr(0, digits), n) &&
         n < 100LL * 365 * 86400) {
         const std::string_view unit = text.substr(digits);
-        const std::int64_t factor = unit == "d"                     ? 86400
-                                    : unit == "h"                   ? 3600
-                                    : unit == "min" || unit == "m"  ? 60
-                                    : unit == "s"                   ? 1
-                                                                    : 0;
+        const std::int64_t factor = unit == "d"                    ? 86400
+                                    : unit == "h"                  ? 3600
+                                    : unit == "min" || unit == "m" ? 60
+                                    : unit == "s"                  ? 1
+                                                                   : 0;
         if (factor != 0)
             return nowS - n * factor;
         return std::nullopt;
@@ -156,14 +156,13 @@ std::optional<std::int64_t> SinceSeconds(Platform& platform, std::string_view te
             text[13] != ':' || !Number(text.substr(11, 2), hour) ||
             !Number(text.substr(14, 2), minute) || hour > 23 || minute > 59)
             return std::nullopt;
-        if (text.size() == 19 && (text[16] != ':' || !Number(text.substr(17, 2), second) ||
-                                  second > 59))
+        if (text.size() == 19 &&
+            (text[16] != ':' || !Number(text.substr(17, 2), second) || second > 59))
             return std::nullopt;
     }
-    const std::int64_t local = DaysFromCivil(year, static_cast<unsigned>(month),
-                                             static_cast<unsigned>(day)) *
-                                   86400 +
-                               hour * 3600 + minute * 60 + second;
+    const std::int64_t local =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+        hour * 3600 + minute * 60 + second;
     // The offset in force at that moment: taken at the guess, then at the corrected instant.
     std::int64_t utc = local - platform.UtcOffsetAt(local);
     utc = local - platform.UtcOffsetAt(utc);
@@ -254,8 +253,7 @@ int ShowJournal(CliContext& context, const JournalArgs& args, bool json) {
         Json list = Json::array();
         for (const JournalEntry& entry : *entries)
             list.push_back(EntryJson(context, entry));
-        context.out << JsonText(Json{{"run", RunJson(context, **run)}, {"actions", list}})
-                    << "\n";
+        context.out << JsonText(Json{{"run", RunJson(context, **run)}, {"actions", list}}) << "\n";
         return kExitOk;
     }
     context.out << RunLine(context, **run) << "\n";
@@ -319,11 +317,10 @@ int UndoJournaledRun(CliContext& context, std::int64_t run, bool dryRun, bool re
                        std::string(UndoOutcomeWord(outcome));
     if (summary.empty())
         summary = "nothing to take back";
-    const std::string line = "undo of run " + std::to_string(run) +
-                             (dryRun ? " (dry run, nothing was changed): " : ": ") + summary +
-                             (report->undoRun ? "; recorded as run " +
-                                                    std::to_string(report->undoRun)
-                                              : std::string());
+    const std::string line =
+        "undo of run " + std::to_string(run) +
+        (dryRun ? " (dry run, nothing was changed): " : ": ") + summary +
+        (report->undoRun ? "; recorded as run " + std::to_string(report->undoRun) : std::string());
     context.out << line << "\n";
     if (!dryRun)
         (void)log.Append(line);

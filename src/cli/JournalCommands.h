@@ -2,8 +2,8 @@
 
 // "journal" (the runs and their actions) and "undo" (a run taken back).
 
-#include "cli/CliArgs.h"
 #include "cli/Cli.h"
+#include "cli/CliArgs.h"
 
 #include <optional>
 

@@ -108,7 +108,6 @@ std::string LocalTime(CliContext& c, std::int64_t seconds, const char* format) {
     return FormatLocalTime(format, seconds, c.platform.UtcOffsetAt(seconds));
 }
 
-
 const char* ByText(std::string_view by) {
     if (by == "tray")
         return "the tray program";
@@ -328,8 +327,7 @@ void ShowJournalLine(CliContext& c) {
         return;
     }
     if (!view.span || view.span->runs == 0) {
-        c.out << "empty (runs that act on files are recorded in " << view.file.string()
-              << ")\n";
+        c.out << "empty (runs that act on files are recorded in " << view.file.string() << ")\n";
         return;
     }
     const JournalSpan& span = *view.span;
@@ -348,10 +346,10 @@ nlohmann::ordered_json JsonJournal(CliContext& c) {
     object["bytes"] = view.span ? view.span->bytes : 0;
     object["runs"] = view.span ? view.span->runs : 0;
     object["actions"] = view.span ? view.span->entries : 0;
-    object["first"] = some ? nlohmann::ordered_json(IsoTime(c, *view.span->firstS))
-                           : nlohmann::ordered_json();
-    object["last"] = some ? nlohmann::ordered_json(IsoTime(c, *view.span->lastS))
-                          : nlohmann::ordered_json();
+    object["first"] =
+        some ? nlohmann::ordered_json(IsoTime(c, *view.span->firstS)) : nlohmann::ordered_json();
+    object["last"] =
+        some ? nlohmann::ordered_json(IsoTime(c, *view.span->lastS)) : nlohmann::ordered_json();
     return object;
 }
 

@@ -10,12 +10,12 @@ namespace orv {
 namespace {
 
 constexpr std::array<std::string_view, 12> kActionWords = {
-    "copied", "replaced", "removed", "moved",   "trashed",  "folder-made",
-    "folder-removed", "held", "skipped", "failed", "restored", "restored-beside"};
+    "copied",         "replaced", "removed", "moved",  "trashed",  "folder-made",
+    "folder-removed", "held",     "skipped", "failed", "restored", "restored-beside"};
 
 constexpr std::array<std::string_view, 10> kReasonWords = {
-    "new",     "newer",       "gone-from-source", "deleted-other-side", "emptied-folder",
-    "expired", "over-share",  "mass-deletion",    "reported",           "undo"};
+    "new",     "newer",      "gone-from-source", "deleted-other-side", "emptied-folder",
+    "expired", "over-share", "mass-deletion",    "reported",           "undo"};
 
 template <typename E, std::size_t N>
 std::optional<E> FromWord(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -34,8 +34,8 @@ bool Matches(const JournalEntry& entry, const JournalFilter& filter) {
 }
 
 std::uint64_t BytesOf(const JournalEntry& entry) {
-    return 64 + entry.subject.size() + entry.path.native().size() +
-           entry.source.native().size() + entry.kept.native().size() + entry.note.size();
+    return 64 + entry.subject.size() + entry.path.native().size() + entry.source.native().size() +
+           entry.kept.native().size() + entry.note.size();
 }
 
 class MemoryActionJournal final : public ActionJournal {

@@ -59,15 +59,15 @@ struct JournalVersion {
 
 struct JournalEntry {
     std::int64_t run = 0;
-    std::int64_t seq = 0;  // order within the run, from 1
-    std::int64_t atS = 0;  // when it was done
-    std::string subject;   // the Mirror source's name or the Twin pair's name; empty for Forgets
+    std::int64_t seq = 0; // order within the run, from 1
+    std::int64_t atS = 0; // when it was done
+    std::string subject;  // the Mirror source's name or the Twin pair's name; empty for Forgets
     JournalAction action = JournalAction::Copied;
     JournalReason reason = JournalReason::New;
-    Path path;             // the entry acted on
-    Path source;           // where its new content came from
-    Path kept;             // where the displaced version went (history, shadows, trash)
-    std::string note;      // a report's code for skips and failures
+    Path path;        // the entry acted on
+    Path source;      // where its new content came from
+    Path kept;        // where the displaced version went (history, shadows, trash)
+    std::string note; // a report's code for skips and failures
     // What the run left at `path` (copies, replacements, restorations) and what it displaced
     // (at `kept`, or the entry itself when it was removed for good).
     std::optional<JournalVersion> left;
@@ -94,11 +94,11 @@ struct JournalRun {
 };
 
 struct JournalFilter {
-    std::string feature{};              // empty: any
+    std::string feature{}; // empty: any
     std::optional<JournalAction> action{};
-    Path pathPrefix{};                  // empty: any; else the path itself or below it
+    Path pathPrefix{}; // empty: any; else the path itself or below it
     std::optional<std::int64_t> sinceS{};
-    std::size_t limit = 0;            // runs only; 0: no limit
+    std::size_t limit = 0; // runs only; 0: no limit
 };
 
 struct JournalSpan {

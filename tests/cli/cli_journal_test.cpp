@@ -24,11 +24,11 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
-using test::ReadFile;
-using test::WriteFile;
 using Json = nlohmann::json;
 
 // What the cases of a table reach: all of it.
@@ -62,10 +62,10 @@ public:
         WriteFile(home / "elder/sub/f.txt", "elder's too");
         fs::create_directories(home / "younger");
         fs::create_directories(home / "history");
-        ASSERT_EQ(Cli({"twins", "add", "pair", (home / "elder").string(),
-                       (home / "younger").string()})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            Cli({"twins", "add", "pair", (home / "elder").string(), (home / "younger").string()})
+                .status,
+            0);
         Set("twins.history-folder", (home / "history").string());
         Set("twins.history", history ? "on" : "off");
         Set("twins.enabled", "on");
@@ -73,7 +73,8 @@ public:
     // A version of `path` with new content and a last-write time later than any before.
     void Newer(const fs::path& path, const std::string& content) {
         WriteFile(path, content);
-        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::minutes(++later_));
+        fs::last_write_time(path,
+                            fs::file_time_type::clock::now() + std::chrono::minutes(++later_));
     }
 
     Json JournalJson(std::vector<std::string> args) {
@@ -95,8 +96,9 @@ public:
             const std::string action = a["action"];
             if (action.starts_with("folder-"))
                 continue;
-            rows.push_back(action + " " + a["reason"].get<std::string>() + " " +
-                           fs::path(a["path"].get<std::string>()).lexically_relative(home.path()).string());
+            rows.push_back(
+                action + " " + a["reason"].get<std::string>() + " " +
+                fs::path(a["path"].get<std::string>()).lexically_relative(home.path()).string());
         }
         return rows;
     }
@@ -164,56 +166,67 @@ const std::string kCopy = "mirror/移身/src/";
 INSTANTIATE_TEST_SUITE_P(
     EachFeatureAndAction, JournalRows,
     ::testing::Values(
-        RowCase{"mirror first copy", "mirror", [](JournalCli& t) { t.SetUpMirror(true); },
+        RowCase{"mirror first copy",
+                "mirror",
+                [](JournalCli& t) { t.SetUpMirror(true); },
                 [](JournalCli&) {},
                 {"copied new " + kCopy + "a.txt", "copied new " + kCopy + "sub/b.txt"}},
-        RowCase{"mirror replaced into shadows", "mirror",
+        RowCase{"mirror replaced into shadows",
+                "mirror",
                 [](JournalCli& t) {
                     t.SetUpMirror(true);
                     t.Run("mirror");
                 },
                 [](JournalCli& t) { t.Newer(t.home / "src/a.txt", "alpha, later"); },
                 {"replaced newer " + kCopy + "a.txt"}},
-        RowCase{"mirror replaced for good", "mirror",
+        RowCase{"mirror replaced for good",
+                "mirror",
                 [](JournalCli& t) {
                     t.SetUpMirror(false);
                     t.Run("mirror");
                 },
                 [](JournalCli& t) { t.Newer(t.home / "src/a.txt", "alpha, later"); },
                 {"replaced newer " + kCopy + "a.txt"}},
-        RowCase{"mirror removal into shadows", "mirror",
+        RowCase{"mirror removal into shadows",
+                "mirror",
                 [](JournalCli& t) {
                     t.SetUpMirror(true);
                     t.Run("mirror");
                 },
                 [](JournalCli& t) { fs::remove(t.home / "src/sub/b.txt"); },
                 {"moved gone-from-source " + kCopy + "sub/b.txt"}},
-        RowCase{"mirror removal for good", "mirror",
+        RowCase{"mirror removal for good",
+                "mirror",
                 [](JournalCli& t) {
                     t.SetUpMirror(false);
                     t.Run("mirror");
                 },
                 [](JournalCli& t) { fs::remove(t.home / "src/sub/b.txt"); },
                 {"removed gone-from-source " + kCopy + "sub/b.txt"}},
-        RowCase{"twins copy both ways", "twins", [](JournalCli& t) { t.SetUpTwins(true); },
-                [](JournalCli& t) { WriteFile(t.home / "younger/y.txt", "younger's"); },
-                {"copied new younger/e.txt", "copied new younger/sub/f.txt",
-                 "copied new elder/y.txt"}},
-        RowCase{"twins replaced into history", "twins",
+        RowCase{
+            "twins copy both ways",
+            "twins",
+            [](JournalCli& t) { t.SetUpTwins(true); },
+            [](JournalCli& t) { WriteFile(t.home / "younger/y.txt", "younger's"); },
+            {"copied new younger/e.txt", "copied new younger/sub/f.txt", "copied new elder/y.txt"}},
+        RowCase{"twins replaced into history",
+                "twins",
                 [](JournalCli& t) {
                     t.SetUpTwins(true);
                     t.Run("twins");
                 },
                 [](JournalCli& t) { t.Newer(t.home / "elder/e.txt", "elder's, later"); },
                 {"replaced newer younger/e.txt"}},
-        RowCase{"twins deletion carried into history", "twins",
+        RowCase{"twins deletion carried into history",
+                "twins",
                 [](JournalCli& t) {
                     t.SetUpTwins(true);
                     t.Run("twins");
                 },
                 [](JournalCli& t) { fs::remove(t.home / "elder/sub/f.txt"); },
                 {"moved deleted-other-side younger/sub/f.txt"}},
-        RowCase{"twins deletion carried for good", "twins",
+        RowCase{"twins deletion carried for good",
+                "twins",
                 [](JournalCli& t) {
                     t.SetUpTwins(false);
                     t.Run("twins");
@@ -338,9 +351,9 @@ TEST_F(JournalCli, WhatWasDeletedForGoodIsListedAsNotRecoverable) {
     Run("mirror");
     const auto undo = Cli({"undo", std::to_string(LastRun())});
     EXPECT_EQ(undo.status, 6);
-    EXPECT_THAT(undo.out, HasSubstr("not recoverable: " +
-                                    (home / "mirror/移身/src/sub/b.txt").string() +
-                                    " (deleted for good)"));
+    EXPECT_THAT(undo.out,
+                HasSubstr("not recoverable: " + (home / "mirror/移身/src/sub/b.txt").string() +
+                          " (deleted for good)"));
 }
 
 TEST_F(JournalCli, CopiesStayUnlessAskedAndThenOnlyUnchangedOnesGoToTheTrash) {
@@ -409,7 +422,8 @@ TEST_F(JournalCli, RunsKilledAtRandomPointsKeepEveryActionTheyCompleted) {
         // Some files newer, some gone, some new: work of every kind for the run.
         for (int i = 0; i < 40; ++i) {
             const int n = static_cast<int>(random() % 600);
-            const fs::path file = home / "src" / ("d" + std::to_string(n % 10)) / ("f" + std::to_string(n));
+            const fs::path file =
+                home / "src" / ("d" + std::to_string(n % 10)) / ("f" + std::to_string(n));
             if (i % 4 == 0)
                 fs::remove(file);
             else

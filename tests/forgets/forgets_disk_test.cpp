@@ -3,9 +3,9 @@
 
 #include "app/RunDriver.h"
 #include "app/RunJournal.h"
-#include "app/UndoRun.h"
 #include "app/Scheduler.h"
 #include "app/StepBindings.h"
+#include "app/UndoRun.h"
 #include "forgets/ClockedPlatform.h"
 #include "forgets/ForgetsScan.h"
 #include "forgets/RecordingEvents.h"

@@ -175,7 +175,8 @@ TEST_P(JournalBackends, PrunesOldRunsFirstAndKeepsAWorkingOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Backends, JournalBackends,
-    ::testing::Values(Backend{"memory", [](const Path&, Platform&) { return MakeMemoryActionJournal(); }},
+    ::testing::Values(Backend{"memory",
+                              [](const Path&, Platform&) { return MakeMemoryActionJournal(); }},
                       Backend{"sqlite",
                               [](const Path& folder, Platform& platform) {
                                   std::string problem;
@@ -269,16 +270,21 @@ TEST_F(JournalFile, UnusableFileIsSetAsideOnceAndANewOneStarted) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"garbage", [](const Path& f) { WriteFile(f, std::string(5000, 'x')); }, "could not be used"},
-        {"cut short", [](const Path& f) {
+        {"garbage", [](const Path& f) { WriteFile(f, std::string(5000, 'x')); },
+         "could not be used"},
+        {"cut short",
+         [](const Path& f) {
              fs::resize_file(f, 1000); // a page and a bit: the header says more pages
-         }, "could not be used"},
-        {"from a newer version", [](const Path& f) {
+         },
+         "could not be used"},
+        {"from a newer version",
+         [](const Path& f) {
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
              sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
              sqlite3_close(db);
-         }, "newer version"},
+         },
+         "newer version"},
     };
     for (const Case& c : cases) {
         fs::remove_all(file.parent_path());

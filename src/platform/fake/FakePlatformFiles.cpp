@@ -181,8 +181,8 @@ ErrorCode FakePlatform::MoveToTrash(const Path& path, Path* trashedAs) {
     } else {
         item.content = found.node->data;
     }
-    item.trashedAs = Path("/.fake-trash/files") /
-                     (std::to_string(++trashCount_) + "-" + found.name);
+    item.trashedAs =
+        Path("/.fake-trash/files") / (std::to_string(++trashCount_) + "-" + found.name);
     item.node = found.node;
     if (trashedAs)
         *trashedAs = item.trashedAs;

@@ -286,8 +286,8 @@ public:
             entry.kept = statement.Text(7);
             entry.note = statement.Text(8);
             if (!statement.IsNull(9))
-                entry.left = JournalVersion{static_cast<std::uint64_t>(statement.Int(9)),
-                                            statement.Int(10)};
+                entry.left =
+                    JournalVersion{static_cast<std::uint64_t>(statement.Int(9)), statement.Int(10)};
             if (!statement.IsNull(11))
                 entry.displaced = JournalVersion{static_cast<std::uint64_t>(statement.Int(11)),
                                                  statement.Int(12)};
@@ -343,8 +343,7 @@ public:
             const auto pageSize = PragmaInt(db_.get(), "page_size", &code);
             if (!pages || !freePages || !pageSize)
                 return Damaged(code);
-            if (static_cast<std::uint64_t>((*pages - *freePages) * *pageSize) <=
-                retention.maxBytes)
+            if (static_cast<std::uint64_t>((*pages - *freePages) * *pageSize) <= retention.maxBytes)
                 break;
             Statement oldest(db_.get(), "DELETE FROM runs WHERE id = (SELECT min(id) FROM runs "
                                         "WHERE ended_s IS NOT NULL OR started_s < ?1)");
@@ -394,10 +393,9 @@ private:
             if (auto volume = platform_.QueryVolume(folder))
                 wal_ = FilesystemCarriesWriteAheadLog(*volume);
         sqlite3* raw = nullptr;
-        int code = sqlite3_open_v2(file_.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+        int code = sqlite3_open_v2(
+            file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+            nullptr);
         db_.reset(raw);
         if (code != SQLITE_OK)
             return code;
@@ -414,8 +412,8 @@ private:
         if (!version)
             return code;
         if (*version > CurrentJournalSchemaVersion()) {
-            *why = "written by a newer version of Orvanta (schema " + std::to_string(*version) +
-                   ")";
+            *why =
+                "written by a newer version of Orvanta (schema " + std::to_string(*version) + ")";
             return SQLITE_FORMAT;
         }
         // Only a file without tables takes the settings that must come before the first one.
@@ -494,8 +492,8 @@ private:
         }
         std::string ignored;
         if (TryOpen(&ignored) != SQLITE_OK) {
-            text += "; it was set aside as " + aside.string() +
-                    ", but no new journal could be started";
+            text +=
+                "; it was set aside as " + aside.string() + ", but no new journal could be started";
             if (problem)
                 *problem = text;
             return false;
@@ -625,7 +623,8 @@ private:
             const auto action = JournalActionFromWord(counts.Text(0));
             if (!action)
                 return R::Error(EBADMSG);
-            run.counts[static_cast<std::size_t>(*action)] = static_cast<std::uint64_t>(counts.Int(1));
+            run.counts[static_cast<std::size_t>(*action)] =
+                static_cast<std::uint64_t>(counts.Int(1));
         }
         if (step != SQLITE_DONE)
             return R::Error(Damaged(step));
@@ -659,9 +658,9 @@ bool FilesystemCarriesWriteAheadLog(const VolumeInfo& volume) {
         return false;
     // Types the drive table may not call network, whose locks or shared memory maps are not
     // those of one kernel.
-    static constexpr std::string_view kShared[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
-                                                   "9p",  "fuse.sshfs", "sshfs", "ceph",
-                                                   "glusterfs", "fuse.glusterfs", "afs"};
+    static constexpr std::string_view kShared[] = {"nfs",   "nfs4",      "cifs",           "smb3",
+                                                   "smbfs", "9p",        "fuse.sshfs",     "sshfs",
+                                                   "ceph",  "glusterfs", "fuse.glusterfs", "afs"};
     return std::find(std::begin(kShared), std::end(kShared), volume.fsType) == std::end(kShared);
 }
 
