@@ -78,6 +78,8 @@ void RunJournal::EndJournalRun(ReportFeature feature, std::int64_t endedS, RunRe
     if (const std::int64_t id =
             writer_->RunEnded(feature, endedS, RunResultText(result), retention_))
         lastJournalRun_[static_cast<int>(feature)] = id;
+    if (const std::string problem = writer_->journal().TakeProblem(); !problem.empty() && log_)
+        (void)log_->Append(problem);
 }
 
 void RunJournal::SetOutputs(ReportLog* log, Path recordFile) {

@@ -140,8 +140,12 @@ private:
     // over anything; gives where it went.
     Result<Path> Move(const Path& from, const Path& to) {
         if (options_.dryRun) {
-            planned_.insert(to.native());
-            return to;
+            // The name the move would take: numbered, as MoveEntryNoReplace numbers it.
+            Path name = to;
+            for (int n = 2; Now(name).present && n < 1000; ++n)
+                name = to.parent_path() / NumberedName(to.filename().native(), n);
+            planned_.insert(name.native());
+            return name;
         }
         return MoveEntryNoReplace(platform_, from, to);
     }
@@ -311,8 +315,10 @@ private:
                             "not brought back: " + ErrorWords(moved.error()));
             placed = *moved;
         }
-        if (options_.dryRun)
+        if (options_.dryRun) {
             goneInPlan_.erase(placed.native());
+            goneInPlan_.insert(entry.kept.native());
+        }
         Record(outcome == UndoOutcome::Restored ? JournalAction::Restored
                                                 : JournalAction::RestoredBeside,
                placed, entry.kept, {});

@@ -66,7 +66,7 @@ int RunDaemon(CliContext& context) {
     DaemonVoice voice(context, log);
     CliEvents cliEvents(context.err);
     // Before the recorders, which write into it until they go.
-    const std::unique_ptr<SqliteActionJournal> actionJournal =
+    const std::unique_ptr<ActionJournal> actionJournal =
         OpenJournal(context, &log, "orvanta-cli daemon");
     RecorderChain recorders(context.platform, cliEvents, Runner::Daemon, &log, MessageLogLine);
     RunJournal& journal = recorders.journal();

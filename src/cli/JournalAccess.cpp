@@ -10,8 +10,10 @@ Path JournalFileOf(CliContext& context) {
     return folder.empty() ? Path() : folder / std::string(kActionJournalFile);
 }
 
-std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog* log,
-                                                 std::string_view who) {
+std::unique_ptr<ActionJournal> OpenJournal(CliContext& context, ReportLog* log,
+                                           std::string_view who) {
+    if (!context.openJournal)
+        return nullptr;
     const Path file = JournalFileOf(context);
     if (file.empty()) {
         context.err << who
@@ -20,7 +22,7 @@ std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog*
         return nullptr;
     }
     std::string problem;
-    auto journal = OpenSqliteActionJournal(context.platform, file, &problem);
+    auto journal = context.openJournal(file, false, &problem);
     if (!problem.empty()) {
         context.err << who << ": warning: " << problem << "\n";
         if (log)
@@ -29,12 +31,11 @@ std::unique_ptr<SqliteActionJournal> OpenJournal(CliContext& context, ReportLog*
     return journal;
 }
 
-std::unique_ptr<SqliteActionJournal> OpenJournalToRead(CliContext& context, std::string* problem) {
+std::unique_ptr<ActionJournal> OpenJournalToRead(CliContext& context, std::string* problem) {
     const Path file = JournalFileOf(context);
-    if (file.empty() || !context.platform.Status(file))
+    if (file.empty() || !context.openJournal)
         return nullptr;
-    return OpenSqliteActionJournal(context.platform, file, problem,
-                                   JournalOpenOptions{.readOnly = true});
+    return context.openJournal(file, true, problem);
 }
 
 } // namespace orv::cli

@@ -278,8 +278,11 @@ int UndoJournaledRun(CliContext& context, std::int64_t run, bool dryRun, bool re
     }
     ReportLog log(context.platform, LogFolderOf(context));
     auto journal = OpenJournal(context, dryRun ? nullptr : &log, "orvanta-cli undo");
-    if (!journal)
+    if (!journal) {
+        context.err << "orvanta-cli undo: no journal of actions can be read, so no run can be "
+                       "taken back\n";
         return kExitSkipped;
+    }
 
     // The pairs, to find each Twin entry's other folder.
     SettingsStore store(context.platform);

@@ -154,7 +154,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     // no log line, no record of a last run, no additions-only record.
     ReportLog log(context.platform, LogFolderOf(context));
     // Before the recorders, which write into it until they go.
-    std::unique_ptr<SqliteActionJournal> actionJournal;
+    std::unique_ptr<ActionJournal> actionJournal;
     if (!dryRun)
         actionJournal = OpenJournal(context, &log, "orvanta-cli");
     RecorderChain recorders(context.platform, watched, Runner::Command, &log, MessageLogLine);

@@ -134,6 +134,9 @@ public:
     // Drops the oldest runs while they are older than the retention's age or the journal is
     // larger than its size; a run that has not ended and is younger than a day stays.
     virtual ErrorCode Prune(const JournalRetention& retention, std::int64_t nowS) = 0;
+    // What went wrong with the store since the last call (a damaged file set aside while a
+    // run wrote into it), for the owner to report once; empty when nothing did.
+    virtual std::string TakeProblem() { return {}; }
 };
 
 // Whether `path` is `prefix` or lies below it.

@@ -18,8 +18,6 @@ namespace orv {
 
 class SqliteActionJournal : public ActionJournal {
 public:
-    // The words the owner reports once: a damaged file set aside, a file that cannot be used.
-    virtual std::string TakeProblem() = 0;
     virtual const Path& file() const = 0;
     // "wal" or "delete".
     virtual std::string_view JournalMode() const = 0;
