@@ -148,7 +148,10 @@ for set in "${set_list[@]}"; do
       0) fresh "$work/mc"; mkdir -p "$work/mc"; settle
          time_cmd cli_first "$cli" run mirror ;;
       1) fresh "$work/me"; mkdir -p "$work/me"; settle
-         time_cmd mirror_first "$bench" mirror "$src" "$work/me" ;;
+         time_cmd mirror_first "$bench" mirror "$src" "$work/me"
+         # The same with the journal of actions kept, into a journal of its own.
+         fresh "$work/mj" "$work/journal.sqlite"*; mkdir -p "$work/mj"; settle
+         time_cmd mirror_first_journal "$bench" mirror "$src" "$work/mj" journal "$work/journal.sqlite" ;;
       2) fresh "$work/cp"; settle; time_cmd cp_first cp -a "$src" "$work/cp" ;;
       3) fresh "$work/cp"; settle; time_cmd cp_sync sh -c "cp -a '$src' '$work/cp' && sync" ;;
       4) fresh "$work/rs"; settle; time_cmd rsync_first rsync -a --delete "$src/" "$work/rs/" ;;
@@ -180,7 +183,8 @@ for set in "${set_list[@]}"; do
     for k in $(rotate 3 "$r"); do
       case $k in
         0) time_cmd cli_change "$cli" run mirror ;;
-        1) time_cmd mirror_change "$bench" mirror "$src" "$work/me" ;;
+        1) time_cmd mirror_change "$bench" mirror "$src" "$work/me"
+           time_cmd mirror_change_journal "$bench" mirror "$src" "$work/mj" journal "$work/journal.sqlite" ;;
         2) time_cmd rsync_change rsync -a --delete "$src/" "$work/rs/" ;;
       esac
     done
@@ -234,7 +238,16 @@ for set in "${set_list[@]}"; do
   row "$set: Twin no-op vs unison (steady)" cli_twin_noop twin_noop unison_noop
   row "$set: Twin no-op vs floor" cli_twin_noop twin_noop floor_twin
   row "$set: size scan vs find -printf %s sum" "" scan find_sum
+  # The journal of actions: the engine's Mirror run with it against the same run without it.
+  printf '%-46s %-20s %-20s %-20s %9s\n' "$set: journal kept: first copy, 1 % changed" "" \
+    "$(cell mirror_first_journal)" "$(cell mirror_change_journal)" \
+    "$(ratio mirror_first_journal mirror_first)/$(ratio mirror_change_journal mirror_change)"
 done
+
+# The journal's own cost: 100,000 rows as a Mirror run writes them, one transaction each.
+fresh "$work/fill.sqlite"*
+printf '%-46s %s\n' "journal: 100,000 actions" "$("$bench" journal-fill "$work/fill.sqlite" 100000)"
+fresh "$work/fill.sqlite"*
 
 # orvanta-cli status over the last set's settings (every feature on): process start, settings
 # load, the capacity read and the log's tail. Beside it the bare process start (--version).
@@ -273,4 +286,5 @@ EOF
 else
   printf '%-46s %s\n' "tray program idle, every feature on" "not measured (no Qt build or no xvfb/trayer)"
 fi
-fresh "$work/mc" "$work/me" "$work/cp" "$work/rs" "$work/y" "$work/uy" "$work/forgets"
+fresh "$work/mc" "$work/me" "$work/mj" "$work/journal.sqlite"* "$work/cp" "$work/rs" "$work/y" \
+  "$work/uy" "$work/forgets"

@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev
   # orvanta-cli: its command line and its JSON
   libcli11-dev nlohmann-json3-dev
+  # the run journal (libsqlite3-0 comes into the packages through dpkg-shlibdeps)
+  libsqlite3-dev sqlite3
   trash-cli strace util-linux dosfstools
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs

@@ -51,7 +51,35 @@ RunJournal::RunJournal(Platform& platform, AppEvents& inner, ReportLog* log, Pat
     acts_.OnAct([this](const Act& act) {
         const std::lock_guard lock(countsMutex_);
         counts_[static_cast<int>(act.feature)].Add(act);
+        if (writer_)
+            writer_->Acted(act);
     });
+}
+
+void RunJournal::SetActionJournal(ActionJournal* journal, JournalRetention retention) {
+    writer_ = journal ? std::make_unique<ActionJournalWriter>(platform_, *journal,
+                                                              std::string(RunnerWord(runner_)))
+                      : nullptr;
+    retention_ = retention;
+}
+
+void RunJournal::JournalAct(const Act& act) {
+    if (writer_)
+        writer_->Acted(act);
+}
+
+std::int64_t RunJournal::LastJournalRun(ReportFeature feature) const {
+    return lastJournalRun_[static_cast<int>(feature)];
+}
+
+void RunJournal::EndJournalRun(ReportFeature feature, std::int64_t endedS, RunResult result) {
+    if (!writer_)
+        return;
+    if (const std::int64_t id =
+            writer_->RunEnded(feature, endedS, RunResultText(result), retention_))
+        lastJournalRun_[static_cast<int>(feature)] = id;
+    if (const std::string problem = writer_->journal().TakeProblem(); !problem.empty() && log_)
+        (void)log_->Append(problem);
 }
 
 void RunJournal::SetOutputs(ReportLog* log, Path recordFile) {
@@ -75,6 +103,8 @@ void RunJournal::Report(const orv::Report& report) {
     // Reports that come between runs (a step that refuses before it starts) count for the
     // next run of the feature, or, for the Forgets folder, for a round of their own.
     Of(report.feature).tally.Add(report.code);
+    if (writer_)
+        writer_->Reported(report);
     inner_.Report(report);
 }
 
@@ -86,6 +116,8 @@ void RunJournal::Start(ReportFeature feature) {
     Running& run = Of(feature);
     run.on = true;
     run.startedS = NowS();
+    if (writer_)
+        writer_->RunStarted(feature, run.startedS);
     if (log_)
         log_->Append(std::string(FeatureTitle(feature)) + ": run started (" +
                      std::string(RunnerName(runner_)) + ")");
@@ -123,6 +155,7 @@ void RunJournal::Finish(const AppState& state, ReportFeature feature, RunResult 
     counts.failed = run.tally.failed;
     SetRunCounts(record, counts, state.forgets.deleteDirect);
     run = Running{};
+    EndJournalRun(feature, nowS, result);
     Keep(record, {});
     Armed(state);
 }
@@ -175,6 +208,7 @@ void RunJournal::RunEnded(ReportFeature feature, RunResult result, const RunCoun
                    .by = std::string(RunnerWord(runner_))};
     SetRunCounts(record, counts, forgetsDeletesDirect);
     run = Running{};
+    EndJournalRun(feature, nowS, result);
     Keep(record, note);
 }
 

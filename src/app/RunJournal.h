@@ -5,6 +5,7 @@
 // for a scheduler, the next-run record at arming and at each run's end. Reports pass through
 // to `inner` and are counted for the run they belong to.
 
+#include "app/ActionJournalWriter.h"
 #include "app/AppState.h"
 #include "app/RunTally.h"
 #include "records/ReportLog.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -57,6 +59,14 @@ public:
     // The acts of the runs it watches: the owner points the state's `acts` here.
     RunActs& acts() { return acts_; }
 
+    // Where each run's actions are kept, one row each (none: not kept), and for how long.
+    void SetActionJournal(ActionJournal* journal, JournalRetention retention = {});
+    // An act of a run whose acts are told elsewhere (a run of its own RunActs): kept in the
+    // journal of actions only, not counted.
+    void JournalAct(const Act& act);
+    // The journal's id of the feature's last run that ended with rows; 0 when none did.
+    std::int64_t LastJournalRun(ReportFeature feature) const;
+
 private:
     struct Running {
         bool on = false;
@@ -69,6 +79,7 @@ private:
     // The record of a run that ended: its log line, its record, the owner told.
     void Keep(const LastRun& record, std::string_view note);
     void Finish(const AppState& state, ReportFeature feature, RunResult result);
+    void EndJournalRun(ReportFeature feature, std::int64_t endedS, RunResult result);
 
     Platform& platform_;
     AppEvents& inner_;
@@ -77,6 +88,9 @@ private:
     Runner runner_;
     Running runs_[3];
     RunActs acts_;
+    std::unique_ptr<ActionJournalWriter> writer_;
+    JournalRetention retention_;
+    std::int64_t lastJournalRun_[3] = {0, 0, 0};
     std::mutex countsMutex_; // the acts come from the workers
     RunCounts counts_[3];
 };

@@ -3,6 +3,7 @@
 #include "cli/CliArgs.h"
 #include "cli/DaemonCommand.h"
 #include "cli/HoldCommands.h"
+#include "cli/JournalCommands.h"
 #include "cli/ListCommands.h"
 #include "cli/RunCommand.h"
 #include "cli/SettingsCommand.h"
@@ -100,6 +101,10 @@ int Dispatch(const Request& r, CliContext& context) {
         return DecideHold(context, r.feature, r.operands[0], HoldDecision::None);
     case Command::Keep:
         return KeepVersion(context, r.operands[0], r.operands[1], r.operands[2] == "elder");
+    case Command::Journal:
+        return ShowJournal(context, r.journal, r.json);
+    case Command::Undo:
+        return UndoJournaledRun(context, r.journal.run.value_or(0), r.dryRun, r.removeCopies);
     }
     return kExitUsage;
 }

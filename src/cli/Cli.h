@@ -4,8 +4,11 @@
 // platform interface; main() only supplies the real platform, the streams and the signals.
 
 #include "platform/Platform.h"
+#include "records/ActionJournal.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -42,6 +45,12 @@ struct CliContext {
     bool progressTerminal = false;             // stderr is a terminal: show a progress line
     bool stdoutTerminal = false;               // stdout is a terminal
     std::string stateHome{}; // $XDG_STATE_HOME as given (may be empty): where the report log is
+    // Opens the journal of actions at a path of the real filesystem (`readOnly`: for those who
+    // only read; a missing file gives null then, with `problem` empty). Only the program's
+    // main sets it: commands run over another platform (the tests' fake) keep no journal.
+    std::function<std::unique_ptr<ActionJournal>(const Path& file, bool readOnly,
+                                                 std::string* problem)>
+        openJournal{};
 };
 
 // The program's version.

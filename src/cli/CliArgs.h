@@ -33,6 +33,19 @@ enum class Command : std::uint8_t {
     HoldRestore, // restore twins NAME
     HoldLater,   // later twins|mirror NAME
     Keep,        // keep twins NAME PATH elder|younger
+    Journal,     // journal [RUN] [filters]
+    Undo,        // undo RUN [--dry-run] [--remove-copies]
+};
+
+// journal's filters.
+struct JournalArgs {
+    std::optional<std::int64_t> run;
+    std::string feature; // "forgets", "mirror", "twins" or empty
+    std::string pathPrefix;
+    std::string action; // an action word or empty
+    std::string since;  // as given: a date, a date and time, or an age ("7d", "12h")
+    std::size_t limit = 20;
+    bool all = false;
 };
 
 struct Request {
@@ -52,9 +65,11 @@ struct Request {
     bool quiet = false;                   // run --quiet
     bool verbose = false;                 // run --verbose
     std::optional<std::size_t> lines;     // log --lines N
-    bool dryRun = false;                  // run --dry-run
+    bool dryRun = false;                  // run --dry-run, undo --dry-run
     bool runNow = false;                  // confirm|restore --run
     bool noWait = false;                  // run --no-wait
+    JournalArgs journal;                  // journal; undo takes its RUN from here
+    bool removeCopies = false;            // undo --remove-copies
 };
 
 struct ParsedArgs {

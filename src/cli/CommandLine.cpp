@@ -3,6 +3,7 @@
 #include "cli/HelpLayout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace orv::cli {
@@ -63,6 +64,8 @@ With --json the same as one JSON object:
              "historyFolder": str, "historyCount": int,
              "pairs": [{"name": str, "elder": str, "elderExists": bool, "younger": str,
                         "youngerExists": bool, "listsAgree": bool}], RUNS, HOLDS},
+   "journal": {"file": str, "error": str|null, "bytes": int, "runs": int, "actions": int,
+               "first": str|null, "last": str|null},
    "recentReports": [str]}
 where RUNS is
   "schedule": str|null ("every 6 hours", "every 1 minute", "by hand only"),
@@ -94,6 +97,59 @@ deletions), and the start and result of each run of the tray program, the daemon
 "orvanta-cli run", one stamped line each. The log is $XDG_STATE_HOME/Orvanta/orvanta.log
 (~/.local/state when the variable is unset) with its rotated files orvanta.log.1, .2, ...;
 "status" shows its last lines. Prints nothing when nothing has been logged. Takes no lock.
+)";
+
+constexpr std::string_view kJournalHelp =
+    R"(Shows the journal of actions: every run of the tray program, the daemon, "orvanta-cli run"
+and "undo" that did something, with one row for each thing it did to a file. Without RUN, the
+recent runs, newest first, one line each: its number, when it started, the feature, who ran
+it, the sources or pairs it acted on, its result and its counts. With RUN, that run's
+actions in the order they were done: the action (copied, replaced, removed, moved,
+trashed, folder-made, folder-removed, held, skipped, failed, restored, restored-beside), its
+reason (new, newer, gone-from-source, deleted-other-side, emptied-folder, expired,
+over-share, mass-deletion, reported, undo), the path, and where the displaced version went
+(its place in history, the shadow copies or the trash). "removed" is deleted for good.
+
+The journal is $XDG_STATE_HOME/Orvanta/journal.sqlite (SQLite). A dry run records nothing;
+runs that did nothing leave no row. Runs older than 180 days go, and the oldest runs go
+while the journal holds more than 200 MB. A journal that cannot be read is set aside as
+journal.sqlite.damaged-YYYYMMDDTHHMMSS and a new one started; runs never stop for it.
+Takes no lock.
+
+Filters: --feature keeps the runs of one feature; --path the runs (or actions) of a path and
+everything below it; --action those with that action; --since those started at or after a
+local date ("2026-12-01"), date and time ("2026-12-01T08:00") or an age ("7d", "12h",
+"30min"). --limit N shows the N newest runs (20 at first), --all every one. With --json:
+  {"runs": [RUN]} without RUN, {"run": RUN, "actions": [ACTION]} with it, where RUN is
+  {"id": int, "feature": str, "by": str, "started": str, "startedUnix": int,
+   "ended": str|null, "endedUnix": int|null, "result": str|null, "undoOf": int|null,
+   "subjects": str, "counts": {ACTION-WORD: int}}
+  and ACTION is {"seq": int, "at": str, "atUnix": int, "subject": str, "action": str,
+   "reason": str, "path": str, "source": str|null, "kept": str|null, "note": str|null,
+   "left": {"size": int, "mtimeNs": int}|null, "displaced": {...}|null}.
+A run without an end ("ended": null) was killed, or is still working.
+)";
+
+constexpr std::string_view kUndoHelp =
+    R"(Takes a run back, from its journal (see "orvanta-cli journal"): each entry the run
+replaced, removed into history or shadow copies, carried a deletion over to, or sent to the
+trash is put back at its path from where the journal says it went; newest action first.
+Nothing is overwritten: where the path now holds a version the run did not leave there, the
+one brought back goes beside it as "NAME (restored YYYY-MM-DD).EXT" and is named. The version
+a replacement left, when unchanged, takes the old one's place in history or shadow copies.
+What the run deleted for good (history or shadow copies off), and what is no longer where it
+went (a pruned generation, an emptied trash), is listed as not recoverable.
+
+For a Twin pair, an entry whose deletion the run carried over comes back on that side and is
+copied to the other side, so that the next run carries nothing over again. Files the run
+merely copied stay, unless --remove-copies is given: then each one unchanged since goes to the
+trash. The undo is a run of its own in the journal ("by undo"), and can be undone in turn.
+
+Mirror copies follow their sources: the next Mirror run replaces or removes again what the
+source still says. Takes the instance lock, as "run" does.
+
+Exit status: 0 done; 2 no such run; 4 another instance of Orvanta is running; 6 something
+failed or was not recoverable.
 )";
 
 constexpr std::string_view kRunHelp =
@@ -284,6 +340,13 @@ CLI::Option* AddWord(CLI::App* app, std::vector<std::string> words) {
     return AddOperand(app, name)->check(CLI::IsMember(std::move(words)));
 }
 
+// A run's number; 0 (no run has it) when it does not fit.
+std::int64_t RunNumber(const std::string& text) {
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
 RunFeature FeatureNamed(const std::string& word) {
     return word == "twins"     ? RunFeature::Twin
            : word == "forgets" ? RunFeature::Forgets
@@ -357,6 +420,7 @@ CommandLine::CommandLine() : program_(std::string(kProgramText), "orvanta-cli") 
     DeclareTwins();
     DeclareHolds();
     DeclareKeep();
+    DeclareJournal();
     DeclareSettings();
     DeclareVersionAndHelp();
 }
@@ -528,6 +592,44 @@ void CommandLine::DeclareKeep() {
         request_.command = Command::Keep;
         request_.feature = RunFeature::Twin;
         request_.operands.assign(words.begin() + 1, words.end());
+    });
+}
+
+void CommandLine::DeclareJournal() {
+    CLI::App* journal = AddCommand("journal", "the runs and what each did to which files",
+                                   std::string(kJournalHelp));
+    CLI::Option* run = journal->add_option("RUN", runText_, "one run's actions");
+    journal->add_option("--feature", request_.journal.feature, "one feature's runs")
+        ->type_name("forgets|mirror|twins")
+        ->check(CLI::IsMember({"forgets", "mirror", "twins"}));
+    journal->add_option("--path", request_.journal.pathPrefix, "a path and all below it")
+        ->type_name("PREFIX");
+    journal->add_option("--action", request_.journal.action, "one action")->type_name("ACTION");
+    journal
+        ->add_option("--since", request_.journal.since,
+                     "from a local date, date and time, or an age (7d, 12h)")
+        ->type_name("WHEN");
+    CLI::Option* limit =
+        journal->add_option("--limit", request_.journal.limit, "the N newest runs (20)")
+            ->type_name("N");
+    journal->add_flag("--all", request_.journal.all, "every run")->excludes(limit);
+    journal->add_flag("--json", request_.json, "as JSON, of the shape below");
+    journal->callback([this, run] {
+        request_.command = Command::Journal;
+        if (run->count() != 0)
+            request_.journal.run = RunNumber(runText_);
+    });
+    run->check(CLI::PositiveNumber);
+
+    CLI::App* undo = AddCommand("undo", "take a run back from its journal", std::string(kUndoHelp));
+    AddOperand(undo, "RUN")->check(CLI::PositiveNumber);
+    undo->add_flag("-n,--dry-run", request_.dryRun,
+                   "change nothing: print what the undo would do, one line each");
+    undo->add_flag("--remove-copies", request_.removeCopies,
+                   "also send the files the run copied to the trash, when unchanged since");
+    undo->callback([this, undo] {
+        request_.command = Command::Undo;
+        request_.journal.run = RunNumber(Operands(*undo)[0]);
     });
 }
 

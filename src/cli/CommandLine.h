@@ -36,6 +36,7 @@ private:
     void DeclareTwins();
     void DeclareHolds();
     void DeclareKeep();
+    void DeclareJournal();
     void DeclareSettings();
     void DeclareVersionAndHelp();
 
@@ -47,6 +48,7 @@ private:
     Request request_;       // what the callback of the command given fills in
     std::size_t lines_ = 0; // log --lines
     std::string entryName_; // mirror add --name
+    std::string runText_;   // journal RUN, undo RUN
 };
 
 } // namespace orv::cli

@@ -4,6 +4,7 @@
 #include "app/Scheduler.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
+#include "cli/JournalAccess.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
 #include "settings/InstanceLock.h"
@@ -64,8 +65,13 @@ int RunDaemon(CliContext& context) {
     ReportLog log(context.platform, LogFolderOf(context));
     DaemonVoice voice(context, log);
     CliEvents cliEvents(context.err);
+    // Before the recorders, which write into it until they go.
+    const std::unique_ptr<ActionJournal> actionJournal =
+        OpenJournal(context, &log, "orvanta-cli daemon");
     RecorderChain recorders(context.platform, cliEvents, Runner::Daemon, &log, MessageLogLine);
     RunJournal& journal = recorders.journal();
+    if (actionJournal)
+        journal.SetActionJournal(actionJournal.get());
     AppState state(context.platform, recorders.events());
     state.acts = &journal.acts();
     voice.Say("started (pid " + std::to_string(getpid()) + ")");

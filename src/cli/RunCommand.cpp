@@ -3,6 +3,7 @@
 #include "app/RecorderChain.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
+#include "cli/JournalAccess.h"
 #include "cli/ProgressLine.h"
 #include "cli/RunHandOff.h"
 #include "cli/RunLog.h"
@@ -160,7 +161,13 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     // A plan runs over a platform that keeps every change from the disk, and leaves no trace:
     // no log line, no record of a last run, no additions-only record.
     ReportLog log(context.platform, LogFolderOf(context));
+    // Before the recorders, which write into it until they go.
+    std::unique_ptr<ActionJournal> actionJournal;
+    if (!dryRun)
+        actionJournal = OpenJournal(context, &log, "orvanta-cli");
     RecorderChain recorders(context.platform, watched, Runner::Command, &log, MessageLogLine);
+    if (actionJournal)
+        recorders.journal().SetActionJournal(actionJournal.get());
     PlanPlatform planPlatform(context.platform);
     Platform& platform = dryRun ? static_cast<Platform&>(planPlatform) : context.platform;
     AppEvents& events = dryRun ? static_cast<AppEvents&>(watched) : recorders.events();
@@ -169,8 +176,14 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     AppState state(platform, events);
     state.acts = &acts;
     // A plan prints each act as the run decides it; --verbose prints a real run's acts as done.
-    if (dryRun || verbosity == RunVerbosity::Verbose)
-        acts.OnAct([&context](const Act& act) { context.out << DescribeAct(act) << "\n"; });
+    // A real run's acts go into the journal of actions as they are done.
+    const bool printActs = dryRun || verbosity == RunVerbosity::Verbose;
+    acts.OnAct([&context, &recorders, printActs, dryRun](const Act& act) {
+        if (printActs)
+            context.out << DescribeAct(act) << "\n";
+        if (!dryRun)
+            recorders.journal().JournalAct(act);
+    });
     SettingsStore store(platform);
     if (RefuseUnreadableSettings(context, store, "orvanta-cli"))
         return kExitUsage;

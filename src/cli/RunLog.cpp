@@ -1,9 +1,21 @@
 #include "cli/RunLog.h"
 
 #include "cli/CliEvents.h"
+#include "filesvc/PathUtil.h"
 #include "records/RecordFiles.h"
 
+#include <cstdio>
+
 namespace orv::cli {
+
+std::string IsoTime(CliContext& context, std::int64_t seconds) {
+    const std::int32_t offset = context.platform.UtcOffsetAt(seconds);
+    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60 % 100,
+                  minutes % 60);
+    return FormatLocalTime("%Y-%m-%dT%H:%M:%S", seconds, offset) + zone;
+}
 
 Path LogFolderOf(CliContext& context) {
     return StateFolderOf(context.stateHome, context.platform.GetSpecialFolder(SpecialFolder::Home));

@@ -13,6 +13,9 @@
 
 namespace orv::cli {
 
+// "2026-12-16T04:55:00+09:00": the local time with its offset.
+std::string IsoTime(CliContext& context, std::int64_t seconds);
+
 // $XDG_STATE_HOME/Orvanta (or ~/.local/state/Orvanta); empty when neither is known.
 Path LogFolderOf(CliContext& context);
 

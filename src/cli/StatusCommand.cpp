@@ -3,6 +3,7 @@
 #include "app/RunJournal.h"
 #include "cli/CliEvents.h"
 #include "cli/HoldCommands.h"
+#include "cli/JournalAccess.h"
 #include "cli/JsonText.h"
 #include "cli/RunLog.h"
 #include "cli/StartupSettings.h"
@@ -105,16 +106,6 @@ RunsView LoadRunsView(CliContext& c) {
 
 std::string LocalTime(CliContext& c, std::int64_t seconds, const char* format) {
     return FormatLocalTime(format, seconds, c.platform.UtcOffsetAt(seconds));
-}
-
-// "2026-12-16T04:55:00+09:00".
-std::string IsoTime(CliContext& c, std::int64_t seconds) {
-    const std::int32_t offset = c.platform.UtcOffsetAt(seconds);
-    const std::int32_t minutes = (offset < 0 ? -offset : offset) / 60;
-    char zone[8];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60 % 100,
-                  minutes % 60);
-    return FormatLocalTime("%Y-%m-%dT%H:%M:%S", seconds, offset) + zone;
 }
 
 const char* ByText(std::string_view by) {
@@ -295,6 +286,72 @@ std::vector<std::string> LastLogLines(CliContext& c, std::size_t count) {
 }
 
 constexpr std::size_t kRecentLines = 5;
+
+// The journal of actions as status tells it: its size and the span of its runs.
+struct JournalView {
+    Path file;
+    std::optional<JournalSpan> span; // none: no journal yet, or it cannot be read
+    std::string problem;
+};
+
+JournalView LoadJournalView(CliContext& c) {
+    JournalView view;
+    view.file = JournalFileOf(c);
+    auto journal = OpenJournalToRead(c, &view.problem);
+    if (!journal)
+        return view;
+    auto span = journal->Span();
+    if (span)
+        view.span = *span;
+    else
+        view.problem = "the journal " + view.file.string() + " cannot be read (" +
+                       std::strerror(span.error()) + ")";
+    // The file's own size, with its write-ahead log: what the disk holds for it.
+    if (view.span)
+        if (auto status = c.platform.Status(view.file))
+            view.span->bytes = std::max<std::uint64_t>(view.span->bytes, status->size);
+    return view;
+}
+
+std::string MegabytesText(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+void ShowJournalLine(CliContext& c) {
+    const JournalView view = LoadJournalView(c);
+    c.out << "\nJournal of actions: ";
+    if (!view.problem.empty()) {
+        c.out << view.problem << "\n";
+        return;
+    }
+    if (!view.span || view.span->runs == 0) {
+        c.out << "empty (runs that act on files are recorded in " << view.file.string() << ")\n";
+        return;
+    }
+    const JournalSpan& span = *view.span;
+    c.out << span.runs << (span.runs == 1 ? " run, " : " runs, ") << span.entries
+          << (span.entries == 1 ? " action, " : " actions, ") << MegabytesText(span.bytes)
+          << ", from " << IsoTime(c, *span.firstS) << " to " << IsoTime(c, *span.lastS)
+          << " (orvanta-cli journal)\n";
+}
+
+nlohmann::ordered_json JsonJournal(CliContext& c) {
+    const JournalView view = LoadJournalView(c);
+    nlohmann::ordered_json object = {{"file", view.file.string()}};
+    object["error"] =
+        view.problem.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(view.problem);
+    const bool some = view.span && view.span->runs > 0;
+    object["bytes"] = view.span ? view.span->bytes : 0;
+    object["runs"] = view.span ? view.span->runs : 0;
+    object["actions"] = view.span ? view.span->entries : 0;
+    object["first"] =
+        some ? nlohmann::ordered_json(IsoTime(c, *view.span->firstS)) : nlohmann::ordered_json();
+    object["last"] =
+        some ? nlohmann::ordered_json(IsoTime(c, *view.span->lastS)) : nlohmann::ordered_json();
+    return object;
+}
 
 void ShowRecentReports(CliContext& c) {
     const std::vector<std::string> lines = LastLogLines(c, kRecentLines);
@@ -490,6 +547,7 @@ void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool s
                                    JsonMirror(c, state.mirror), saved, readable);
     status["twins"] = JsonFeature(c, v, state, ReportFeature::Twin, state.twin.enabled,
                                   JsonTwins(c, state.twin), saved, readable);
+    status["journal"] = JsonJournal(c);
     status["recentReports"] = LastLogLines(c, kRecentLines);
     c.out << JsonText(status) << "\n";
 }
@@ -558,6 +616,7 @@ int ShowStatus(CliContext& context, bool json) {
     }
     ShowAdditionsOnly(context);
     ShowHolds(context);
+    ShowJournalLine(context);
     ShowRecentReports(context);
     return kExitOk;
 }

@@ -4,6 +4,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/SignalControl.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "records/sqlite/SqliteActionJournal.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
     context.progressTerminal = orv::cli::StderrIsTerminal(platform);
     if (const char* stateHome = std::getenv("XDG_STATE_HOME"))
         context.stateHome = stateHome;
+    context.openJournal = [&platform](const orv::Path& file, bool readOnly,
+                                      std::string* problem) -> std::unique_ptr<orv::ActionJournal> {
+        if (readOnly && !platform.Status(file))
+            return nullptr;
+        return orv::OpenSqliteActionJournal(platform, file, problem,
+                                            orv::JournalOpenOptions{.readOnly = readOnly});
+    };
     const std::vector<std::string> args(argv + 1, argv + argc);
     const int status = orv::cli::RunCli(args, context);
     std::cout.flush();

@@ -34,23 +34,25 @@ std::optional<std::uint64_t> ScanResult(WorkerJob& job) {
 struct Removal {
     bool done = false;
     ErrorCode error = 0; // 0 when the cause is not known
+    Path trashedAs;      // the entry's place in the trash, for the journal and an undo
 };
 
 Removal RemoveEntry(Platform& platform, const Path& entry, bool direct) {
     if (direct) {
         // DeleteTree makes read-only entries writable on its way.
-        return Removal{DeleteTree(platform, entry), 0};
+        return Removal{DeleteTree(platform, entry), 0, {}};
     }
-    ErrorCode error = platform.MoveToTrash(entry);
+    Path trashedAs;
+    ErrorCode error = platform.MoveToTrash(entry, &trashedAs);
     if (error == EACCES || error == EPERM) {
         // Moving a folder to another parent rewrites its "..", which needs the folder's own
         // write bit; a trash that does not open it up itself gets it opened here.
         auto status = platform.Status(entry);
         if (status && status->IsFolder() && status->IsReadOnly() &&
             platform.SetOwnerWritable(entry) == 0)
-            error = platform.MoveToTrash(entry);
+            error = platform.MoveToTrash(entry, &trashedAs);
     }
-    return Removal{error == 0, error};
+    return Removal{error == 0, error, trashedAs};
 }
 
 void ReportFailure(const ForgetsStep& state, const Path& entry, bool direct, ErrorCode error) {
@@ -91,7 +93,7 @@ ForgetsStepResult DeleteChosenEntry(const ForgetsStep& state, const Path& entry,
         removal = RemoveEntry(state.platform, entry, direct);
     }
     if (removal.done)
-        tell(kind, reason, entry);
+        tell(kind, reason, entry, {}, removal.trashedAs);
     if (removal.done) {
         state.busyWord |= kBusyForgets;
         // Measure again two ticks later.

@@ -209,7 +209,12 @@ public:
     // --- trash -----------------------------------------------------------------------------
     // Moves a file, link or whole folder to the trash of its filesystem. A trash that
     // cannot take the item is an error; nothing is ever deleted instead.
-    virtual ErrorCode MoveToTrash(const Path& path) = 0;
+    // `trashedAs`, when given, receives the item's place in the trash, as RestoreFromTrash
+    // takes it.
+    virtual ErrorCode MoveToTrash(const Path& path, Path* trashedAs = nullptr) = 0;
+    // Puts an item back from its place in the trash at `to`, never over an entry there
+    // (EEXIST), and drops the trash's record of it.
+    virtual ErrorCode RestoreFromTrash(const Path& trashed, const Path& to) = 0;
 
     // --- volumes ---------------------------------------------------------------------------
     // The volume of `path`, or of its nearest existing parent.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".orvanta-";
 
-constexpr std::array<RecordFileRow, 17> kTable{{
+constexpr std::array<RecordFileRow, 19> kTable{{
     {kHoldsFile, RecordFolder::Data,
      "the deletions and removals runs held back, by Mirror source and Twin pair",
      "Mirror and Twin runs"},
@@ -60,6 +60,13 @@ constexpr std::array<RecordFileRow, 17> kTable{{
     {kRunRecordsFile, RecordFolder::State,
      "each feature's last run, and the next one a running scheduler has due",
      "the tray program, the daemon and orvanta-cli run"},
+    {kActionJournalFile, RecordFolder::State,
+     "the journal of actions: each run and every file it copied, replaced, removed, moved away "
+     "or trashed (SQLite)",
+     "the tray program, the daemon, orvanta-cli run and undo"},
+    {kActionJournalSideFiles, RecordFolder::State,
+     "the journal's write-ahead log and its shared memory, or its rollback journal",
+     "SQLite, while the journal is open"},
 }};
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {

@@ -48,6 +48,8 @@ inline constexpr std::string_view kTwinListFiles = "SyncData(*).txt";
 inline constexpr std::string_view kRunRecordsFile = "runs.txt";
 inline constexpr std::string_view kReportLogFile = "orvanta.log";
 inline constexpr std::string_view kReportLogRotations = "orvanta.log.*";
+inline constexpr std::string_view kActionJournalFile = "journal.sqlite";
+inline constexpr std::string_view kActionJournalSideFiles = "journal.sqlite-*";
 
 // The name of the family `pattern` for `part`, and back: the part a name of the family has.
 std::string FileOfFamily(std::string_view pattern, std::string_view part);

@@ -249,9 +249,11 @@ bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, con
         context.wrote = true;
         return true;
     }
+    // The old version's place in history: a numbered name when the name was taken there.
+    Path went = history;
     auto replaced = [&] {
         context.wrote = true;
-        context.acts(ActKind::Replace, ActReason::Newer, to, from, history);
+        context.acts(ActKind::Replace, ActReason::Newer, to, from, went);
         return true;
     };
     auto fail = [&](ErrorCode error) {
@@ -281,6 +283,7 @@ bool ReplaceWithCopy(CopyContext& context, const Path& from, const Path& to, con
         return fail(kept.error());
     }
     context.wrote = true;
+    went = kept->where;
     if (kept->how == Kept::Moved) {
         if (const ErrorCode error = platform.Rename(*temporary, to, false); error != 0) {
             platform.RemoveFile(*temporary);
@@ -308,14 +311,18 @@ bool Displace(CopyContext& context, const Path& entry, const Path& history, ActR
         return true;
     }
     ErrorCode error = 0;
+    // Where it went: a numbered name when the name was taken there.
+    Path went = history;
     if (history.empty()) {
         error = DeleteFileForce(context.platform, entry);
     } else if (auto moved = MoveEntryNoReplace(context.platform, entry, history); !moved) {
         error = moved.error();
+    } else {
+        went = *moved;
     }
     if (error == 0) {
         context.wrote = true;
-        context.acts(kind, reason, entry, Path(), history);
+        context.acts(kind, reason, entry, Path(), went);
         return true;
     }
     if (!IsNotFound(error) || PresenceOf(context.platform.Status(entry)) != Presence::Absent) {

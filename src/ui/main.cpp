@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxPlatform.h"
 #include "records/RecordFiles.h"
 #include "records/ReportLog.h"
+#include "records/sqlite/SqliteActionJournal.h"
 #include "ui/common/MessagePresenter.h"
 #include "ui/common/QtText.h"
 #include "ui/common/UiFont.h"
@@ -116,9 +117,18 @@ int main(int argc, char** argv) {
     orv::ReportLog log(platform,
                        orv::StateFolderOf(qEnvironmentVariable("XDG_STATE_HOME").toStdString(),
                                           platform.GetSpecialFolder(orv::SpecialFolder::Home)));
+    // Before the tray, whose runs write into it until they end.
+    std::string journalProblem;
+    const std::unique_ptr<orv::SqliteActionJournal> actionJournal = orv::OpenSqliteActionJournal(
+        platform, log.folder() / std::string(orv::kActionJournalFile), &journalProblem);
+    if (!journalProblem.empty()) {
+        (void)log.Append(journalProblem);
+        Say(QString::fromStdString(journalProblem));
+    }
     orv::ui::Notifier notifier(bus);
     orv::ui::COrvantaDlg tray(platform, messages);
     tray.SetReportLog(&log);
+    tray.SetActionJournal(actionJournal.get());
     tray.SetLogFolder(log.folder());
     tray.SetNotifier(&notifier);
     orv::ui::DialogCommands dialogs;

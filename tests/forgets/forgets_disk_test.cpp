@@ -2,8 +2,10 @@
 // other, the trash under a fixture home, the clock set by the test where a time rule is shown.
 
 #include "app/RunDriver.h"
+#include "app/RunJournal.h"
 #include "app/Scheduler.h"
 #include "app/StepBindings.h"
+#include "app/UndoRun.h"
 #include "forgets/ClockedPlatform.h"
 #include "forgets/ForgetsScan.h"
 #include "forgets/RecordingEvents.h"
@@ -119,6 +121,55 @@ TEST_F(ForgetsOnDisk, CapacityTrashesTheOldestEntryFirstOnePerStep) {
     EXPECT_EQ(NextAct(), ForgetsStepResult::NothingDeleted);
     EXPECT_TRUE(fs::exists(third));
     EXPECT_THAT(events.reports, IsEmpty());
+}
+
+TEST_F(ForgetsOnDisk, TrashedEntriesAreJournaledAndAnUndoTakesThemOutOfTheTrash) {
+    const auto journal = MakeMemoryActionJournal();
+    RunJournal runs(platform, events, nullptr, {}, Runner::Daemon);
+    runs.SetActionJournal(journal.get());
+    state.acts = &runs.acts();
+    const Path first = CreateEntry("first");
+    const Path second = CreateEntry("second", 100, true);
+    CreateEntry("third");
+    ArmWithThreshold(200);
+    ASSERT_EQ(NextAct(), ForgetsStepResult::Deleted);
+    ASSERT_EQ(NextAct(), ForgetsStepResult::Deleted);
+    runs.RunEnded(ReportFeature::Forgets, RunResult::Completed, {}, false, {});
+    const std::int64_t run = runs.LastJournalRun(ReportFeature::Forgets);
+    auto entries = journal->Entries(run, {});
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].action, JournalAction::Trashed);
+    EXPECT_EQ((*entries)[0].reason, JournalReason::OverShare);
+    EXPECT_EQ((*entries)[0].path, first);
+    EXPECT_EQ((*entries)[0].kept, dataHome / "Trash/files/first");
+    EXPECT_EQ((*entries)[0].displaced, (JournalVersion{100, (*entries)[0].displaced->mtimeNs}));
+    EXPECT_EQ((*entries)[1].kept, dataHome / "Trash/files/second");
+
+    // The user made a new "first" since: the trashed one comes back beside it.
+    WriteFile(first, "new");
+    auto undo = UndoJournalRun(platform, *journal, run, {}, UndoOptions{});
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->Count(UndoOutcome::Restored), 1u);
+    EXPECT_EQ(undo->Count(UndoOutcome::RestoredBeside), 1u);
+    EXPECT_TRUE(fs::exists(second / "inside"));
+    EXPECT_EQ(ReadFile(first), "new");
+    const Path beside = RestoredBesideName(platform, first, platform.NowNs() / kSecondNs);
+    EXPECT_EQ(ReadFile(beside), std::string(100, 'x'));
+    for (const char* name : {"first", "second"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dataHome / "Trash/files" / name))) << name;
+        EXPECT_FALSE(fs::exists(dataHome / "Trash/info" / (std::string(name) + ".trashinfo")))
+            << name;
+    }
+
+    // Taken back in turn: both go to the trash again.
+    auto again = UndoJournalRun(platform, *journal, undo->undoRun, {}, UndoOptions{});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Count(UndoOutcome::MovedAside), 2u);
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_FALSE(fs::exists(beside));
+    EXPECT_EQ(ReadFile(first), "new");
+    EXPECT_TRUE(InTrash("second"));
 }
 
 TEST_F(ForgetsOnDisk, TheFirstStepReadsTheRealDrivesSize) {

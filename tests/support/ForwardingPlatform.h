@@ -60,7 +60,12 @@ public:
     Result<std::unique_ptr<FileLock>> LockFile(const Path& p, bool wait) override {
         return inner_.LockFile(p, wait);
     }
-    ErrorCode MoveToTrash(const Path& p) override { return inner_.MoveToTrash(p); }
+    ErrorCode MoveToTrash(const Path& p, Path* trashedAs = nullptr) override {
+        return inner_.MoveToTrash(p, trashedAs);
+    }
+    ErrorCode RestoreFromTrash(const Path& trashed, const Path& to) override {
+        return inner_.RestoreFromTrash(trashed, to);
+    }
     Result<VolumeInfo> QueryVolume(const Path& p) override { return inner_.QueryVolume(p); }
     Result<DiskSpace> QueryDiskSpace(const Path& p) override { return inner_.QueryDiskSpace(p); }
     Path GetSpecialFolder(SpecialFolder which) override { return inner_.GetSpecialFolder(which); }

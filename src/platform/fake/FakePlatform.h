@@ -50,6 +50,7 @@ enum class FakeOp : std::uint8_t {
     InputRead,
     LockFile,
     MoveToTrash,
+    RestoreFromTrash,
     QueryVolume,
     QueryDiskSpace,
     CreateHardLink, // matched on either path
@@ -67,6 +68,8 @@ struct TrashedItem {
     EntryInfo info;                // as the item was when trashed
     std::string content;           // file bytes or link target
     std::vector<std::string> tree; // for a folder: its listing, as FakePlatform::Tree gives it
+    Path trashedAs;                // its place in the trash, as MoveToTrash gives it
+    FakeNodePtr node;              // the item itself, for RestoreFromTrash
 };
 
 class FakePlatform final : public Platform {
@@ -108,7 +111,8 @@ public:
                                                    bool exclusive) override;
     Result<std::unique_ptr<InputFile>> OpenInput(const Path& path, bool exclusive) override;
     Result<std::unique_ptr<FileLock>> LockFile(const Path& path, bool wait) override;
-    ErrorCode MoveToTrash(const Path& path) override;
+    ErrorCode MoveToTrash(const Path& path, Path* trashedAs = nullptr) override;
+    ErrorCode RestoreFromTrash(const Path& trashed, const Path& to) override;
     Result<VolumeInfo> QueryVolume(const Path& path) override;
     Result<DiskSpace> QueryDiskSpace(const Path& path) override;
     Path GetSpecialFolder(SpecialFolder which) override;
@@ -230,6 +234,7 @@ private:
     std::recursive_mutex hookMutex_; // a hook may itself call operations
     std::map<FakeOp, int> calls_;
     std::vector<TrashedItem> trashed_;
+    std::uint64_t trashCount_ = 0;
     std::int64_t nowNs_ = kDefaultNowNs;
     std::int32_t utcOffset_ = 0;
     std::function<std::int32_t(std::int64_t)> utcOffsetRule_;

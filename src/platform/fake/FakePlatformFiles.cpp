@@ -3,6 +3,7 @@
 #include "platform/fake/FakeHandles.h"
 #include "platform/fake/FakePlatform.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace orv {
@@ -155,7 +156,7 @@ Result<std::unique_ptr<FileLock>> FakePlatform::LockFile(const Path& path, bool 
     return R(std::make_unique<FakeFileLock>(*this, node));
 }
 
-ErrorCode FakePlatform::MoveToTrash(const Path& path) {
+ErrorCode FakePlatform::MoveToTrash(const Path& path, Path* trashedAs) {
     Enter(FakeOp::MoveToTrash, path);
     std::lock_guard lock(mutex_);
     if (ErrorCode e = TakeFailure(FakeOp::MoveToTrash, path)) {
@@ -180,9 +181,38 @@ ErrorCode FakePlatform::MoveToTrash(const Path& path) {
     } else {
         item.content = found.node->data;
     }
+    item.trashedAs =
+        Path("/.fake-trash/files") / (std::to_string(++trashCount_) + "-" + found.name);
+    item.node = found.node;
+    if (trashedAs)
+        *trashedAs = item.trashedAs;
     trashed_.push_back(std::move(item));
     FakeFileSystem::Detach(*found.parent, found.index);
     Touch(*found.parent);
+    return 0;
+}
+
+ErrorCode FakePlatform::RestoreFromTrash(const Path& trashed, const Path& to) {
+    Enter(FakeOp::RestoreFromTrash, to);
+    std::lock_guard lock(mutex_);
+    if (ErrorCode e = TakeFailure(FakeOp::RestoreFromTrash, to)) {
+        return e;
+    }
+    auto item = std::find_if(trashed_.begin(), trashed_.end(),
+                             [&](const TrashedItem& t) { return t.trashedAs == trashed; });
+    if (item == trashed_.end()) {
+        return ENOENT;
+    }
+    const FakeLookup found = fs_.Resolve(to, false);
+    if (found.error != 0 || !found.parent) {
+        return found.error != 0 ? found.error : EINVAL;
+    }
+    if (found.node) {
+        return EEXIST;
+    }
+    FakeFileSystem::Attach(*found.parent, found.name, item->node);
+    Touch(*found.parent);
+    trashed_.erase(item);
     return 0;
 }
 

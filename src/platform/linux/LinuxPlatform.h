@@ -45,7 +45,8 @@ public:
     Result<std::unique_ptr<FileLock>> LockFile(const Path& path, bool wait) override;
 
     // --- trash -----------------------------------------------------------------------------
-    ErrorCode MoveToTrash(const Path& path) override;
+    ErrorCode MoveToTrash(const Path& path, Path* trashedAs = nullptr) override;
+    ErrorCode RestoreFromTrash(const Path& trashed, const Path& to) override;
 
     // --- volumes ---------------------------------------------------------------------------
     Result<VolumeInfo> QueryVolume(const Path& path) override;

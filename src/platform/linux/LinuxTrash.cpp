@@ -184,7 +184,7 @@ Result<Path> MoveInto(const TrashTarget& trash, const Path& item) {
 
 } // namespace
 
-ErrorCode LinuxPlatform::MoveToTrash(const Path& path) {
+ErrorCode LinuxPlatform::MoveToTrash(const Path& path, Path* trashedAs) {
     if (!lx::IsUsable(path) || !path.has_relative_path() || path.filename().empty())
         return EINVAL;
     struct stat st {};
@@ -210,7 +210,25 @@ ErrorCode LinuxPlatform::MoveToTrash(const Path& path) {
     // it was.
     if (openUp)
         chmod(trashed ? trashed->c_str() : original.c_str(), st.st_mode & 07777);
+    if (trashed && trashedAs)
+        *trashedAs = *trashed;
     return trashed.error();
+}
+
+ErrorCode LinuxPlatform::RestoreFromTrash(const Path& trashed, const Path& to) {
+    if (!lx::IsUsable(trashed) || !lx::IsUsable(to) || trashed.filename().empty() ||
+        trashed.parent_path().filename() != "files")
+        return EINVAL;
+    const Path info = trashed.parent_path().parent_path() / "info" /
+                      (trashed.filename().native() + std::string(kInfoSuffix));
+    struct stat st {};
+    if (lstat(info.c_str(), &st) != 0)
+        return LastError();
+    if (ErrorCode e = lx::RenameNoReplace(trashed, to); e != 0)
+        return e;
+    // The item is back: a record left behind would only show a ghost in the trash.
+    unlink(info.c_str());
+    return 0;
 }
 
 } // namespace orv

@@ -49,7 +49,8 @@ public:
     }
     // A lock file may have to be made to be locked: the plan locks nothing.
     Result<std::unique_ptr<FileLock>> LockFile(const Path& p, bool wait) override;
-    ErrorCode MoveToTrash(const Path&) override { return 0; }
+    ErrorCode MoveToTrash(const Path&, Path* = nullptr) override { return 0; }
+    ErrorCode RestoreFromTrash(const Path&, const Path&) override { return 0; }
     Result<VolumeInfo> QueryVolume(const Path& p) override { return real_.QueryVolume(p); }
     Result<DiskSpace> QueryDiskSpace(const Path& p) override { return real_.QueryDiskSpace(p); }
     Path GetSpecialFolder(SpecialFolder which) override { return real_.GetSpecialFolder(which); }

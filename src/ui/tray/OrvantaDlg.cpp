@@ -479,6 +479,10 @@ void COrvantaDlg::SetReportLog(ReportLog* log) {
     core_->SetReportLog(log);
 }
 
+void COrvantaDlg::SetActionJournal(ActionJournal* journal) {
+    core_->journal().SetActionJournal(journal);
+}
+
 void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
     if (log_)
         log_->Append("the settings file cannot be read: " + problem.Describe() +

@@ -62,6 +62,8 @@ public:
     void SetNotifier(Notifier* notifier);
     // The report log; the runs' start and result lines and their records go beside it too.
     void SetReportLog(ReportLog* log);
+    // Where each run's actions are kept (none: not kept).
+    void SetActionJournal(ActionJournal* journal);
     // Whether the tray host delivers no double-click (a StatusNotifierItem host): a left click
     // then opens the menu.
     void SetSingleClickHost(bool single) { singleClickHost_ = single; }
