@@ -55,6 +55,12 @@ bool InstallUiLanguage(UiLanguage language) {
     return loaded;
 }
 
+void ResetUiLanguage() {
+    QCoreApplication::removeTranslator(&OwnCatalog());
+    QCoreApplication::removeTranslator(&QtCatalog());
+    g_current = UiLanguage::Japanese;
+}
+
 UiLanguage CurrentUiLanguage() {
     return g_current;
 }

@@ -27,6 +27,9 @@ UiLanguage ChooseUiLanguage(std::uint32_t stored, const QStringList& desktopLang
 // loaded; the texts then stay Japanese.
 bool InstallUiLanguage(UiLanguage language);
 
+// Takes both catalogs away again: the source texts show as they are (the widget tests' state).
+void ResetUiLanguage();
+
 // The language installed last (Japanese before any).
 UiLanguage CurrentUiLanguage();
 
