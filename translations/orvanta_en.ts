@@ -401,6 +401,18 @@
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>表示する言語：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>デスクトップに合わせる</source>
+        <translation>The desktop&apos;s language</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>Japanese</translation>
+    </message>
 </context>
 <context>
     <name>CSyncFolderDlg</name>

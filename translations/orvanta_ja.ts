@@ -401,6 +401,18 @@
         <source>キャンセル</source>
         <translation>キャンセル</translation>
     </message>
+    <message>
+        <source>表示する言語：</source>
+        <translation>表示する言語：</translation>
+    </message>
+    <message>
+        <source>デスクトップに合わせる</source>
+        <translation>デスクトップに合わせる</translation>
+    </message>
+    <message>
+        <source>日本語</source>
+        <translation>日本語</translation>
+    </message>
 </context>
 <context>
     <name>CSyncFolderDlg</name>

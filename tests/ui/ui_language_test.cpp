@@ -5,15 +5,20 @@
 // The tests named Desktop* take the language from the environment as the program does; ctest
 // runs them once more under LANG=en_US.UTF-8 and once under LANG=ja_JP.UTF-8.
 
+#include "DialogTestSupport.h"
 #include "FolderDialogsFixture.h"
+#include "RunDialogsFixture.h"
 #include "SettingsHomeFixture.h"
 #include "res/Strings.h"
 #include "ui/common/QtText.h"
+#include "ui/common/UiFont.h"
 #include "ui/common/UiLanguage.h"
 #include "ui/desktop/OthersSetupDlg.h"
 #include "ui/forgets/ForgetsFolderDlg.h"
 #include "ui/mirror/MirrorFolderDlg.h"
 #include "ui/mirror/Name1Dlg.h"
+#include "ui/run/HeldDeletionsDlg.h"
+#include "ui/run/MirrorExecDlg.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/TrayTexts.h"
 #include "ui/twins/Name2Dlg.h"
@@ -26,6 +31,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <string>
 
@@ -134,38 +140,82 @@ TEST_F(Language, JapaneseKeepsTheTableByteForByte) {
     EXPECT_EQ(TableText(kTextError), QStringLiteral("エラー"));
 }
 
-// The other way round: every text of every dialog has its English words.
+// Every text of every dialog has its English words, and the longer English fits at the
+// dialog's minimum size.
 TEST_F(FolderHome, EnglishDialogsShowNoJapanese) {
+    ChooseJapaneseFont(TrayTexts());
     ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
     MirrorSettings m = MirrorSample();
     m.sources = {{"Docs", "/fixture/user/docs"}};
     CMirrorFolderDlg mirror(fake, m, seams);
     // The names of the mirror copies and shadow folders are stored values.
+    ExpectNoTextClipped(mirror);
     EXPECT_EQ(JapaneseLeft(ShownTexts(mirror),
                            {FromUtf8(m.copyName), FromUtf8(m.shadowName), FromUtf8(m.name4)}),
               QStringList{});
     CName1Dlg rename(QStringLiteral("Docs"), QStringLiteral("/fixture/user/docs"));
+    ExpectNoTextClipped(rename);
     EXPECT_EQ(JapaneseLeft(ShownTexts(rename)), QStringList{});
     TwinSettings t = TwinSample();
     CSyncFolderDlg twins(fake, t, seams);
+    ExpectNoTextClipped(twins);
     EXPECT_EQ(JapaneseLeft(ShownTexts(twins)), QStringList{});
     CName2Dlg pair(QStringLiteral("New Name01"), QStringLiteral("/fixture/user/music"),
                    QStringLiteral("/media/stick/music"));
+    ExpectNoTextClipped(pair);
     EXPECT_EQ(JapaneseLeft(ShownTexts(pair)), QStringList{});
     CAboutDlg about;
+    ExpectNoTextClipped(about);
     EXPECT_EQ(JapaneseLeft(ShownTexts(about)), QStringList{});
     ResetUiLanguage();
 }
 
 TEST_F(FakeHome, EnglishSettingsDialogsShowNoJapanese) {
+    ChooseJapaneseFont(TrayTexts());
     ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
     ForgetsSettings f = Sample();
     CForgetsFolderDlg forgets(fake, job, f);
+    ExpectNoTextClipped(forgets);
     EXPECT_EQ(JapaneseLeft(ShownTexts(forgets), {FromUtf8(f.name)}), QStringList{});
     GeneralSettings g;
     COthersSetupDlg others(g, kMaskForgets | kMaskMirror, false);
+    ExpectNoTextClipped(others);
     EXPECT_EQ(JapaneseLeft(ShownTexts(others)), QStringList{});
     ResetUiLanguage();
+}
+
+TEST_F(Language, EnglishRunDialogsShowNoJapanese) {
+    ChooseJapaneseFont(TrayTexts());
+    ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
+    WorkerJob job;
+    job.title = "Documents";
+    SetJobCurrentItem(job, "/home/ann/docs/report.odt");
+    AddJobFlags(job, kBusy | kJobOneWay);
+    CMirrorExecDlg progress(ProgressMode::Mirror, job);
+    progress.show();
+    ASSERT_TRUE(WaitUntil([&] { return !Full(progress, "itemText").empty(); }));
+    EXPECT_EQ(JapaneseLeft(ShownTexts(progress)), QStringList{});
+    progress.hide();
+
+    WorkerJob twinJob;
+    CMirrorExecDlg held(ProgressMode::Twin, twinJob);
+    FakePlatform fake;
+    const Hold work = TwinHold("work", 14);
+    held.SetHoldsAtClose([&] { return std::vector<HeldChoice>{DescribeHold(fake, work)}; });
+    held.show();
+    held.RequestClose();
+    ASSERT_TRUE(WaitUntil([&] { return held.showingHolds(); }));
+    ExpectNoTextClipped(held);
+    EXPECT_EQ(JapaneseLeft(ShownTexts(held)), QStringList{});
+    Click(held, "holdLaterButton");
+
+    // The mirror copy's folder name ("移身") is a stored value.
+    CHeldDeletionsDlg list(DescribeHolds(fake, {work, MirrorHold("/home/ann/photos", 120)}));
+    ExpectNoTextClipped(list);
+    QStringList texts = ShownTexts(list);
+    for (QTreeWidgetItemIterator it(Find<QTreeWidget>(list, "holdList")); *it; ++it)
+        texts << (*it)->text(0);
+    EXPECT_EQ(JapaneseLeft(texts, {QStringLiteral("移身")}), QStringList{});
 }
 
 // Under the environment's language, as the program starts: run by ctest under English and
