@@ -51,7 +51,8 @@ set(CPACK_DEBIAN_TRAY_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_TRAY_PACKAGE_DEPENDS "${ORVANTA_DEB_CLI_PACKAGE} (= ${PROJECT_VERSION})")
 # Qt picks Wayland natively when its plugin is there (XWayland otherwise); the notices that
 # have no message box need a notification service, which most desktops have of their own.
-set(CPACK_DEBIAN_TRAY_PACKAGE_RECOMMENDS "qt6-wayland, notification-daemon")
+set(CPACK_DEBIAN_TRAY_PACKAGE_RECOMMENDS
+    "qt6-wayland, notification-daemon, qt6-translations-l10n")
 set(CPACK_DEBIAN_TRAY_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_TRAY_DESCRIPTION
     "keeps a Forgets folder, a Mirror folder and Twin folders (tray program)

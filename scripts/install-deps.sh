@@ -14,6 +14,8 @@ packages=(
   exfat-fuse exfatprogs
   # the tray program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
+  # its catalogs (lupdate, lrelease) and Qt's own Japanese texts for its standard dialogs
+  qt6-l10n-tools qt6-translations-l10n
   # its tests: a virtual display, a tray of each kind, a private session bus, screenshots
   xvfb xauth xdotool x11-utils trayer haskell-status-notifier-item-utils dbus-x11
   imagemagick

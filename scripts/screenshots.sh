@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the tray menu in its main states, the About box, the settings dialogs, the progress
-# dialog and the held deletions into docs/screenshots/, with a Japanese font from Debian
-# (fonts-noto-cjk), on the offscreen platform; the dialogs at scale 1 and 2.
+# dialog and the held deletions into docs/screenshots/, and in English into
+# docs/screenshots/en/, with a Japanese font from Debian (fonts-noto-cjk), on the offscreen
+# platform; the dialogs at scale 1 and 2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,4 +16,11 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/
   "$build/tests/ui_tests" --gtest_filter='ScreenshotTest.*:*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots" \
   QT_SCALE_FACTOR=2 "$build/tests/ui_tests" --gtest_filter='*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
-ls -l docs/screenshots
+# The same in English, into docs/screenshots/en/.
+mkdir -p docs/screenshots/en
+for scale in 1 2; do
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots/en" \
+    ORVANTA_TEST_LANGUAGE=en QT_SCALE_FACTOR=$scale "$build/tests/ui_tests" \
+    --gtest_filter='ScreenshotTest.*:*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
+done
+ls -l docs/screenshots docs/screenshots/en

@@ -33,6 +33,8 @@ struct GeneralSettings {
     // 削除確認: the share of a run's entries whose deletion holds the run for the user's
     // word; 0 turns the guard off, else 10 to 100.
     std::uint32_t deletionGuardPercent = 50;
+    // 言語: the tray program's language; 0 follows the desktop, 1 Japanese, 2 English.
+    std::uint32_t language = 0;
 };
 
 // Where the look for answers given elsewhere stands (app/AnswerWatch.h).

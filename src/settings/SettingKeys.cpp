@@ -27,6 +27,12 @@ constexpr std::array<SettingWord, 4> kDoubleClickWords{{
     {"run-twins", 4, "run the Twin folders now"},
 }};
 
+constexpr std::array<SettingWord, 3> kLanguageWords{{
+    {"auto", 0, "the desktop's language: Japanese for Japanese, English for any other"},
+    {"ja", 1, "Japanese"},
+    {"en", 2, "English"},
+}};
+
 constexpr std::array<SettingWord, 1> kGuardWords{{
     {"off", 0, "no question before a mass deletion"},
 }};
@@ -217,6 +223,9 @@ constexpr std::array kKeys{
     SettingKeyInfo{G, "削除確認", "general.deletion-question", "% of a run's entries",
                    "a run that would delete at least this share asks first (0 or off, 10 to 100)",
                    kGuardWords},
+    SettingKeyInfo{G, "言語", "general.language", "",
+                   "the language of the tray program (it takes effect when the program starts)",
+                   kLanguageWords},
     SettingKeyInfo{G,
                    "Registry",
                    "general.set-up",

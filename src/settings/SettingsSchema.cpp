@@ -85,6 +85,7 @@ constexpr std::array kSpecs{
     Num(G, "ボリューム", &GS::volumeCheck, 0, C::Flag),
     Num(G, "ダブルクリック", &GS::doubleClick, 0, C::DoubleClick),
     Num(G, "削除確認", &GS::deletionGuardPercent, 50, C::DeletionGuard),
+    Num(G, "言語", &GS::language, 0, C::Range, 0, 2),
     Num(G, "Registry", &GS::registry, 0, C::AnyNumber),
     Text(G, "Execute File", &GS::executeFile, "", C::FilePath),
 };

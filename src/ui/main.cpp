@@ -6,9 +6,11 @@
 #include "records/RecordFiles.h"
 #include "records/ReportLog.h"
 #include "records/sqlite/SqliteActionJournal.h"
+#include "settings/SettingsStore.h"
 #include "ui/common/MessagePresenter.h"
 #include "ui/common/QtText.h"
 #include "ui/common/UiFont.h"
+#include "ui/common/UiLanguage.h"
 #include "ui/tray/InstallCommands.h"
 #include "ui/tray/Notifier.h"
 #include "ui/tray/OrvantaDlg.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLocale>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -78,6 +81,15 @@ int main(int argc, char** argv) {
                            "(install fonts-noto-cjk)"));
 
     orv::LinuxPlatform platform;
+    {
+        // The stored choice, else the desktop's; a changed setting takes effect at the next start.
+        orv::GeneralSettings general;
+        orv::SettingsStore(platform).LoadGeneralSettings(general);
+        const auto language =
+            orv::ui::ChooseUiLanguage(general.language, QLocale::system().uiLanguages());
+        if (!orv::ui::InstallUiLanguage(language))
+            Say(QStringLiteral("the texts' catalog could not be loaded; the texts stay Japanese"));
+    }
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const QString commandLine = arguments.join(QLatin1Char(' '));
@@ -102,8 +114,11 @@ int main(int argc, char** argv) {
         Say(text);
         // Nobody could see a box on the offscreen platform, nor close it.
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            messages.ShowMessage(text, orv::ui::TableText(orv::kTextError),
-                                 orv::ui::MessageIcon::Error);
+            messages.ShowMessage(
+                QCoreApplication::translate("Tray", "%1 is running over the same settings. Stop it "
+                                                    "(it ends on SIGTERM) to use the tray program.")
+                    .arg(instance.holderDescription()),
+                orv::ui::TableText(orv::kTextError), orv::ui::MessageIcon::Error);
         return 4;
     }
     case orv::ui::StartDecision::NoHandOff:
@@ -172,9 +187,13 @@ int main(int argc, char** argv) {
             "no system tray is available; the folders are looked after all the same, and the "
             "icon appears once a tray does. Starting orvanta again opens the menu as a window.");
         Say(text);
-        const auto tell = [&notifier, text] {
-            notifier.NotifyOnce(QStringLiteral("no-tray"),
-                                orv::ui::TableText(orv::kTextProgramName), text);
+        const auto tell = [&notifier] {
+            notifier.NotifyOnce(
+                QStringLiteral("no-tray"), orv::ui::TableText(orv::kTextProgramName),
+                QCoreApplication::translate(
+                    "Tray", "no system tray is available; the folders are looked after all the "
+                            "same, and the icon appears once a tray does. Starting orvanta again "
+                            "opens the menu as a window."));
         };
         tell();
         // Started with the session, the program may find no notification server yet: the

@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "ダブルクリック",
                   "2"},
         ValueCase{"guard off", {"general.deletion-question", "off"}, 0, "Setting", "削除確認", "0"},
+        ValueCase{"language word", {"general.language", "en"}, 0, "Setting", "言語", "2"},
+        ValueCase{"language out of range", {"general.language", "3"}, 2, "", "", "auto"},
         ValueCase{"history folder", {"twins.history-folder", "/h/"}, 0, "Sync", "フォルダ", "/h"},
         ValueCase{"numbered key",
                   {"mirror.source.2", "D;/home/ann/Docs"},

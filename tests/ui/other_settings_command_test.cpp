@@ -2,12 +2,14 @@
 // OK and Cancel save, and the removal of everything stored ending the program.
 
 #include "SettingsHomeFixture.h"
+#include "ui/common/UiLanguage.h"
 #include "ui/desktop/OtherSettingsCommand.h"
 #include "ui/desktop/OthersSetupDlg.h"
 #include "ui/tray/InstallCommands.h"
 #include "ui/tray/MenuModel.h"
 #include "ui/tray/OrvantaDlg.h"
 
+#include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -67,6 +69,7 @@ TEST_F(OthersCommandTest, TheStoredActionStaysWhenAnUnrelatedFeatureIsOff) {
         forgetsRadio = Find<QRadioButton>(d, "openForgetsRadio")->isChecked();
         Click(d, "startupLinkCheck");
         Find<QSpinBox>(d, "deletionGuardUpDown")->setValue(70);
+        Find<QComboBox>(d, "languageCombo")->setCurrentIndex(2);
         d.accept();
     };
     Run();
@@ -77,6 +80,9 @@ TEST_F(OthersCommandTest, TheStoredActionStaysWhenAnUnrelatedFeatureIsOff) {
     EXPECT_EQ(saved.doubleClick, 1u);
     EXPECT_TRUE(saved.startupLink);
     EXPECT_EQ(saved.deletionGuardPercent, 70u);
+    // English from the next start, whatever the desktop's language.
+    EXPECT_EQ(saved.language, 2u);
+    EXPECT_EQ(ChooseUiLanguage(saved.language, {QStringLiteral("ja-JP")}), UiLanguage::English);
     EXPECT_TRUE(fake.Exists("/home/ann/.config/autostart/Orvanta.desktop"));
     EXPECT_EQ(tray->modalFlags(), 0u);
     EXPECT_TRUE(tray->core().TimerRunning());

@@ -8,6 +8,7 @@
 #include "ui/tray/TrayTexts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -24,6 +25,7 @@ TEST(OthersDialogTest, ValuesInShowAndEditsComeOut) {
     g.volumeCheck = true;
     g.doubleClick = 2;
     g.deletionGuardPercent = 30;
+    g.language = 2;
     COthersSetupDlg dialog(g, kMaskForgets | kMaskMirror, false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("その他の設定"));
     EXPECT_TRUE(Find<QCheckBox>(dialog, "startupLinkCheck")->isChecked());
@@ -34,6 +36,7 @@ TEST(OthersDialogTest, ValuesInShowAndEditsComeOut) {
     EXPECT_TRUE(Find<QRadioButton>(dialog, "openForgetsRadio")->isEnabled());
     EXPECT_FALSE(Find<QRadioButton>(dialog, "runTwinsRadio")->isEnabled());
     EXPECT_EQ(Find<QSpinBox>(dialog, "deletionGuardUpDown")->value(), 30);
+    EXPECT_EQ(Find<QComboBox>(dialog, "languageCombo")->currentIndex(), 2);
     EXPECT_TRUE(Find<QPushButton>(dialog, "okButton")->isDefault());
 
     Click(dialog, "volumeNameCheck"); // only the volume check changes
@@ -48,6 +51,9 @@ TEST(OthersDialogTest, ValuesInShowAndEditsComeOut) {
     EXPECT_TRUE(out.animation);
     EXPECT_FALSE(out.startupLink);
     EXPECT_EQ(out.doubleClick, 1u);
+    EXPECT_EQ(out.language, 2u);
+    Find<QComboBox>(dialog, "languageCombo")->setCurrentIndex(0);
+    EXPECT_EQ(dialog.Values().language, 0u);
     EXPECT_FALSE(dialog.DeleteSettingsAtExit());
     Click(dialog, "deleteSettingsCheck");
     EXPECT_TRUE(dialog.DeleteSettingsAtExit());
@@ -71,7 +77,7 @@ TEST(OthersDialogTest, TheShareIsNoneOrTenToAHundred) {
 
 TEST(OthersDialogTest, TabFollowsTheControlTableAndTheSizeIsAtLeastItsDialogUnits) {
     COthersSetupDlg dialog(GeneralSettings{}, 7, false);
-    const std::vector<int> order{1, 2, 1002, 1004, 1003, 1060, 1019, 1020, 1021, 1001};
+    const std::vector<int> order{1, 2, 1002, 1004, 1003, 1060, 1062, 1019, 1020, 1021, 1001};
     EXPECT_EQ(TabOrder(dialog, 1, order.size()), order);
     const QSize units = DialogUnitsToPixels(dialog.font(), 243, 174);
     EXPECT_GE(dialog.minimumWidth(), units.width());

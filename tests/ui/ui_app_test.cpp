@@ -1,6 +1,8 @@
 // The widget tests' main: one QApplication for all of them, on the offscreen platform unless a
 // test run asks for another.
 
+#include "ui/common/UiLanguage.h"
+
 #include <QApplication>
 
 #include <unistd.h>
@@ -18,5 +20,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The screenshots in English (scripts/screenshots.sh); the tests themselves see the source
+    // texts unless they install a catalog.
+    if (qEnvironmentVariable("ORVANTA_TEST_LANGUAGE") == QLatin1String("en"))
+        orv::ui::InstallUiLanguage(orv::ui::UiLanguage::English);
     return RUN_ALL_TESTS();
 }

@@ -8,12 +8,19 @@
 #include <QString>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orv::ui {
 
 QString FromUtf8(std::string_view text);
 
-// The string table's text of `id`, one of the kText constants.
+// The string table's text of `id`, one of the kText constants, in the program's language.
 QString TableText(int id);
+// A text the core took from the string table (a drive type), in the program's language.
+QString TranslateTableText(std::string_view text);
+
+// Every number of the table with its text as the catalogs know it (for the tests).
+std::vector<std::pair<int, std::string_view>> TableSources();
 
 } // namespace orv::ui

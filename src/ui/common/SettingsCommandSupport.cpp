@@ -4,6 +4,7 @@
 #include "filesvc/PathUtil.h"
 #include "ui/common/QtText.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace orv::ui {
@@ -27,8 +28,9 @@ bool MayMakeFolderOnRecordedVolume(Platform& platform, const SettingsCommandHook
     GetDriveTypeAndVolumeName(platform, Path(folder), volume);
     if (volume == recordedVolume)
         return true;
-    const QString text = QStringLiteral("「%1」はまだありません。記録されたボリューム「%2」では"
-                                        "なく、ボリューム「%3」の上に作ります。よろしいですか?")
+    const QString text = QCoreApplication::translate(
+                             "Settings", "「%1」はまだありません。記録されたボリューム「%2」では"
+                                         "なく、ボリューム「%3」の上に作ります。よろしいですか?")
                              .arg(FromUtf8(folder), FromUtf8(recordedVolume), FromUtf8(volume));
     const QString caption = TableText(kTextQuestion);
     if (hooks.ask)
@@ -38,9 +40,12 @@ bool MayMakeFolderOnRecordedVolume(Platform& platform, const SettingsCommandHook
 
 QString OwnFolderRefusal(const std::string& folder, bool needed, const QString& what) {
     if (folder.empty())
-        return needed ? QStringLiteral("%1を指定してください。").arg(what) : QString();
+        return needed ? QCoreApplication::translate("Settings", "%1を指定してください。").arg(what)
+                      : QString();
     if (!NormalizePath(folder))
-        return QStringLiteral("%1は「/」で始まるフォルダの場所で指定してください。").arg(what);
+        return QCoreApplication::translate("Settings",
+                                           "%1は「/」で始まるフォルダの場所で指定してください。")
+            .arg(what);
     return {};
 }
 

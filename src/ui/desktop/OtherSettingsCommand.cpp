@@ -37,6 +37,7 @@ void RunOtherSettingsCommand(TrayCore& core, const SettingsCommandHooks& hooks,
     state.general.volumeCheck = values.volumeCheck;
     state.general.doubleClick = values.doubleClick;
     state.general.deletionGuardPercent = values.deletionGuardPercent;
+    state.general.language = values.language;
     core.store().SaveGeneralSettings(state.general);
     UpdateStartupShortcut(core.platform(), state.general.startupLink);
 }

@@ -29,6 +29,10 @@ COthersSetupDlg::COthersSetupDlg(const GeneralSettings& general, std::uint32_t f
     else if (general.doubleClick == 4)
         ui_->runTwinsRadio->setChecked(true);
 
+    // 0 follows the desktop, 1 Japanese, 2 English: the same order as the list.
+    ui_->languageCombo->setCurrentIndex(general.language <= 2 ? static_cast<int>(general.language)
+                                                              : 0);
+
     // The share is 0 (no question) or 10 to 100: a step into 1..9 jumps across the gap.
     const std::uint32_t guard = general.deletionGuardPercent;
     lastGuard_ = guard == 0 || (guard >= 10 && guard <= 100) ? static_cast<int>(guard) : 50;
@@ -61,6 +65,7 @@ GeneralSettings COthersSetupDlg::Values() const {
                       : ui_->runTwinsRadio->isChecked()  ? 4
                                                          : 0;
     out.deletionGuardPercent = static_cast<std::uint32_t>(ui_->deletionGuardUpDown->value());
+    out.language = static_cast<std::uint32_t>(ui_->languageCombo->currentIndex());
     return out;
 }
 

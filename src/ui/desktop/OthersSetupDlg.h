@@ -1,8 +1,9 @@
 #pragma once
 
 // The general settings' dialog: the start-up link, the volume check, the icon animation, the
-// double-click action, the share of the mass-deletion question and the choice to remove
-// everything stored and end the program. Values in, values out.
+// double-click action, the share of the mass-deletion question, the program's language (from
+// its next start) and the choice to remove everything stored and end the program. Values in,
+// values out.
 
 #include "app/AppState.h"
 

@@ -163,7 +163,7 @@ void CForgetsFolderDlg::ShowDriveInfo(bool sliderOnly) {
         ui_->freeSpaceText->setText(SizeText(freeForCaller_));
         ui_->currentSizeText->setText(SizeText(0));
         ui_->volumeNameText->setText(FromUtf8(volumeName_));
-        ui_->driveTypeText->setText(FromUtf8(DriveTypeText(type)));
+        ui_->driveTypeText->setText(TranslateTableText(DriveTypeText(type)));
         sizeTimer_->start();
     }
     const std::uint64_t share = static_cast<std::uint64_t>(ui_->shareSlider->value());

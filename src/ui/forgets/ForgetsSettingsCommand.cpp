@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include <QCoreApplication>
+
 namespace orv::ui {
 
 namespace {
@@ -64,8 +66,8 @@ void CopyStoredValues(const ForgetsSettings& from, ForgetsSettings& to) {
 } // namespace
 
 QString ForgetsFolderRefusal(Platform& platform, const ForgetsSettings& values) {
-    const QString refusal =
-        OwnFolderRefusal(values.folder, values.enabled, QStringLiteral("忘却フォルダ"));
+    const QString refusal = OwnFolderRefusal(
+        values.folder, values.enabled, QCoreApplication::translate("Settings", "忘却フォルダ"));
     if (!refusal.isEmpty() || values.folder.empty())
         return refusal;
     const std::string f = NormalizePath(values.folder)->string();
@@ -73,9 +75,10 @@ QString ForgetsFolderRefusal(Platform& platform, const ForgetsSettings& values) 
     const std::string h = home.empty() ? std::string() : NormalizePath(home.string())->string();
     const bool holdsHome = !h.empty() && (h == f || h.starts_with(f == "/" ? f : f + "/"));
     if (f == "/" || holdsHome)
-        return QStringLiteral("「%1」は忘却フォルダにできません。忘却フォルダの中身は古い順に"
-                              "削除されるので、ルートフォルダ、ホームフォルダとそれを含む"
-                              "フォルダは指定できません。")
+        return QCoreApplication::translate(
+                   "Settings", "「%1」は忘却フォルダにできません。忘却フォルダの中身は古い順に"
+                               "削除されるので、ルートフォルダ、ホームフォルダとそれを含む"
+                               "フォルダは指定できません。")
             .arg(FromUtf8(f));
     return {};
 }

@@ -125,7 +125,7 @@ void CMirrorFolderDlg::ShowDriveInfo() {
     ui_->capacityText->setText(spaceKnown ? FromUtf8(FormatSize(total)) : QString());
     ui_->freeSpaceText->setText(spaceKnown ? FromUtf8(FormatSize(freeForCaller)) : QString());
     ui_->volumeNameText->setText(FromUtf8(volumeName_));
-    ui_->driveTypeText->setText(FromUtf8(DriveTypeText(type)));
+    ui_->driveTypeText->setText(TranslateTableText(DriveTypeText(type)));
 }
 
 QString CMirrorFolderDlg::Refusal(const MirrorSource& candidate,

@@ -5,6 +5,8 @@
 #include "ui/common/RegistrationText.h"
 #include "ui/mirror/MirrorFolderDlg.h"
 
+#include <QCoreApplication>
+
 namespace orv::ui {
 
 QString MirrorSourceRefusal(Platform& platform, const RegisteredSettings& current,
@@ -64,8 +66,8 @@ void RunMirrorSettingsCommand(TrayCore& core, MessagePresenter& messages,
         return MirrorSourceRefusal(platform, {forgets, current, twin}, candidate, replaced);
     });
     dialog.SetAcceptCheck([&](MirrorSettings& values) {
-        QString refusal =
-            OwnFolderRefusal(values.folder, values.enabled, QStringLiteral("移身フォルダ"));
+        QString refusal = OwnFolderRefusal(values.folder, values.enabled,
+                                           QCoreApplication::translate("Settings", "移身フォルダ"));
         if (refusal.isEmpty())
             refusal = MirrorFolderRefusal(platform, {forgets, values, twin});
         if (!refusal.isEmpty()) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include <QCoreApplication>
+
 namespace orv::ui {
 
 namespace {
@@ -39,10 +41,13 @@ QString HoldNotificationKey(const orv::Report& report) {
 }
 
 QStringList HoldNotificationActions(ReportFeature feature) {
-    QStringList actions{QString::fromLatin1(kHoldActionConfirm), QStringLiteral("確認")};
+    QStringList actions{QString::fromLatin1(kHoldActionConfirm),
+                        QCoreApplication::translate("Holds", "確認")};
     if (feature == ReportFeature::Twin)
-        actions << QString::fromLatin1(kHoldActionRestore) << QStringLiteral("復元");
-    actions << QString::fromLatin1(kHoldActionLater) << QStringLiteral("後で");
+        actions << QString::fromLatin1(kHoldActionRestore)
+                << QCoreApplication::translate("Holds", "復元");
+    actions << QString::fromLatin1(kHoldActionLater)
+            << QCoreApplication::translate("Holds", "後で");
     return actions;
 }
 
@@ -74,9 +79,9 @@ std::optional<Hold> HoldOfReport(Platform& platform, const orv::Report& report) 
 QString HeldChoice::HeadingWith(HoldDecision decision) const {
     switch (decision) {
     case HoldDecision::Confirm:
-        return title + QStringLiteral(" — 確認済み、次の実行で削除します");
+        return title + QCoreApplication::translate("Holds", " — 確認済み、次の実行で削除します");
     case HoldDecision::Restore:
-        return title + QStringLiteral(" — 次の実行で復元します");
+        return title + QCoreApplication::translate("Holds", " — 次の実行で復元します");
     case HoldDecision::None:
         break;
     }
@@ -89,11 +94,13 @@ HeldChoice DescribeHold(Platform& platform, const Hold& hold) {
     const QString count = QString::number(hold.entries.size());
     const QString since = SinceText(platform, hold.sinceNs);
     if (hold.feature == ReportFeature::Twin)
-        choice.title = QStringLiteral("双子フォルダ「%1」: %2 件の削除 (%3 から)")
-                           .arg(FromUtf8(hold.key), count, since);
+        choice.title =
+            QCoreApplication::translate("Holds", "双子フォルダ「%1」: %2 件の削除 (%3 から)")
+                .arg(FromUtf8(hold.key), count, since);
     else
-        choice.title = QStringLiteral("移身フォルダの%1「%2」: %3 件の削除 (%4 から)")
-                           .arg(TableText(kTextSourceFolder), FromUtf8(hold.key), count, since);
+        choice.title =
+            QCoreApplication::translate("Holds", "移身フォルダの%1「%2」: %3 件の削除 (%4 から)")
+                .arg(TableText(kTextSourceFolder), FromUtf8(hold.key), count, since);
     choice.decided = ReadHoldDecision(platform, hold);
     for (std::size_t i = 0; i < hold.entries.size() && i < kShownEntries; ++i) {
         const HeldEntry& entry = hold.entries[i];
@@ -111,7 +118,8 @@ HeldChoice DescribeHold(Platform& platform, const Hold& hold) {
         }
     }
     if (hold.entries.size() > kShownEntries)
-        choice.entries << QStringLiteral("ほか %1 件").arg(hold.entries.size() - kShownEntries);
+        choice.entries << QCoreApplication::translate("Holds", "ほか %1 件")
+                              .arg(hold.entries.size() - kShownEntries);
     return choice;
 }
 
@@ -145,7 +153,8 @@ QString HoldGoneText() {
 }
 
 QString HoldDecisionFailedText(const Hold& hold) {
-    return QStringLiteral("「%1」の保留中の削除への指示を記録できませんでした。")
+    return QCoreApplication::translate("Holds",
+                                       "「%1」の保留中の削除への指示を記録できませんでした。")
         .arg(FromUtf8(hold.key));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/common/QtText.h"
 #include "ui_MirrorExecDlg.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QTimer>
 
@@ -111,10 +112,11 @@ void CMirrorExecDlg::ShowCurrentHold() {
     ui_->holdEntries->clear();
     ui_->holdEntries->addItems(choice.entries);
     ui_->holdRestoreButton->setVisible(MayRestore(choice.hold));
-    ui_->holdHint->setText(MayRestore(choice.hold)
-                               ? QStringLiteral("確認すると削除を反映し、復元すると消えた"
-                                                "項目を戻します。")
-                               : QStringLiteral("確認すると削除を反映します。"));
+    ui_->holdHint->setText(
+        MayRestore(choice.hold)
+            ? QCoreApplication::translate("Holds", "確認すると削除を反映し、復元すると消えた"
+                                                   "項目を戻します。")
+            : QCoreApplication::translate("Holds", "確認すると削除を反映します。"));
     ui_->holdConfirmButton->setDefault(true);
     ui_->holdConfirmButton->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/tray/TrayIcons.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +13,17 @@ namespace orv::ui {
 
 QStringList CAboutDlg::Texts() {
     return {
-        QStringLiteral("Orvanta, Version 1.00"),     QStringLiteral("忘却フォルダ (1.02.01)"),
-        QStringLiteral("移身フォルダ (1.00.01)"),    QStringLiteral("双子フォルダ (1.00.01)"),
+        QStringLiteral("Orvanta, Version 1.00"),
+        QCoreApplication::translate("Tray", "忘却フォルダ (1.02.01)"),
+        QCoreApplication::translate("Tray", "移身フォルダ (1.00.01)"),
+        QCoreApplication::translate("Tray", "双子フォルダ (1.00.01)"),
         QStringLiteral("© 2026 Orvanta developers"),
     };
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CAboutDlg"));
-    setWindowTitle(QStringLiteral("バージョン情報 Orvanta"));
+    setWindowTitle(QCoreApplication::translate("Tray", "バージョン情報 Orvanta"));
     setWindowIcon(TrayIcons::Instance().Application());
 
     auto* picture = new QLabel(this);

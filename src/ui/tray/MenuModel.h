@@ -2,9 +2,12 @@
 
 // The tray menu (menu 129) as data: its items in order with their texts, and the state each
 // item takes for the features that are on, the modal-open flags, the busy word and the
-// double-click action. Qt-free, so that the whole table can be checked without a menu.
+// double-click action. Qt-free but for the translation markers, so that the whole table can be
+// checked without a menu.
 
 #include "ui/common/TrayCore.h"
+
+#include <QtGlobal>
 
 #include <array>
 #include <cstdint>
@@ -43,22 +46,22 @@ struct MenuEntry {
 
 // Menu 129 in order: nine items and three separators.
 inline constexpr std::array<MenuEntry, 12> kTrayMenu{{
-    {kCmdOpenForgets, "忘却フォルダを開く"},
-    {kCmdForgetsSettings, "忘却フォルダ設定"},
+    {kCmdOpenForgets, QT_TRANSLATE_NOOP("Menu", "忘却フォルダを開く")},
+    {kCmdForgetsSettings, QT_TRANSLATE_NOOP("Menu", "忘却フォルダ設定")},
     {0, {}},
-    {kCmdRunMirror, "移身を実行"},
-    {kCmdMirrorSettings, "移身フォルダ設定"},
+    {kCmdRunMirror, QT_TRANSLATE_NOOP("Menu", "移身を実行")},
+    {kCmdMirrorSettings, QT_TRANSLATE_NOOP("Menu", "移身フォルダ設定")},
     {0, {}},
-    {kCmdRunTwins, "双子の実行"},
-    {kCmdTwinSettings, "双子フォルダ設定"},
+    {kCmdRunTwins, QT_TRANSLATE_NOOP("Menu", "双子の実行")},
+    {kCmdTwinSettings, QT_TRANSLATE_NOOP("Menu", "双子フォルダ設定")},
     {0, {}},
-    {kCmdOtherSettings, "その他の設定"},
-    {kCmdAbout, "バージョン情報"},
-    {kCmdExit, "終了"},
+    {kCmdOtherSettings, QT_TRANSLATE_NOOP("Menu", "その他の設定")},
+    {kCmdAbout, QT_TRANSLATE_NOOP("Menu", "バージョン情報")},
+    {kCmdExit, QT_TRANSLATE_NOOP("Menu", "終了")},
 }};
 
 // Text of the item that leads to the held deletions (after "その他の設定").
-inline constexpr std::string_view kHeldDeletionsText = "保留中の削除…";
+inline constexpr std::string_view kHeldDeletionsText = QT_TRANSLATE_NOOP("Menu", "保留中の削除…");
 
 enum class ItemMark : std::uint8_t { None, Folder, Ball };
 

@@ -6,6 +6,7 @@
 #include "res/Report.h"
 #include "res/Strings.h"
 #include "ui/common/QtText.h"
+#include "ui/common/UiLanguage.h"
 #include "ui/run/HoldChoices.h"
 #include "ui/tray/AboutDlg.h"
 #include "ui/tray/Notifier.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -106,12 +108,13 @@ void COrvantaDlg::BuildMenu() {
             continue;
         }
         if (entry.command == kCmdOtherSettings) {
-            heldAction_ = menu_->addAction(FromUtf8(kHeldDeletionsText));
+            heldAction_ =
+                menu_->addAction(QCoreApplication::translate("Menu", kHeldDeletionsText.data()));
             heldAction_->setVisible(false);
             connect(heldAction_, &QAction::triggered, this,
                     [this] { RunCommand(kCmdHeldDeletions); });
         }
-        QAction* a = menu_->addAction(FromUtf8(entry.text));
+        QAction* a = menu_->addAction(QCoreApplication::translate("Menu", entry.text.data()));
         a->setData(entry.command);
         const int command = entry.command;
         connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
@@ -443,7 +446,9 @@ void COrvantaDlg::Report(const orv::Report& report) {
     emit reported(report);
     if (!notifier_)
         return;
-    const QString body = FromUtf8(RenderReportJapanese(report));
+    const QString body =
+        FromUtf8(CurrentUiLanguage() == UiLanguage::Japanese ? RenderReportJapanese(report)
+                                                             : RenderReportEnglish(report));
     if (IsHeldReport(report)) {
         // Once per hold, however often later runs find it still held; with the choices where
         // the server takes actions (else the menu item has them).
@@ -491,13 +496,15 @@ void COrvantaDlg::TellUnreadableSettings(const SettingsReadProblem& problem) {
     const QString file = FromUtf8(problem.file.string());
     const QString text =
         problem.error != 0
-            ? QStringLiteral("設定ファイルを読み込めません。\n%1\n\n読み込めるようになるまで、"
-                             "どの機能も動きません。")
+            ? QCoreApplication::translate(
+                  "Tray", "設定ファイルを読み込めません。\n%1\n\n読み込めるようになるまで、"
+                          "どの機能も動きません。")
                   .arg(where)
-            : QStringLiteral("設定ファイルを読み込めません。\n%1\n\nファイルはそのまま残して"
-                             "あります。直すまで、どの機能も動きません。設定を保存すると、この"
-                             "ファイルは %2%3<日時> という名前で保管され、設定は既定値から始まり"
-                             "ます。")
+            : QCoreApplication::translate(
+                  "Tray", "設定ファイルを読み込めません。\n%1\n\nファイルはそのまま残して"
+                          "あります。直すまで、どの機能も動きません。設定を保存すると、この"
+                          "ファイルは %2%3<日時> という名前で保管され、設定は既定値から始まり"
+                          "ます。")
                   .arg(where, file, FromUtf8(kSetAsideMark));
     BringToFront();
     messages_.ShowMessage(text, TableText(kTextError), MessageIcon::Error);
@@ -521,15 +528,17 @@ void COrvantaDlg::OnRunEnded(const LastRun& run) {
         notifier_->Clear(key);
         return;
     }
-    const char* title = run.feature == ReportFeature::Forgets  ? "忘却フォルダ"
-                        : run.feature == ReportFeature::Mirror ? "移身フォルダ"
-                                                               : "双子フォルダ";
+    const char* title =
+        run.feature == ReportFeature::Forgets  ? QT_TRANSLATE_NOOP("Tray", "忘却フォルダ")
+        : run.feature == ReportFeature::Mirror ? QT_TRANSLATE_NOOP("Tray", "移身フォルダ")
+                                               : QT_TRANSLATE_NOOP("Tray", "双子フォルダ");
     const QString where =
         log_ ? FromUtf8(log_->file().string()) : QStringLiteral("orvanta-cli log");
     notifier_->NotifyOnce(key, TableText(kTextProgramName),
-                          QStringLiteral("%1の実行は失敗があって終わりました（失敗 %2 件、スキップ "
-                                         "%3 件）。詳しくはログにあります: %4")
-                              .arg(QString::fromUtf8(title))
+                          QCoreApplication::translate(
+                              "Tray", "%1の実行は失敗があって終わりました（失敗 %2 件、スキップ "
+                                      "%3 件）。詳しくはログにあります: %4")
+                              .arg(QCoreApplication::translate("Tray", title))
                               .arg(run.Count("failed").value_or(0))
                               .arg(run.Count("skipped").value_or(0))
                               .arg(where));

@@ -4,6 +4,8 @@
 #include "ui/common/RegistrationText.h"
 #include "ui/twins/SyncFolderDlg.h"
 
+#include <QCoreApplication>
+
 namespace orv::ui {
 
 QString TwinPairRefusal(Platform& platform, const RegisteredSettings& current,
@@ -34,8 +36,9 @@ void RunTwinSettingsCommand(TrayCore& core, MessagePresenter& messages,
         return TwinPairRefusal(platform, {forgets, mirror, current}, candidate, replaced);
     });
     dialog.SetAcceptCheck([&](TwinSettings& values) {
-        const QString refusal = OwnFolderRefusal(values.folder, values.enabled && values.historyOn,
-                                                 QStringLiteral("弟のフォルダ"));
+        const QString refusal =
+            OwnFolderRefusal(values.folder, values.enabled && values.historyOn,
+                             QCoreApplication::translate("Settings", "弟のフォルダ"));
         if (!refusal.isEmpty()) {
             messages.ShowMessage(refusal, TableText(kTextError), MessageIcon::Error);
             return false;
