@@ -8,6 +8,8 @@ packages=(
   # orvanta-cli: its command line and its JSON
   libcli11-dev nlohmann-json3-dev
   trash-cli strace util-linux dosfstools
+  # the fuzz programs: clang's libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs
   # the tray program
