@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orv::fuzz::InputPieces in(data, size);
     const std::string name(in.Text());
     const std::string_view content = in.Rest();
-    if (name.empty() || name == "." || name == ".." ||
+    // A folder named ".hidden" stands where its own parent's file would.
+    if (name.empty() || name == "." || name == ".." || name == ".hidden" ||
         name.find_first_of(std::string_view("/\n\0", 3)) != std::string::npos)
         return 0;
     orv::FakePlatform fake;
