@@ -10,6 +10,8 @@ packages=(
   # the run journal (libsqlite3-0 comes into the packages through dpkg-shlibdeps)
   libsqlite3-dev sqlite3
   trash-cli strace util-linux dosfstools
+  # the fuzz programs: clang's libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs
   # the tray program

@@ -47,9 +47,16 @@ std::string SetXbelBookmark(std::string_view text, std::string_view title, std::
     // Our elements, each with the indentation before it and the line end after it.
     std::vector<std::pair<std::size_t, std::size_t>> ours;
     for (std::size_t at = FindBookmarkStart(text, 0); at != std::string_view::npos && at < end;) {
+        // An element that closes only after the document does is not one to touch: replacing
+        // it would take the document's end with it.
         const std::size_t close = text.find("</bookmark>", at);
-        if (close == std::string_view::npos)
+        if (close == std::string_view::npos || close > end)
             break;
+        // Bookmarks do not nest: a start left open before this element's own is not part of
+        // it, and stays as it is.
+        for (std::size_t inner = FindBookmarkStart(text, at + 1); inner < close;
+             inner = FindBookmarkStart(text, inner + 1))
+            at = inner;
         std::size_t stop = close + 11;
         if (text.substr(at, stop - at).find(titled) != std::string_view::npos) {
             std::size_t begin = at;

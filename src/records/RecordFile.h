@@ -97,6 +97,15 @@ ErrorCode UpdateRecord(Platform& platform, const RecordPlace& place, const Recor
     if (place.file.empty())
         return ENOENT;
     auto stored = ReadStoredRecord(platform, place, format.kind);
+    if (!stored && stored.error() == kRecordDamaged) {
+        // Lines that do not decode, or another record's header: the file read goes aside like
+        // any damaged record, or no change could ever be stored again.
+        const Path read = platform.Status(place.file) ? place.file : place.earlierFile;
+        auto aside = SetRecordAside(platform, read);
+        if (!aside)
+            return aside.error();
+        stored = ReadStoredRecord(platform, place, format.kind);
+    }
     if (!stored)
         return stored.error();
     T value{};

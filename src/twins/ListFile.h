@@ -137,10 +137,16 @@ public:
     const std::string& youngerRoot() const { return youngerRoot_; }
     // False at the end of the records.
     virtual bool Next(ListRecord& record) = 0;
+    // Once Next gave false: 0 when every line of the file was read as a record; otherwise why
+    // the records read may be fewer than the file holds: kRecordDamaged for lines passed over
+    // or left unread (not convertible, after a line that ends the records, a last line without
+    // its end), or the error of a read. The records already given stay as they were read.
+    ErrorCode error() const { return error_; }
 
 protected:
     std::string elderRoot_;
     std::string youngerRoot_;
+    ErrorCode error_ = 0;
 };
 
 } // namespace orv

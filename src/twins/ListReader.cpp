@@ -1,6 +1,7 @@
 #include "twins/ListFile.h"
 
 #include "filesvc/PathUtil.h"
+#include "records/RecordFile.h"
 
 #include <cstdlib>
 #include <utility>
@@ -17,7 +18,7 @@ public:
     explicit Utf16LineSource(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
     // The next line without its CR LF, as UTF-16LE bytes. False at the end; a last line
-    // without its LF is a write that did not finish, and is not taken.
+    // without its LF is a write that did not finish, and is not taken (see EndError).
     bool NextLine(std::string& line) {
         std::size_t scanned = 0; // bytes after start_ already searched, whole units only
         for (;;) {
@@ -37,6 +38,13 @@ public:
         }
     }
 
+    // Once NextLine gave false: why the file ended before its last line did, if it did.
+    ErrorCode EndError() const {
+        if (readError_ != 0)
+            return readError_;
+        return buffer_.size() > start_ ? kRecordDamaged : 0;
+    }
+
 private:
     bool Fill() {
         if (ended_)
@@ -47,6 +55,8 @@ private:
         const std::size_t old = buffer_.size();
         buffer_.resize(old + kReadChunk);
         auto got = file_->Read(buffer_.data() + old, kReadChunk);
+        if (!got)
+            readError_ = got.error();
         const std::size_t count = got ? *got : 0;
         buffer_.resize(old + count);
         if (count == 0)
@@ -58,6 +68,7 @@ private:
     std::string buffer_;
     std::size_t start_ = 0;
     bool ended_ = false;
+    ErrorCode readError_ = 0;
 };
 
 class FileListReader final : public ListReader {
@@ -84,18 +95,22 @@ public:
             youngerRoot_ = roots_.younger.native();
         }
         if (line.empty())
-            done_ = true;
+            EndEarly();
         return true;
     }
 
     bool Next(ListRecord& record) override {
         std::string line;
-        if (done_ || !NextText(line)) {
+        if (done_)
+            return false;
+        if (!NextText(line)) {
             done_ = true;
+            if (error_ == 0)
+                error_ = lines_.EndError();
             return false;
         }
         if (line.empty()) {
-            done_ = true;
+            EndEarly();
             return false;
         }
         TakeField(line); // tag: fields are taken by position only
@@ -109,13 +124,24 @@ public:
                 SwapRoot(record.youngerPath, roots_.recordedYounger, roots_.younger);
         }
         if (line.empty())
-            done_ = true;
+            EndEarly();
         return true;
     }
 
 private:
+    // A line that ends the records: anything after it is records left unread.
+    void EndEarly() {
+        done_ = true;
+        std::string rest;
+        if (lines_.NextLine(rest))
+            error_ = kRecordDamaged;
+        else if (error_ == 0)
+            error_ = lines_.EndError();
+    }
+
     // The next line as UTF-8. A line that cannot be a path (not convertible, or holding a
-    // NUL, which would cut a path short) is passed over: its entry is simply not known.
+    // NUL, which would cut a path short) is passed over: its entry is simply not known, and
+    // the list says it is damaged.
     bool NextText(std::string& text) {
         std::string units;
         while (lines_.NextLine(units)) {
@@ -124,6 +150,7 @@ private:
                 text = std::move(*converted);
                 return true;
             }
+            error_ = kRecordDamaged;
         }
         return false;
     }

@@ -195,6 +195,18 @@ TEST(ShortcutTexts, XbelWithoutItsEndIsLeftAlone) {
               "<xbel>\n</xbel>\n");
 }
 
+// Damaged places: an element of ours that closes after the document, or one opened inside a
+// start left open. The document keeps its end, the damaged text stays, and a second change
+// finds the first one's element.
+TEST(ShortcutTexts, DamagedXbelKeepsItsEndAndItsText) {
+    const std::string damaged = "<xbel><bookmark <bookmark href=\"x\"><title>L</title>"
+                                "</xbel></bookmark>";
+    const std::string set = SetXbelBookmark(damaged, "L", "file:///y");
+    EXPECT_EQ(set, "<xbel><bookmark <bookmark href=\"x\"><title>L</title> <bookmark "
+                   "href=\"file:///y\">\n  <title>L</title>\n </bookmark>\n</xbel></bookmark>");
+    EXPECT_EQ(SetXbelBookmark(set, "L", "file:///y"), set);
+}
+
 TEST(ShortcutTexts, FileUriEncodesEveryByteOutsideThePlainSet) {
     EXPECT_EQ(FileUri("/home/a b/$$忘却"), "file:///home/a%20b/%24%24%E5%BF%98%E5%8D%B4");
     EXPECT_EQ(FileUri(std::string("/x\xff~-._")), "file:///x%FF~-._");

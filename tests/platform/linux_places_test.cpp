@@ -38,7 +38,10 @@ TEST_F(LinuxPlacesTest, UserFoldersComeFromUserDirsWithDefaultsForMissingOnes) {
                                                  "XDG_PICTURES_DIR=relative/ignored\n"
                                                  "XDG_VIDEOS_DIR=\"$HOME/Old\"\n"
                                                  "  XDG_VIDEOS_DIR = \"$HOME/New\"\n"
-                                                 "XDG_DOWNLOAD_DIR_EXTRA=\"$HOME/Wrong\"\n");
+                                                 "XDG_DOWNLOAD_DIR_EXTRA=\"$HOME/Wrong\"\n" +
+                                                     // a NUL cuts no path short: not a value
+                                                     std::string("XDG_DOWNLOAD_DIR=\"$HOME/Down") +
+                                                     '\0' + "loads\"\n");
     env.Set("XDG_CONFIG_HOME", (dir / "config").string());
 
     struct Case {

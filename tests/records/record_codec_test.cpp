@@ -173,12 +173,17 @@ TEST_F(RecordFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
 }
 
 TEST_F(RecordFileTest, ADamagedFileIsKeptAsideAndTheRecordStartsAfresh) {
-    const std::string damaged = "orvanta-record\tnumbers\t1\n7\nseven\n";
-    fake.AddFile(file, damaged);
-    EXPECT_EQ(LoadRecord(fake, place, kNumbers).error(), kRecordDamaged);
-    ASSERT_EQ(Add(8), 0);
-    EXPECT_EQ(*LoadRecord(fake, place, kNumbers), Numbers{8});
-    EXPECT_EQ(fake.ReadContent("/data/numbers.txt.damaged-20251216T045500"), damaged);
+    // Lines not of the record, lines that do not decode, another record's header.
+    for (const std::string damaged :
+         {"orvanta-record\tnumbers\t1\n7\nseven\n", "orvanta-record\tnumbers\t1\n7\n%zz\n",
+          "orvanta-record\tholds\t1\n7\n", "orvanta-record\tnumbers\n7\n"}) {
+        fake.RemoveTree("/data");
+        fake.AddFile(file, damaged);
+        EXPECT_EQ(LoadRecord(fake, place, kNumbers).error(), kRecordDamaged) << damaged;
+        ASSERT_EQ(Add(8), 0) << damaged;
+        EXPECT_EQ(*LoadRecord(fake, place, kNumbers), Numbers{8});
+        EXPECT_EQ(fake.ReadContent("/data/numbers.txt.damaged-20251216T045500"), damaged);
+    }
 }
 
 TEST_F(RecordFileTest, AnotherKindOrALaterFormIsNotTakenForThisRecord) {

@@ -1,5 +1,6 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/LinuxPlatform.h"
+#include "records/RecordFile.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "twins/ListFile.h"
@@ -448,6 +449,7 @@ TEST_F(ListReaderTest, ReadingStopsAfterAnEmptySizeTextOrAtAnEmptyLine) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].elderPath, "/e/1");
     EXPECT_EQ(records[0].size, 0);
+    EXPECT_EQ(emptySize->error(), kRecordDamaged) << "a record was left unread";
     emptySize.reset();
 
     auto emptyLine = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n"
@@ -456,6 +458,14 @@ TEST_F(ListReaderTest, ReadingStopsAfterAnEmptySizeTextOrAtAnEmptyLine) {
                                          ":X;/e/2;/y/2;t;5\r\n"));
     ASSERT_TRUE(emptyLine);
     EXPECT_EQ(ReadAll(*emptyLine).size(), 1u);
+    EXPECT_EQ(emptyLine->error(), kRecordDamaged);
+    emptyLine.reset();
+
+    // An empty line with nothing after it ends the records where the file ends.
+    auto endLine = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n:X;/e/1;/y/1;t;1\r\n\r\n"));
+    ASSERT_TRUE(endLine);
+    EXPECT_EQ(ReadAll(*endLine).size(), 1u);
+    EXPECT_EQ(endLine->error(), 0);
 }
 
 TEST_F(ListReaderTest, LinesThatCannotBeTakenAreLeftOut) {
@@ -470,6 +480,33 @@ TEST_F(ListReaderTest, LinesThatCannotBeTakenAreLeftOut) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].elderPath, "/e/3");
     EXPECT_EQ(records[0].size, 3);
+    EXPECT_EQ(reader->error(), kRecordDamaged) << "lines were passed over";
+}
+
+// The last line without its end is a record cut short, and a read that fails midway leaves
+// records unread: neither is the end of the list.
+TEST_F(ListReaderTest, AListCutShortOrUnreadableMidwaySaysSo) {
+    auto cut = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n:X;/e/1;/y/1;t;1\r\n:X;/e/2"));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(ReadAll(*cut).size(), 1u);
+    EXPECT_EQ(cut->error(), kRecordDamaged);
+    cut.reset();
+
+    auto whole = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n:X;/e/1;/y/1;t;1\r\n"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(ReadAll(*whole).size(), 1u);
+    EXPECT_EQ(whole->error(), 0);
+    whole.reset();
+
+    // More than one read's worth of records; the reads after the first fail.
+    std::string many = "h\r\n:FD;/e;/y;10100101;0\r\n";
+    for (int i = 0; i < 3000; ++i)
+        many += ":X;/e/" + std::to_string(i) + ";/y/" + std::to_string(i) + ";t;1\r\n";
+    auto failing = OpenWith(kBom + U16(many));
+    ASSERT_TRUE(failing);
+    fake.FailOn(FakeOp::InputRead, ListPath(), EIO);
+    EXPECT_LT(ReadAll(*failing).size(), 3000u);
+    EXPECT_EQ(failing->error(), EIO);
 }
 
 TEST_F(ListReaderTest, LinesOfAnyLength) {

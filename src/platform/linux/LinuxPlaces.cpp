@@ -67,6 +67,9 @@ Path ParseUserDirValue(std::string_view value, const Path& home) {
             return WithoutTrailingSeparator(Path(text).lexically_normal());
         if (value[i] == '\\' && i + 1 < value.size())
             ++i;
+        // No path holds a NUL: the folder would be the one named by what comes before it.
+        if (value[i] == '\0')
+            return {};
         text += value[i];
     }
     return {}; // no closing quote

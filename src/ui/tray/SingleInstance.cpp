@@ -2,8 +2,8 @@
 
 #include "filesvc/PathUtil.h"
 #include "ui/common/QtText.h"
+#include "ui/tray/HandOffMessage.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -17,7 +17,6 @@ namespace orv::ui {
 namespace {
 
 constexpr int kHandOffTimeoutMs = 5000;
-constexpr char kReceipt = '\x06';
 
 } // namespace
 
@@ -43,12 +42,7 @@ bool SingleInstance::HandOver(const QString& socket, const QString& commandLine,
     client.connectToServer(socket);
     if (!client.waitForConnected(timeoutMs))
         return false;
-    QByteArray message;
-    {
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out << commandLine;
-    }
-    client.write(message);
+    client.write(EncodeHandOff(commandLine));
     if (!client.waitForBytesWritten(timeoutMs))
         return false;
     // The running program stores the text before it answers, as a synchronous send would.
@@ -56,7 +50,7 @@ bool SingleInstance::HandOver(const QString& socket, const QString& commandLine,
         if (!client.waitForReadyRead(timeoutMs))
             return false;
     char receipt = 0;
-    return client.getChar(&receipt) && receipt == kReceipt;
+    return client.getChar(&receipt) && receipt == kHandOffReceipt;
 }
 
 StartDecision SingleInstance::Acquire(const QString& commandLine,
@@ -127,16 +121,18 @@ void SingleInstance::OnNewConnection() {
     while (QLocalSocket* client = server_->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         auto read = [this, client] {
-            QDataStream in(client);
-            in.startTransaction();
-            QString commandLine;
-            in >> commandLine;
-            if (!in.commitTransaction())
+            const HandOffRead message = TakeHandOff(*client);
+            if (message.state == HandOffRead::State::Partial)
                 return; // not all there yet
-            client->putChar(kReceipt);
+            if (message.state == HandOffRead::State::Damaged) {
+                // Not a later start of ours: no receipt, and no waiting for more.
+                client->disconnectFromServer();
+                return;
+            }
+            client->putChar(kHandOffReceipt);
             client->flush();
             client->disconnectFromServer();
-            emit handOffReceived(commandLine);
+            emit handOffReceived(message.commandLine);
         };
         connect(client, &QLocalSocket::readyRead, client, read);
         if (client->bytesAvailable() > 0)
