@@ -82,12 +82,12 @@ TEST_F(ListFileTest, WrittenFileEqualsTheHandMadeOneAndReadsBack) {
     EXPECT_TRUE(writer->Append("/eld/a.txt", "/yng/a.txt"));
     EXPECT_TRUE(writer->Append("/eld/sub", "/yng/sub"));
     EXPECT_TRUE(writer->Append("/eld/" + longRelative, "/yng/" + longRelative));
-    // Left out: a ";" or a line end in either path, a name that is not UTF-8, and an entry
-    // whose elder side cannot be read.
-    EXPECT_FALSE(writer->Append("/eld/a;b.txt", "/yng/a;b.txt"));
-    EXPECT_FALSE(writer->Append("/eld/c.txt", "/yng/c;d.txt"));
-    EXPECT_FALSE(writer->Append("/eld/c.txt", "/yng/c\r\n.txt"));
-    EXPECT_FALSE(writer->Append("/eld/\xff.txt", "/yng/\xff.txt"));
+    // Kept beside the list, not in it: a ";" or a line end in either path, a name that is not
+    // UTF-8. Left out: an entry whose elder side cannot be read.
+    EXPECT_TRUE(writer->Append("/eld/a;b.txt", "/yng/a;b.txt"));
+    EXPECT_TRUE(writer->Append("/eld/c.txt", "/yng/c;d.txt"));
+    EXPECT_TRUE(writer->Append("/eld/c.txt", "/yng/c\r\n.txt"));
+    EXPECT_TRUE(writer->Append("/eld/\xff.txt", "/yng/\xff.txt"));
     EXPECT_FALSE(writer->Append("/eld/vanished.txt", "/yng/vanished.txt"));
     EXPECT_TRUE(writer->Finish());
     EXPECT_TRUE(writer->Commit());
@@ -106,7 +106,14 @@ TEST_F(ListFileTest, WrittenFileEqualsTheHandMadeOneAndReadsBack) {
     EXPECT_EQ(reader->elderRoot(), "/eld");
     EXPECT_EQ(reader->youngerRoot(), "/yng");
     auto records = ReadAll(*reader);
-    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(records.size(), 7u) << "the list's, then those kept beside it";
+    EXPECT_TRUE(fake.Exists(ListNamesFileOf(list)));
+    EXPECT_EQ(records[3].elderPath, "/eld/a;b.txt");
+    EXPECT_EQ(records[4].youngerPath, "/yng/c;d.txt");
+    EXPECT_EQ(records[5].youngerPath, "/yng/c\r\n.txt");
+    EXPECT_EQ(records[6].elderPath, "/eld/\xff.txt");
+    EXPECT_EQ(records[6].size, 1);
+    EXPECT_EQ(reader->error(), 0);
     EXPECT_EQ(records[0].elderPath, "/eld/a.txt");
     EXPECT_EQ(records[0].youngerPath, "/yng/a.txt");
     EXPECT_EQ(records[0].timeStamp, "20240315003000");
@@ -470,6 +477,9 @@ TEST_F(ListReaderTest, LinesThatCannotBeTakenAreLeftOut) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].elderPath, "/e/3");
     EXPECT_EQ(records[0].size, 3);
+    // Passed over, but never taken for a list read whole: the first of them is named.
+    EXPECT_EQ(reader->error(), kListDamaged);
+    EXPECT_EQ(reader->damagedLine(), 3u);
 }
 
 TEST_F(ListReaderTest, LinesOfAnyLength) {
@@ -489,6 +499,17 @@ TEST_F(ListReaderTest, NoListWithoutAFileOrARootsLine) {
     EXPECT_FALSE(OpenWith(""));
     EXPECT_FALSE(OpenWith(kBom + U16("header only\r\n")));
     EXPECT_FALSE(OpenWith(kBom + U16("header\r\n:FD;/e;/y;10100101;0"))); // roots cut short
+}
+
+// For readers that act on it, only a list that is not there is no list.
+TEST_F(ListReaderTest, OnlyAMissingListIsNoList) {
+    auto missing = ListReader::OpenIfThere(fake, ListPath());
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    fake.AddFile(ListPath(), kBom + U16("header only\r\n"));
+    EXPECT_EQ(ListReader::OpenIfThere(fake, ListPath()).error(), kListDamaged);
+    fake.FailOn(FakeOp::OpenInput, ListPath(), EIO);
+    EXPECT_EQ(ListReader::OpenIfThere(fake, ListPath()).error(), EIO);
 }
 
 // The same file through the real file system.
