@@ -10,6 +10,8 @@ packages=(
   trash-cli strace util-linux dosfstools
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs
+  # the FAT pair test where the kernel has no vfat: a FAT image through FUSE
+  fusefat
   # the tray program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
   # its tests: a virtual display, a tray of each kind, a private session bus, screenshots
