@@ -14,6 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   # the exFAT pair test: an exFAT stick through FUSE on a loop device
   exfat-fuse exfatprogs
+  # the FAT pair test where the kernel has no vfat: a FAT image through FUSE
+  fusefat
   # the tray program
   qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
   # its catalogs (lupdate, lrelease) and Qt's own Japanese texts for its standard dialogs

@@ -23,11 +23,13 @@ RunReportKind RunReportKindOf(ReportCode code) {
     case C::ConflictChoiceGone:
     case C::SurvivorChanged:
     case C::ModesNotKept:
+    case C::RecordDamaged:
         return RunReportKind::Note;
     case C::ForgetsDeleteFailed:
     case C::ForgetsTrashFailed:
     case C::PairListNotWritten:
     case C::PairListNotSaved:
+    case C::EntryNotRecorded:
     case C::EntryNotCopied:
     case C::EntryNotReplaced:
     case C::EntryNotMoved:

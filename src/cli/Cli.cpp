@@ -129,14 +129,19 @@ int RunCli(const std::vector<std::string>& args, CliContext& context) {
     if (!problem)
         return Dispatch(r, context);
     context.err << "orvanta-cli: warning: " << UnreadableSettingsText(*problem)
-                << (saves ? "" : " What is shown here are the defaults.") << "\n";
+                << (saves || problem->WrongValues() ? "" : " What is shown here are the defaults.")
+                << "\n";
     const std::vector<Path> before = store.SetAsideFiles();
     const int status = Dispatch(r, context);
     for (const Path& aside : store.SetAsideFiles())
         if (std::find(before.begin(), before.end(), aside) == before.end())
-            context.err << "orvanta-cli: the unreadable settings file was kept as "
-                        << aside.string()
-                        << "; the settings start afresh from the defaults with this change\n";
+            context.err << (problem->WrongValues()
+                                ? "orvanta-cli: the settings file as it was is kept as " +
+                                      aside.string() + "\n"
+                                : "orvanta-cli: the unreadable settings file was kept as " +
+                                      aside.string() +
+                                      "; the settings start afresh from the defaults with this "
+                                      "change\n");
     return status;
 }
 

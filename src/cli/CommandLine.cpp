@@ -34,7 +34,7 @@ forgets.expire on), not by when they were last changed.
 Exit status: 0 done; 1 declined (feature off, set-up not done, volume name not matching);
 2 usage, a refused setting or a refused source or pair, or (run, daemon) a settings file that
 cannot be read; 3 a run stopped on a missing folder or
-invalid pair lists; 4 another instance of Orvanta is running; 5 held/partial: something was
+invalid pair lists, or an instance lock that cannot be taken; 4 another instance of Orvanta is running; 5 held/partial: something was
 held back; 6 the run ended with failures, or skipped a source, a pair or a file.
 )";
 
@@ -46,12 +46,14 @@ run/daemon) is running, and per feature its last run (when, by which program, it
 and counts), its next run as the running tray program or daemon has it due (none while
 neither runs), and its holds; then the last lines of the report log. The runs are recorded
 in $XDG_STATE_HOME/Orvanta/runs.txt by whichever program ran them. A settings file that
-cannot be read is named with the line where it is damaged; status renames nothing. Takes no
+cannot be read is named with the line where it is damaged, and one holding values their
+settings do not allow with each such value ("values"); status renames nothing. Takes no
 lock.
 
 With --json the same as one JSON object:
   {"settingsFile": str, "settingsReadable": bool,
-   "settingsError": {"line": int|null, "message": str, "text": str}|null,
+   "settingsError": {"line": int|null, "message": str, "text": str,
+                     "values": [{"line": int|null, "message": str}]}|null,
    "setAside": [str], "setUp": bool|null, "setUpCommand": str|null,
    "runningInstance": str|null, "volumeCheck": bool|null,
    "forgets": {"enabled": bool|null, "folder": str, "folderExists": bool,
@@ -170,7 +172,9 @@ Takes the instance lock. While the tray program or the daemon runs, the Mirror a
 are handed to it: it runs them as its own run-now, and this command says so, follows the run
 to its end (a progress line, the closing counts as recorded) and ends with the status the run
 would have had here; --no-wait ends it once the run is taken. The Forgets folder and a lock
-held by another "orvanta-cli run" refuse (status 4), saying which instance holds it.
+held by another "orvanta-cli run" refuse (status 4), saying which instance holds it. A lock
+that cannot be taken for another reason (an I/O error) refuses the run too (status 3), naming
+the lock file.
 
 Exit status: 0 the run ended with nothing left out; 1 the feature is off, set-up was never
 done, the drive does not carry the recorded volume name, or the run was interrupted; 3 the
@@ -246,7 +250,7 @@ stderr and the report log, with a line for each run's start and result. Makes no
 records no program path.
 
 Takes the instance lock: while the tray program or another daemon runs, this refuses
-(status 4). With set-up never done every feature stays off. A settings file that cannot be
+(status 4); a lock that cannot be taken for another reason refuses it too (status 3). With set-up never done every feature stays off. A settings file that cannot be
 read is refused (status 2) at start; at a reload the settings in effect stay.
 )";
 

@@ -1,5 +1,6 @@
 #include "cli/DaemonCommand.h"
 
+#include "app/DamagedRecords.h"
 #include "app/RecorderChain.h"
 #include "app/Scheduler.h"
 #include "cli/CliEvents.h"
@@ -52,10 +53,13 @@ int RunDaemon(CliContext& context) {
                     << DescribeInstanceHolder(ReadInstanceHolder(context.platform)) << "\n";
         return kExitLocked;
     }
-    if (!lock)
-        context.err << "orvanta-cli daemon: warning: the instance lock "
+    // Without the lock a run from elsewhere could work on the same folders at the same time.
+    if (!lock) {
+        context.err << "orvanta-cli daemon: the instance lock "
                     << InstanceLockPath(context.platform).string() << " could not be taken ("
-                    << std::strerror(lock.error()) << "); running without it\n";
+                    << std::strerror(lock.error()) << "), so the daemon did not start\n";
+        return kExitStopped;
+    }
 
     SettingsStore store(context.platform);
     // A daemon that started on the defaults would look after nothing, and say nothing of it.
@@ -73,6 +77,8 @@ int RunDaemon(CliContext& context) {
     if (actionJournal)
         journal.SetActionJournal(actionJournal.get());
     AppState state(context.platform, recorders.events());
+    // A damaged record of ours a run meets is kept aside and told of.
+    RecordDamageWatch damageWatch;
     state.acts = &journal.acts();
     voice.Say("started (pid " + std::to_string(getpid()) + ")");
     Load(voice, store, state);
@@ -109,6 +115,7 @@ int RunDaemon(CliContext& context) {
         if (!state.timerRunning)
             continue;
         const TickResult tick = OnTimerTick(state);
+        ReportDamagedRecords(damageWatch, recorders.events(), FeatureAtWork(state));
         journal.AfterTick(state, tick.stopped);
         if (tick.stopped) {
             journal.Armed(state); // nothing is due any more

@@ -1,5 +1,6 @@
 #include "cli/RunCommand.h"
 
+#include "app/DamagedRecords.h"
 #include "app/RecorderChain.h"
 #include "cli/CliEvents.h"
 #include "cli/CliHelp.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -148,12 +150,14 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
                                 : std::string("try again in a moment\n"));
             return kExitLocked;
         }
-        if (lock)
-            instanceLock = std::move(*lock);
-        else
-            context.err << "orvanta-cli: warning: the instance lock "
+        // Without the lock another run could work on the same folders at the same time.
+        if (!lock) {
+            context.err << "orvanta-cli: the instance lock "
                         << InstanceLockPath(context.platform).string() << " could not be taken ("
-                        << std::strerror(lock.error()) << "); running without it\n";
+                        << std::strerror(lock.error()) << "), so this run did not start\n";
+            return kExitStopped;
+        }
+        instanceLock = std::move(*lock);
     }
 
     CliEvents cliEvents(context.err);
@@ -194,12 +198,22 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
     if (!dryRun && FeatureIsOn(state, feature))
         recorders.journal().RunStarted(ReportFeatureOf(feature));
 
+    // A damaged record of ours the run meets is kept aside and told of; a plan moves nothing.
+    std::optional<RecordDamageWatch> damageWatch;
+    if (!dryRun)
+        damageWatch.emplace();
+    const auto tellDamagedRecords = [&] {
+        if (damageWatch)
+            ReportDamagedRecords(*damageWatch, events, ReportFeatureOf(feature));
+    };
+
     RunOptions options;
     options.tickPeriod = context.runTick;
     bool lineShown = false;
     std::uint64_t lastShown = 0;
     std::string lastTitle;
     options.onTick = [&](AppState& s, std::uint64_t tick) {
+        tellDamagedRecords();
         if (context.control.StopRequested())
             return false;
         if (verbosity == RunVerbosity::Verbose && feature != RunFeature::Forgets) {
@@ -223,6 +237,7 @@ int RunFeatureNow(CliContext& context, RunFeature feature, RunVerbosity verbosit
         return true;
     };
     const RunOutcome outcome = RunToCompletion(state, feature, options);
+    tellDamagedRecords();
     if (lineShown)
         context.err << "\r\033[K" << std::flush;
 

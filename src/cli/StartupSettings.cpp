@@ -23,6 +23,12 @@ bool LoadStartupSettings(SettingsStore& store, AppState& state) {
 }
 
 std::string UnreadableSettingsText(const SettingsReadProblem& problem) {
+    if (problem.WrongValues())
+        return "the settings file holds values its settings do not allow: " + problem.Describe() +
+               ". Nothing runs until they are mended (orvanta-cli settings set KEY VALUE, or "
+               "settings unset KEY for the default); a command that saves settings first keeps "
+               "the file as it is as " +
+               problem.file.string() + std::string(kSetAsideMark) + "<time>.";
     std::string text = "the settings file cannot be read: " + problem.Describe() + ". ";
     if (problem.error != 0)
         return text + "Nothing runs and nothing is saved over it until it can be read.";

@@ -528,10 +528,16 @@ void ShowJson(CliContext& c, const AppState& state, SettingsStore& store, bool s
     status["settingsFile"] = store.file().string();
     status["settingsReadable"] = readable;
     status["settingsError"] = nullptr;
-    if (problem)
+    if (problem) {
+        Json values = Json::array();
+        for (const SettingsValueProblem& value : problem->values)
+            values.push_back(
+                {{"line", value.line ? Json(value.line) : Json()}, {"message", value.what}});
         status["settingsError"] = {{"line", problem->line ? Json(problem->line) : Json()},
                                    {"message", problem->what},
-                                   {"text", UnreadableSettingsText(*problem)}};
+                                   {"text", UnreadableSettingsText(*problem)},
+                                   {"values", std::move(values)}};
+    }
     Json aside = Json::array();
     for (const Path& file : store.SetAsideFiles())
         aside.push_back(file.string());
@@ -575,7 +581,9 @@ int ShowStatus(CliContext& context, bool json) {
     }
     context.out << "Settings file: " << store.file().string() << "\n";
     if (problem)
-        context.out << "Settings: CANNOT BE READ: " << UnreadableSettingsText(*problem) << "\n";
+        context.out << (problem->WrongValues() ? "Settings: CANNOT BE USED: "
+                                               : "Settings: CANNOT BE READ: ")
+                    << UnreadableSettingsText(*problem) << "\n";
     else
         context.out << "Settings saved: "
                     << (saved ? std::string("yes")

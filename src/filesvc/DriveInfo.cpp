@@ -115,9 +115,9 @@ bool FoldsCase(std::string_view fsType) {
     // folds its names whatever Linux shows, and "fuseblk" says nothing of the filesystem
     // behind it (exFAT or NTFS through FUSE). Taking a case-keeping one for folding only
     // refuses a name; the reverse lets two names overwrite each other.
-    constexpr std::array<std::string_view, 11> kFolding{"vfat",    "msdos", "exfat",  "ntfs",
-                                                        "ntfs3",   "cifs",  "smb3",   "smbfs",
-                                                        "fuseblk", "hfs",   "hfsplus"};
+    constexpr std::array<std::string_view, 12> kFolding{
+        "vfat", "msdos", "fuse.fusefat", "exfat",   "ntfs", "ntfs3",
+        "cifs", "smb3",  "smbfs",        "fuseblk", "hfs",  "hfsplus"};
     for (std::string_view name : kFolding)
         if (name == fsType)
             return true;

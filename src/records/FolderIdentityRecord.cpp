@@ -53,8 +53,10 @@ std::vector<RecordFields> FormatLines(const std::vector<Line>& lines) {
     return out;
 }
 
+// Kept aside by the next change only: every pair a run looks at must find it unreadable, so
+// that none takes a side whose place is not known for one in place.
 constexpr RecordFormat<std::vector<Line>> kFormat{"folders", ParseLines, ParseEarlierLines,
-                                                  FormatLines};
+                                                  FormatLines, true};
 
 RecordPlace Place(Platform& platform) {
     const Path folder = DataFolderOf(platform);
@@ -68,15 +70,22 @@ bool IsOf(const Line& line, ReportFeature feature, std::string_view key, char si
 
 } // namespace
 
-std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
-                                                 std::string_view key, char side) {
+Result<std::optional<FolderIdentity>> ReadFolderIdentity(Platform& platform, ReportFeature feature,
+                                                         std::string_view key, char side) {
+    using R = Result<std::optional<FolderIdentity>>;
     auto lines = LoadRecord(platform, Place(platform), kFormat);
     if (!lines)
-        return std::nullopt;
+        return IsNotFound(lines.error()) ? R(std::nullopt) : R::Error(lines.error());
     for (Line& line : *lines)
         if (IsOf(line, feature, key, side))
-            return std::move(line.identity);
-    return std::nullopt;
+            return R(std::move(line.identity));
+    return R(std::nullopt);
+}
+
+std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
+                                                 std::string_view key, char side) {
+    auto identity = ReadFolderIdentity(platform, feature, key, side);
+    return identity ? std::move(*identity) : std::nullopt;
 }
 
 ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::string_view key,

@@ -28,6 +28,10 @@ struct FolderIdentity {
 // recorded or the record cannot be read.
 std::optional<FolderIdentity> LoadFolderIdentity(Platform& platform, ReportFeature feature,
                                                  std::string_view key, char side);
+// The same, telling a record that cannot be read (an error) from one that holds no such side
+// (nothing).
+Result<std::optional<FolderIdentity>> ReadFolderIdentity(Platform& platform, ReportFeature feature,
+                                                         std::string_view key, char side);
 // Written only when it changes.
 ErrorCode StoreFolderIdentity(Platform& platform, ReportFeature feature, std::string_view key,
                               char side, const FolderIdentity& identity);

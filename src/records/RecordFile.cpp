@@ -28,7 +28,7 @@ std::string RecordErrorText(ErrorCode error) {
 }
 
 Result<StoredRecord> ReadStoredRecord(Platform& platform, const RecordPlace& place,
-                                      std::string_view kind) {
+                                      std::string_view kind, bool setAside) {
     using R = Result<StoredRecord>;
     StoredRecord stored{.file = place.file};
     auto text = ReadIfThere(platform, place.file);
@@ -37,10 +37,20 @@ Result<StoredRecord> ReadStoredRecord(Platform& platform, const RecordPlace& pla
         text = ReadIfThere(platform, place.earlierFile);
     }
     if (!text) {
+        // A folder in its place is no record of ours, and cannot become one.
+        if (text.error() == EISDIR && NoteDamagedRecord(platform, stored.file, 0, setAside)) {
+            stored.file = place.file;
+            return R::Error(kRecordDamaged);
+        }
         if (!IsNotFound(text.error()))
             return R::Error(text.error());
         stored.file = place.file;
         return stored;
+    }
+    // We never write an empty record: one without lines goes.
+    if (text->empty()) {
+        NoteDamagedRecord(platform, stored.file, 1, setAside);
+        return R::Error(kRecordDamaged);
     }
     const std::vector<std::string_view> lines = SplitLines(*text);
     const std::optional<RecordFields> header =
@@ -50,15 +60,28 @@ Result<StoredRecord> ReadStoredRecord(Platform& platform, const RecordPlace& pla
         stored.text = std::move(*text);
         return stored;
     }
-    if (header->size() != 3 || (*header)[1] != kind)
+    if (header->size() != 3 || (*header)[1] != kind) {
+        NoteDamagedRecord(platform, stored.file, 1, setAside);
         return R::Error(kRecordDamaged);
+    }
     if ((*header)[2] != kFormVersion)
         return R::Error(kRecordOfLaterForm);
+    // Every line we write has its end: a last one without it was cut short.
+    if (text->back() != '\n') {
+        NoteDamagedRecord(platform, stored.file, lines.size(), setAside);
+        return R::Error(kRecordDamaged);
+    }
     stored.form = StoredRecord::Form::Current;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         auto fields = DecodeLine(lines[i]);
-        if (!fields)
+        // What we write reads back as it was written: raw bytes that are not UTF-8, or control
+        // characters, were never ours.
+        if (fields && EncodeLine(*fields) != std::string(lines[i]) + '\n')
+            fields.reset();
+        if (!fields) {
+            NoteDamagedRecord(platform, stored.file, i + 1, setAside);
             return R::Error(kRecordDamaged);
+        }
         stored.lines.push_back(std::move(*fields));
     }
     return stored;
@@ -102,8 +125,10 @@ Result<std::vector<RecordFields>> LoadRecordLines(Platform& platform, const Reco
     if (stored->form != StoredRecord::Form::Earlier)
         return std::move(stored->lines);
     auto lines = DecodeLines(stored->text);
-    if (!lines)
+    if (!lines) {
+        NoteDamagedRecord(platform, stored->file, 0);
         return R::Error(kRecordDamaged);
+    }
     return std::move(*lines);
 }
 

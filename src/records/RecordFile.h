@@ -14,6 +14,7 @@
 
 #include "platform/Platform.h"
 #include "records/RecordCodec.h"
+#include "records/RecordDamage.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,9 @@ template <typename T> struct RecordFormat {
     std::optional<T> (*parseEarlier)(std::string_view text);
     // No lines: the file goes.
     std::vector<RecordFields> (*format)(const T& value);
+    // A damaged file is kept aside by the next change only, not when a run reads it: its
+    // readers tell "cannot be read" from "not there" on every read until then.
+    bool asideOnChange = false;
 };
 
 // A record file as it stands on disk.
@@ -58,8 +62,10 @@ struct StoredRecord {
     Path file{};                       // the name it was read under
 };
 
+// A damaged file is noted for the run that watches (records/RecordDamage.h), and kept aside at
+// once unless `setAside` is false.
 Result<StoredRecord> ReadStoredRecord(Platform& platform, const RecordPlace& place,
-                                      std::string_view kind);
+                                      std::string_view kind, bool setAside = true);
 // Writes the header and `lines` atomically (the folder made first), or removes the file when
 // there are no lines; then removes the earlier name.
 ErrorCode WriteStoredRecord(Platform& platform, const RecordPlace& place, std::string_view kind,
@@ -67,12 +73,34 @@ ErrorCode WriteStoredRecord(Platform& platform, const RecordPlace& place, std::s
 // Renames a damaged record file to "<file>.damaged-<local time>", never over another file.
 Result<Path> SetRecordAside(Platform& platform, const Path& file);
 
+// The line of `stored` where `parse` first fails, counted in the file from 1; 0 when every
+// part of it parses (the damage lies in how its lines go together).
+template <typename T>
+std::size_t FirstDamagedLine(const StoredRecord& stored, const RecordFormat<T>& format) {
+    if (stored.form == StoredRecord::Form::Current) {
+        for (std::size_t n = 1; n <= stored.lines.size(); ++n)
+            if (!format.parse(std::vector<RecordFields>(
+                    stored.lines.begin(), stored.lines.begin() + static_cast<std::ptrdiff_t>(n))))
+                return n + 1; // after the header
+        return 0;
+    }
+    std::string prefix;
+    std::size_t n = 0;
+    for (std::string_view line : SplitLines(stored.text)) {
+        ++n;
+        prefix.append(line).push_back('\n');
+        if (!format.parseEarlier(prefix))
+            return n;
+    }
+    return 0;
+}
+
 // The record's value; the empty value when no file holds it.
 template <typename T>
 Result<T> LoadRecord(Platform& platform, const RecordPlace& place, const RecordFormat<T>& format) {
     if (place.file.empty())
         return Result<T>::Error(ENOENT);
-    auto stored = ReadStoredRecord(platform, place, format.kind);
+    auto stored = ReadStoredRecord(platform, place, format.kind, !format.asideOnChange);
     if (!stored)
         return Result<T>::Error(stored.error());
     if (stored->form == StoredRecord::Form::Missing)
@@ -80,8 +108,11 @@ Result<T> LoadRecord(Platform& platform, const RecordPlace& place, const RecordF
     std::optional<T> value = stored->form == StoredRecord::Form::Current
                                  ? format.parse(stored->lines)
                                  : format.parseEarlier(stored->text);
-    if (!value)
+    if (!value) {
+        NoteDamagedRecord(platform, stored->file, FirstDamagedLine(*stored, format),
+                          !format.asideOnChange);
         return Result<T>::Error(kRecordDamaged);
+    }
     return std::move(*value);
 }
 
@@ -98,13 +129,15 @@ ErrorCode UpdateRecord(Platform& platform, const RecordPlace& place, const Recor
         return ENOENT;
     auto stored = ReadStoredRecord(platform, place, format.kind);
     if (!stored && stored.error() == kRecordDamaged) {
-        // Lines that do not decode, or another record's header: the file read goes aside like
-        // any damaged record, or no change could ever be stored again.
-        const Path read = platform.Status(place.file) ? place.file : place.earlierFile;
-        auto aside = SetRecordAside(platform, read);
-        if (!aside)
-            return aside.error();
-        stored = ReadStoredRecord(platform, place, format.kind);
+        // Kept aside already where a run watches; the record starts afresh either way.
+        for (const Path& file : {place.file, place.earlierFile}) {
+            if (file.empty())
+                continue;
+            auto aside = SetRecordAside(platform, file);
+            if (!aside && !IsNotFound(aside.error()))
+                return aside.error();
+        }
+        stored = StoredRecord{.file = place.file};
     }
     if (!stored)
         return stored.error();
@@ -116,10 +149,12 @@ ErrorCode UpdateRecord(Platform& platform, const RecordPlace& place, const Recor
                                     : format.parseEarlier(stored->text);
         if (read) {
             value = std::move(*read);
-        } else {
+        } else if (!NoteDamagedRecord(platform, stored->file, FirstDamagedLine(*stored, format))) {
             auto aside = SetRecordAside(platform, stored->file);
             if (!aside)
                 return aside.error();
+            rewrite = true;
+        } else {
             rewrite = true;
         }
     }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".orvanta-";
 
-constexpr std::array<RecordFileRow, 19> kTable{{
+constexpr std::array<RecordFileRow, 20> kTable{{
     {kHoldsFile, RecordFolder::Data,
      "the deletions and removals runs held back, by Mirror source and Twin pair",
      "Mirror and Twin runs"},
@@ -49,6 +49,10 @@ constexpr std::array<RecordFileRow, 19> kTable{{
     {"SyncData(*).txt.ctime", RecordFolder::Data,
      "the status-change times of the entries a pair's list records", "Twin runs"},
     {"SyncData(*).txt.ctime.new", RecordFolder::Data, "the change times while a run writes them",
+     "Twin runs"},
+    {"SyncData(*).txt.names", RecordFolder::Data,
+     "the entries of a pair's list whose names the list cannot hold (a line break, \";\", bytes "
+     "that are not UTF-8)",
      "Twin runs"},
     {"Orvanta - Pelmoro", RecordFolder::DataRoot, "the instance lock as earlier versions kept it",
      "earlier versions"},

@@ -67,6 +67,8 @@ std::string_view ReportCodeName(ReportCode code) {
         ORV_REPORT_NAME(FilesystemNotFlushed)
         ORV_REPORT_NAME(RunLedgerNotWritten)
         ORV_REPORT_NAME(PairListNotSaved)
+        ORV_REPORT_NAME(RecordDamaged)
+        ORV_REPORT_NAME(EntryNotRecorded)
         ORV_REPORT_NAME(FurtherEntriesLeftOut)
 #undef ORV_REPORT_NAME
     }

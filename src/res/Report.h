@@ -53,7 +53,8 @@ enum class ReportCode : std::uint8_t {
     PairInsideListFolder,    // path: a folder of the pair; detail: the folder of the list files
     PairInsideMirrorFolder,  // path: a folder of the pair; detail: the Mirror folder
     PairInsideForgetsFolder, // path: a folder of the pair; detail: the Forgets folder
-    PairListUnreadable,      // path: the list file
+    PairListUnreadable,      // path: the list file (or its change times); error, or detail:
+                             // the damaged line
     PairFolderNotCreated,    // path: the folder; error
     PairFolderMissing,       // path: the folder
     PairFolderUnreadable,    // path: the folder; error when known
@@ -145,6 +146,15 @@ enum class ReportCode : std::uint8_t {
     // A Twin pair's list could not be saved: the next run carries no deletion over, so what
     // is deleted before it comes back. path: the list file; error when known.
     PairListNotSaved,
+    // A record file of ours that is not what we write (garbage, cut short, not UTF-8, a folder
+    // in its place): kept aside and not used; the run does what it would do without it. Once a
+    // run. path: the record file; detail: the damaged line, when known; error when it could
+    // not be kept aside.
+    RecordDamaged,
+    // An entry whose name the list cannot hold (a line break, ";", bytes that are not UTF-8)
+    // could not be kept in the record beside the list either: a deletion of it on one side is
+    // not carried over, and it comes back. Once a run. path: the entry on the elder side; error.
+    EntryNotRecorded,
 
     // A worker's reports reached their limit; no path.
     FurtherEntriesLeftOut,

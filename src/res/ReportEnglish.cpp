@@ -86,7 +86,10 @@ std::string Body(const Report& r) {
     case ReportCode::PairInsideForgetsFolder:
         return path + " lies inside the Forgets folder " + r.detail + "; skipped";
     case ReportCode::PairListUnreadable:
-        return "its list file " + path + " cannot be read" + because + "; skipped";
+        return "its list file " + path + " cannot be read" + because +
+               (r.detail.empty() ? std::string() : " (damaged at line " + r.detail + ")") +
+               "; skipped: nothing is copied or carried over for it until it can be read or is "
+               "removed";
     case ReportCode::PairFolderNotCreated:
         return path + " cannot be created" + because + "; skipped";
     case ReportCode::PairFolderMissing:
@@ -195,6 +198,13 @@ std::string Body(const Report& r) {
         return "its list file " + path + " could not be saved" + because +
                "; the next run carries no deletion over, so whatever is deleted before it "
                "comes back";
+    case ReportCode::RecordDamaged:
+        return "the record " + path + " is damaged" +
+               (r.detail.empty() ? std::string() : " at line " + r.detail) +
+               (r.error == 0 ? "; it was kept aside and is not used"
+                             : "; it could not be kept aside" + because + " and is not used");
+    case ReportCode::EntryNotRecorded:
+        return path + " cannot be recorded" + because + ": its deletion is not carried over";
     case ReportCode::FurtherEntriesLeftOut:
         return "further entries were left alone";
     }

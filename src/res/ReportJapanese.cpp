@@ -82,7 +82,8 @@ std::string PairSkipReason(const Report& r, const std::string& because) {
     case ReportCode::PairInsideForgetsFolder:
         return path + " が忘却フォルダ " + r.detail + " の中にあります";
     case ReportCode::PairListUnreadable:
-        return "リストファイル " + path + " を読めません" + because;
+        return "リストファイル " + path + " を読めません" + because +
+               (r.detail.empty() ? std::string() : "（" + r.detail + " 行目が壊れています）");
     case ReportCode::PairFolderNotCreated:
         return path + " を作れません" + because;
     case ReportCode::PairFolderMissing:
@@ -269,6 +270,13 @@ std::string RenderReportJapanese(const Report& r) {
     case ReportCode::PairListNotSaved:
         return PairLead(r) + ": リストファイル " + path + " を保存できませんでした" + because +
                "。次の実行では削除を反映しないため、それまでに削除したものは元に戻ります";
+    case ReportCode::RecordDamaged:
+        return lead + ": 記録 " + path + " が壊れています" +
+               (r.detail.empty() ? std::string() : "（" + r.detail + " 行目）") +
+               (r.error == 0 ? "。別の名前で残し、使いません"
+                             : "。別の名前で残せませんでした" + because + "。使いません");
+    case ReportCode::EntryNotRecorded:
+        return lead + ": " + path + " を記録できません" + because + "。削除しても反映されません";
     case ReportCode::FurtherEntriesLeftOut:
         return lead + ": ほかにもそのままにした項目がありますが、省きます";
     }

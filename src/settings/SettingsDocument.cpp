@@ -258,9 +258,15 @@ CheckedSettings SettingsDocument::ParseChecked(std::string_view bytes) {
             note(number, "a value outside any key");
             continue;
         }
+        out.valueLines[{*current, value->name}] = number;
         doc.Set(*current, std::move(*value));
     }
     return out;
+}
+
+std::size_t CheckedSettings::LineOf(std::string_view path, std::string_view name) const {
+    const auto found = valueLines.find({std::string(path), std::string(name)});
+    return found == valueLines.end() ? 0 : found->second;
 }
 
 std::string SettingsDocument::Serialize() const {

@@ -15,9 +15,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -78,6 +80,10 @@ private:
 struct CheckedSettings {
     SettingsDocument document; // what Parse gives
     std::optional<SettingsDamage> damage;
+    // The line each value of the document was last read from, by key path and value name.
+    std::map<std::pair<std::string, std::string>, std::size_t> valueLines;
+
+    std::size_t LineOf(std::string_view path, std::string_view name) const;
 };
 
 // Quoted form used in the file: backslash, quote and control bytes escaped; other bytes

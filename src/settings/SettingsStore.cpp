@@ -2,6 +2,7 @@
 
 #include "filesvc/PathUtil.h"
 #include "settings/SettingsSchema.h"
+#include "settings/StoredValueCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,6 +155,12 @@ Path SettingsStore::LockFilePath(const Path& file) {
 
 std::string SettingsReadProblem::Describe() const {
     std::string out = file.string();
+    if (values.size() > 1) {
+        for (const SettingsValueProblem& value : values)
+            out += (value.line != 0 ? "\n  line " + std::to_string(value.line) + ": " : "\n  ") +
+                   value.what;
+        return out;
+    }
     if (line != 0)
         out += ", line " + std::to_string(line);
     return out + ": " + what;
@@ -177,6 +184,13 @@ SettingsDocument SettingsStore::Read() {
         problem_ = SettingsReadProblem{
             .file = file_, .line = checked.damage->line, .what = checked.damage->what};
         return {};
+    }
+    const std::vector<StoredValueProblem> wrong = CheckStoredValues(checked, home_);
+    if (!wrong.empty()) {
+        problem_ = SettingsReadProblem{
+            .file = file_, .line = wrong.front().line, .what = wrong.front().what};
+        for (const StoredValueProblem& value : wrong)
+            problem_->values.push_back({value.line, value.what});
     }
     return std::move(checked.document);
 }
@@ -204,13 +218,32 @@ std::vector<Path> SettingsStore::SetAsideFiles() {
     return found;
 }
 
-Result<Path> SettingsStore::SetAsideDamaged(const Path& target) {
+Path SettingsStore::AsideName(const Path& target, int n) {
     const std::int64_t seconds = platform_.NowNs() / 1'000'000'000;
     const std::string stem =
         target.string() + std::string(kSetAsideMark) +
         FormatLocalTime("%Y%m%dT%H%M%S", seconds, platform_.UtcOffsetAt(seconds));
+    return Path(n == 1 ? stem : stem + "-" + std::to_string(n));
+}
+
+Result<Path> SettingsStore::CopyAside(const Path& target, const std::string& bytes) {
     for (int n = 1; n <= 100; ++n) {
-        Path aside(n == 1 ? stem : stem + "-" + std::to_string(n));
+        const Path aside = AsideName(target, n);
+        const auto there = platform_.Status(aside);
+        if (there)
+            continue;
+        if (!IsNotFound(there.error()))
+            return Result<Path>::Error(there.error());
+        if (ErrorCode error = platform_.WriteFileAtomic(aside, bytes); error != 0)
+            return Result<Path>::Error(error);
+        return aside;
+    }
+    return Result<Path>::Error(EEXIST);
+}
+
+Result<Path> SettingsStore::SetAsideDamaged(const Path& target) {
+    for (int n = 1; n <= 100; ++n) {
+        const Path aside = AsideName(target, n);
         const ErrorCode error = platform_.Rename(target, aside, false);
         if (error == 0)
             return aside;
@@ -242,6 +275,14 @@ ErrorCode SettingsStore::Edit(const std::function<void(SettingsDocument&)>& chan
                 return aside.error();
             setAside_ = *aside;
         } else {
+            // Values that are not what their rows allow are kept as they were, byte for byte,
+            // before anything is saved over them; the change then mends what it sets.
+            if (!CheckStoredValues(checked, home_).empty()) {
+                auto aside = CopyAside(target, *bytes);
+                if (!aside)
+                    return aside.error();
+                setAside_ = *aside;
+            }
             doc = std::move(checked.document);
         }
     } else if (!IsNotFound(bytes.error())) {

@@ -13,6 +13,12 @@
 // `readProblem()` after loading, and never loses anything: loads give only defaults from it, a
 // save first renames a damaged file aside ("Orvanta.reg.unreadable-20261216T045500") and starts
 // afresh, and a file that gave an I/O error is not written over at all.
+//
+// A file that reads well but holds a value its row does not allow (a number stored as text,
+// a share out of range, a path that is not UTF-8) is not usable either: `readProblem()` names
+// every such value, loads give the values as stored, and a save first keeps a byte-identical
+// copy of the file under the same kind of name, then changes the values it saves and keeps
+// the others.
 
 #include "app/AppState.h"
 #include "platform/Platform.h"
@@ -32,14 +38,25 @@ std::string SettingsRootKey();
 // The root key followed by "\" and the section.
 std::string SettingsSectionKey(std::string_view section);
 
-// Why the settings file cannot be read.
+// One stored value that its row does not allow.
+struct SettingsValueProblem {
+    std::size_t line = 0;
+    std::string what;
+};
+
+// Why the settings file cannot be read, or cannot be used as it stands.
 struct SettingsReadProblem {
     Path file;
-    std::size_t line = 0; // where the text is damaged; 0 for an I/O error
-    std::string what;     // the damage, or the system's words for the error
+    std::size_t line = 0; // where the text is damaged, or of the first wrong value; 0 for an
+                          // I/O error
+    std::string what;     // the damage, the first wrong value, or the system's words for the error
     ErrorCode error = 0;  // the I/O error; 0 for damage
+    // The file reads well, but these values are not what their rows allow: the first is `line`
+    // and `what`. Each is mended by setting or unsetting it; the others are kept.
+    std::vector<SettingsValueProblem> values{};
 
-    // "FILE, line N: what", or "FILE: what".
+    bool WrongValues() const { return !values.empty(); }
+    // "FILE, line N: what", or "FILE: what"; every wrong value, one after the other.
     std::string Describe() const;
 };
 
@@ -68,7 +85,8 @@ public:
 
     // Locks, reads afresh, applies `change` and writes the result atomically. 0 on success.
     // A damaged file is renamed aside first (`setAside()` then names where it went) and the
-    // change applies to an empty document; a file that gives an I/O error is left as it is
+    // change applies to an empty document; a file with wrong values is copied aside first and
+    // the change applies to it as it stands; a file that gives an I/O error is left as it is
     // and its error returned.
     ErrorCode Edit(const std::function<void(SettingsDocument&)>& change);
     // Where the last save put an unreadable file.
@@ -102,6 +120,9 @@ public:
 
 private:
     Result<Path> SetAsideDamaged(const Path& target);
+    Result<Path> CopyAside(const Path& target, const std::string& bytes);
+    // The name for a file set aside now; its `n`th try.
+    Path AsideName(const Path& target, int n);
 
     Platform& platform_;
     Path file_;

@@ -64,9 +64,12 @@ TimeGrain GrainOfType(std::string_view fsType) {
         std::string_view type;
         std::int64_t stepNs;
     };
-    static constexpr std::array<Row, 16> kTable{{
+    // FUSE drivers name their filesystem after themselves. fusefat shows a new file the time
+    // it was given until the file is renamed or closed, so a probe cannot see its steps.
+    static constexpr std::array<Row, 17> kTable{{
         {"vfat", kTwoSeconds},
         {"msdos", kTwoSeconds},
+        {"fuse.fusefat", kTwoSeconds},
         {"exfat", kNsPerSecond},
         {"fuseblk", kNsPerSecond},
         {"fuse.sshfs", kNsPerSecond},

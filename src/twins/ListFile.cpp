@@ -1,6 +1,7 @@
 #include "twins/ListFile.h"
 
 #include "filesvc/PathUtil.h"
+#include "records/RecordFile.h"
 #include "records/RecordFiles.h"
 #include "sync/RunSupport.h"
 #include "twins/ListSameness.h"
@@ -95,14 +96,16 @@ public:
         const std::string elder = SwapRoot(elderPath, roots_.elder, roots_.recordedElder);
         const std::string younger = SwapRoot(youngerPath, roots_.younger, roots_.recordedYounger);
         std::string record;
+        std::string stamp(kFolderMark);
         if (info->IsFolder()) {
             record = BuildFolderRecord(elder, younger);
         } else {
-            const std::string stamp =
-                FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
+            stamp = FormatLocalTime("%Y%m%d%H%M%S", FloorSeconds(info->mtimeNs), utcOffset_);
             record = BuildFileRecord(elder, younger, stamp, info->size);
         }
-        if (record.empty() || !PutRecord(EncodeLine(record)))
+        if (record.empty())
+            return KeepName(elder, younger, stamp, info->IsFolder() ? 0 : info->size);
+        if (!PutRecord(EncodeLine(record)))
             return false;
         if (!info->IsFolder()) {
             Result<EntryInfo> younger = youngerStatus ? Result<EntryInfo>(*youngerStatus)
@@ -119,13 +122,17 @@ public:
         const std::string elder = SwapRoot(record.elderPath, roots_.elder, roots_.recordedElder);
         const std::string younger =
             SwapRoot(record.youngerPath, roots_.younger, roots_.recordedYounger);
+        const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(record.size, 0));
         const std::string line = record.timeStamp == kFolderMark
                                      ? BuildFolderRecord(elder, younger)
-                                     : BuildFileRecord(elder, younger, record.timeStamp,
-                                                       static_cast<std::uint64_t>(
-                                                           std::max<std::int64_t>(record.size, 0)));
-        return !line.empty() && PutRecord(EncodeLine(line));
+                                     : BuildFileRecord(elder, younger, record.timeStamp, size);
+        if (line.empty())
+            return KeepName(elder, younger, record.timeStamp, size);
+        return PutRecord(EncodeLine(line));
     }
+
+    const std::vector<std::string>& NamesNotRecorded() const override { return namesLeftOut_; }
+    ErrorCode namesError() const override { return namesError_; }
 
     bool Finish() override {
         if (!file_)
@@ -156,11 +163,13 @@ public:
         if (unchanged_) {
             committed_ = true;
             platform_.RemoveFile(draft);
+            SaveNames();
             return true;
         }
         if (platform_.Rename(draft, listFile_, true) != 0)
             return false;
         committed_ = true;
+        SaveNames();
         // The new name must outlast a power loss too, or the last list would come back.
         platform_.SyncEntry(listFile_.parent_path());
         // Kept only beside a whole list; without them the next run judges as before. A kill
@@ -187,6 +196,30 @@ public:
 
 private:
     static constexpr std::size_t kRecordsBuffer = 64 * 1024;
+    static constexpr std::string_view kNamesKind = "list-names";
+
+    // An entry whose path the list cannot hold, for the record beside it. Its change times are
+    // not kept: their file is cut at line feeds. It is judged by its size and second alone.
+    bool KeepName(const std::string& elder, const std::string& younger, const std::string& stamp,
+                  std::uint64_t size) {
+        if (elder.empty() || younger.empty() || failed_)
+            return false;
+        names_.push_back(
+            {stamp == kFolderMark ? "D" : "F", elder, younger, stamp, std::to_string(size)});
+        return true;
+    }
+
+    // Written whole, or removed when there is none, beside the list that now stands.
+    void SaveNames() {
+        const ErrorCode error =
+            WriteStoredRecord(platform_, {.file = ListNamesFileOf(listFile_)}, kNamesKind, names_);
+        if (error == 0)
+            return;
+        namesError_ = error;
+        for (const RecordFields& name : names_)
+            namesLeftOut_.push_back(SwapRoot(name[1], roots_.recordedElder, roots_.elder));
+    }
+
     static constexpr std::size_t kTimesBuffer = 64 * 1024;
 
     void OpenChangeTimes() {
@@ -278,6 +311,9 @@ private:
     std::string pendingTimes_;
     std::unique_ptr<ListSameness> same_; // while the new list is the last one so far
     bool unchanged_ = false;             // it came out the same as the last one
+    std::vector<RecordFields> names_;    // the entries the list cannot hold
+    std::vector<std::string> namesLeftOut_;
+    ErrorCode namesError_ = 0;
 };
 
 } // namespace
@@ -383,6 +419,14 @@ Path ChangeTimesFileOf(const Path& listFile) {
     return listFile.empty() ? Path() : Path(listFile.native() + ".ctime");
 }
 
+Path ListNamesFileOf(const Path& listFile) {
+    return listFile.empty() ? Path() : Path(listFile.native() + ".names");
+}
+
+Result<Path> SetChangeTimesAside(Platform& platform, const Path& listFile) {
+    return SetRecordAside(platform, ChangeTimesFileOf(listFile));
+}
+
 std::string FormatChangeTimes(const std::vector<ChangeTimes>& times) {
     std::string text;
     for (const ChangeTimes& t : times)
@@ -409,21 +453,34 @@ void KeptChangeTimes::AddLines(std::string_view text,
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lines_;
         const std::size_t first = line.find('\t');
         const std::size_t second =
             first == std::string_view::npos ? first : line.find('\t', first + 1);
-        if (second == std::string_view::npos)
+        if (second == std::string_view::npos || second + 1 == line.size()) {
+            NoteDamage(lines_);
             continue;
+        }
         Times t;
         const auto a = std::from_chars(line.data(), line.data() + first, t.elderNs);
         const auto b = std::from_chars(line.data() + first + 1, line.data() + second, t.youngerNs);
         if (a.ec != std::errc() || a.ptr != line.data() + first || b.ec != std::errc() ||
-            b.ptr != line.data() + second)
+            b.ptr != line.data() + second) {
+            NoteDamage(lines_);
             continue;
+        }
         const std::uint64_t hash = PathHash(line.substr(second + 1));
         if (!wanted || wanted->contains(hash))
             times_.emplace(hash, t);
     }
+}
+
+void KeptChangeTimes::NoteDamage(std::size_t line) {
+    if (damagedLine_ != 0)
+        return;
+    damagedLine_ = line;
+    if (error_ == 0)
+        error_ = kListDamaged;
 }
 
 KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile) {
@@ -444,13 +501,21 @@ KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
                                       const std::unordered_set<std::uint64_t>* wanted) {
     KeptChangeTimes kept;
     auto file = platform.OpenInput(ChangeTimesFileOf(listFile), false);
-    if (!file)
+    if (!file) {
+        if (!IsNotFound(file.error()))
+            kept.error_ = file.error();
         return kept;
+    }
     std::string pending;
     std::string chunk(64 * 1024, '\0');
     for (;;) {
         auto got = (*file)->Read(chunk.data(), chunk.size());
-        if (!got || *got == 0)
+        if (!got) {
+            kept.error_ = got.error();
+            kept.damagedLine_ = 0;
+            return kept;
+        }
+        if (*got == 0)
             break;
         pending.append(chunk.data(), *got);
         const std::size_t last = pending.rfind('\n');
@@ -459,7 +524,9 @@ KeptChangeTimes KeptChangeTimes::Load(Platform& platform, const Path& listFile,
         kept.AddLines(std::string_view(pending).substr(0, last + 1), wanted);
         pending.erase(0, last + 1);
     }
-    // A last line without its line end was cut short: it is passed over.
+    // A last line without its line end was cut short: it is passed over, and is damage.
+    if (!pending.empty())
+        kept.NoteDamage(kept.lines_ + 1);
     return kept;
 }
 

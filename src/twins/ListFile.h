@@ -18,6 +18,8 @@
 namespace orv {
 
 inline constexpr std::string_view kFolderMark = "10100101";
+// A list file, or its change-time side file, whose text is not what we write.
+inline constexpr ErrorCode kListDamaged = EBADMSG;
 
 // $XDG_DATA_HOME/Orvanta/<logon name>/SyncData(<pair name>).txt; creates the user folder.
 Path GetListFilePath(Platform& platform, std::string_view pairName);
@@ -69,6 +71,12 @@ struct ChangeTimes {
     std::int64_t youngerNs = 0;
 };
 Path ChangeTimesFileOf(const Path& listFile); // "<list file>.ctime"
+// Beside the list, the entries whose paths its format cannot hold (";", CR, LF, bytes that are
+// not UTF-8), in our records' line codec: their deletions are carried over as any other
+// entry's. Saved with the list, read after its records.
+Path ListNamesFileOf(const Path& listFile); // "<list file>.names"
+// Keeps damaged change times aside, as any damaged record of ours, for a look.
+Result<Path> SetChangeTimesAside(Platform& platform, const Path& listFile);
 std::string FormatChangeTimes(const std::vector<ChangeTimes>& times);
 
 // The change times kept beside a list, looked up by elder path. Held under a hash of the path,
@@ -87,17 +95,27 @@ public:
     // survivors it judges, not those of the whole pair.
     static KeptChangeTimes Load(Platform& platform, const Path& listFile,
                                 const std::vector<std::string>& elderPaths);
-    // Takes whole lines as FormatChangeTimes writes them; malformed ones are passed over.
+    // Takes whole lines as FormatChangeTimes writes them; malformed ones are passed over, and
+    // the first of them noted as the damage.
     void AddLines(std::string_view text);
     std::optional<Times> Find(std::string_view elderPath) const;
     std::size_t size() const { return times_.size(); }
+    // 0 when the side file was missing or read whole, else its read error, or kListDamaged for
+    // a line that is not ours (then `damagedLine()` names it): what is known of a survivor
+    // then is not the whole truth.
+    ErrorCode error() const { return error_; }
+    std::size_t damagedLine() const { return damagedLine_; }
 
 private:
     static KeptChangeTimes Load(Platform& platform, const Path& listFile,
                                 const std::unordered_set<std::uint64_t>* wanted);
     void AddLines(std::string_view text, const std::unordered_set<std::uint64_t>* wanted);
+    void NoteDamage(std::size_t line);
 
     std::unordered_map<std::uint64_t, Times> times_;
+    std::size_t lines_ = 0;
+    std::size_t damagedLine_ = 0;
+    ErrorCode error_ = 0;
 };
 
 struct ListRecord {
@@ -121,32 +139,45 @@ public:
     virtual bool Finish() = 0;
     // After Finish: the draft takes the list's name, then the change times theirs. False when
     // the draft could not be renamed. A list that came out record for record as the last one,
-    // change times included, is left as it is, and the draft goes.
+    // change times included, is left as it is, and the draft goes. The entries the list cannot
+    // hold are saved beside it then.
     virtual bool Commit() = 0;
+    // After Commit: the elder paths of the entries neither the list nor the record beside it
+    // holds (that record could not be saved), with the error; none when all were saved.
+    virtual const std::vector<std::string>& NamesNotRecorded() const = 0;
+    virtual ErrorCode namesError() const = 0;
 };
 
 // Reads a list file record by record; whole lines of any length.
 class ListReader {
 public:
     // A list whose roots are the recorded roots of `roots` reads as one of the walked roots:
-    // its roots and its records come under those.
+    // its roots and its records come under those. Nothing both for a list that is not there and
+    // for one that cannot be read: for readers that only look.
     static std::unique_ptr<ListReader> Open(Platform& platform, const Path& listFile,
                                             const ListRoots& roots = {});
+    // The same for readers that act on what the list says: a missing list gives no reader, a
+    // list that is there but cannot be opened or has no roots record gives its error
+    // (kListDamaged for the latter). A list that cannot be read is never a pair without one:
+    // that would copy back every file the user deleted since the last run.
+    static Result<std::unique_ptr<ListReader>> OpenIfThere(Platform& platform, const Path& listFile,
+                                                           const ListRoots& roots = {});
     virtual ~ListReader() = default;
     const std::string& elderRoot() const { return elderRoot_; }
     const std::string& youngerRoot() const { return youngerRoot_; }
-    // False at the end of the records.
+    // False at the end of the records, and at the first read error.
     virtual bool Next(ListRecord& record) = 0;
-    // Once Next gave false: 0 when every line of the file was read as a record; otherwise why
-    // the records read may be fewer than the file holds: kRecordDamaged for lines passed over
-    // or left unread (not convertible, after a line that ends the records, a last line without
-    // its end), or the error of a read. The records already given stay as they were read.
-    ErrorCode error() const { return error_; }
+    // After Next gave false, or at any time: 0 while every line so far was read whole and as
+    // a record, else the read error, or kListDamaged for a line that is no record (one that
+    // does not convert, holds a NUL, or was cut short without its line end). A damaged line is
+    // passed over by Next, so that a reader that only looks still sees the rest.
+    virtual ErrorCode error() const = 0;
+    // The line of the first damage, counted from 1; 0 for none or for a read error.
+    virtual std::size_t damagedLine() const = 0;
 
 protected:
     std::string elderRoot_;
     std::string youngerRoot_;
-    ErrorCode error_ = 0;
 };
 
 } // namespace orv

@@ -128,6 +128,10 @@ Match Compare(const CopyContext& context, const PairRoots& roots, const EntryInf
         return Match::Differs;
     if (!SameSecond(context, roots, survivor, record, elderSurvives))
         return Match::Differs;
+    // Times that could not all be read are not the whole truth about any survivor: each one is
+    // kept, and the copy run brings it back.
+    if (kept.error() != 0)
+        return Match::ChangedInPlace;
     const auto times = kept.Find(record.elderPath);
     if (!times)
         return Match::AsRecorded; // nothing kept (a list from before they were): as it was judged
@@ -294,6 +298,21 @@ Pass CarryOverOne(CopyContext& context, const PairRoots& roots, const CarryOver&
     return Pass::GoOn;
 }
 
+// A list, or its change times, that is there but cannot be read whole calls the pair off for
+// this run: taken for no list, it would let the copy run bring back every deletion since the
+// last one.
+void ReportListUnreadable(CopyContext& context, const Path& file, ErrorCode error,
+                          std::size_t damagedLine) {
+    if (!context.report)
+        return;
+    const bool damaged = error == kListDamaged;
+    context.report(
+        Report{.code = ReportCode::PairListUnreadable,
+               .path = file.native(),
+               .detail = damaged && damagedLine != 0 ? std::to_string(damagedLine) : std::string(),
+               .error = damaged ? 0 : error});
+}
+
 bool Contains(const std::vector<HeldEntry>& entries, const HeldEntry& entry) {
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
@@ -340,7 +359,12 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
     Platform& platform = context.platform;
     if (elder.empty() || younger.empty() || listFile.empty())
         return true;
-    auto reader = ListReader::Open(platform, listFile, listRoots);
+    auto opened = ListReader::OpenIfThere(platform, listFile, listRoots);
+    if (!opened) {
+        ReportListUnreadable(context, listFile, opened.error(), 0);
+        return false;
+    }
+    const std::unique_ptr<ListReader> reader = std::move(*opened);
     if (!reader)
         return true;
     if (reader->elderRoot() != elder.native() || reader->youngerRoot() != younger.native()) {
@@ -378,10 +402,29 @@ bool PropagateDeletions(CopyContext& context, const Path& elder, const Path& you
         if (auto place = RecordPlace(record, elder, younger))
             going = Collect(context, roots, presence, record, *place, survey) == Pass::GoOn;
     }
+    if (reader->error() != 0) {
+        ReportListUnreadable(context, listFile, reader->error(), reader->damagedLine());
+        return false;
+    }
     std::vector<std::string> survivorPaths;
     for (const Survivor& s : survey.survivors)
         survivorPaths.push_back(s.carryOver.record.elderPath);
     const KeptChangeTimes kept = KeptChangeTimes::Load(platform, listFile, survivorPaths);
+    if (kept.error() == kListDamaged) {
+        // Mended by the copy run, which writes them anew; the damaged ones stay for a look.
+        const Path times = ChangeTimesFileOf(listFile);
+        const Result<Path> aside = context.acts.planning()
+                                       ? Result<Path>(Path())
+                                       : SetChangeTimesAside(platform, listFile);
+        if (context.report)
+            context.report(Report{.code = ReportCode::RecordDamaged,
+                                  .path = times.native(),
+                                  .detail = std::to_string(kept.damagedLine()),
+                                  .error = aside.error()});
+    } else if (kept.error() != 0) {
+        ReportListUnreadable(context, ChangeTimesFileOf(listFile), kept.error(), 0);
+        return false;
+    }
     JudgeSurvivors(context, roots, kept, survey);
 
     // The user's word on an earlier hold: confirmed entries go whatever the guard says, restored

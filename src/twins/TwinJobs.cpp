@@ -67,14 +67,34 @@ std::function<void(WorkerJob&)> AssignPair(const TwinPair& pair) {
     };
 }
 
-// Every path the pair's list records, on either side, under the walked roots; empty for a list
-// of other folders.
-std::unordered_set<std::string> ListedPaths(Platform& platform, const Path& listFile,
-                                            const ListRoots& roots) {
+// A list that is there but cannot be read whole: the pair is called off for this run.
+void ReportListUnreadable(const TwinWorkerSetup& setup, const Path& listFile, ErrorCode error,
+                          std::size_t damagedLine) {
+    if (!setup.report)
+        return;
+    const bool damaged = error == kListDamaged;
+    setup.report(
+        Report{.code = ReportCode::PairListUnreadable,
+               .path = listFile.native(),
+               .detail = damaged && damagedLine != 0 ? std::to_string(damagedLine) : std::string(),
+               .error = damaged ? 0 : error});
+}
+
+// Every path the pair's list records, on either side, under the walked roots; empty for no
+// list or a list of other folders. Nothing, reported, for a list that cannot be read whole:
+// a run that only adds would take what it lacks for new and copy the user's deletions back.
+std::optional<std::unordered_set<std::string>>
+ListedPaths(Platform& platform, const TwinWorkerSetup& setup, const Path& listFile) {
+    const ListRoots& roots = setup.listRoots;
     std::unordered_set<std::string> listed;
     if (listFile.empty())
         return listed;
-    auto reader = ListReader::Open(platform, listFile, roots);
+    auto opened = ListReader::OpenIfThere(platform, listFile, roots);
+    if (!opened) {
+        ReportListUnreadable(setup, listFile, opened.error(), 0);
+        return std::nullopt;
+    }
+    const std::unique_ptr<ListReader>& reader = *opened;
     if (!reader || reader->elderRoot() != roots.elder.native() ||
         reader->youngerRoot() != roots.younger.native())
         return listed;
@@ -82,6 +102,10 @@ std::unordered_set<std::string> ListedPaths(Platform& platform, const Path& list
     while (reader->Next(record)) {
         listed.insert(record.elderPath);
         listed.insert(record.youngerPath);
+    }
+    if (reader->error() != 0) {
+        ReportListUnreadable(setup, listFile, reader->error(), reader->damagedLine());
+        return std::nullopt;
     }
     return listed;
 }
@@ -163,8 +187,10 @@ bool Holds(const std::string& folder, const std::string& path) {
 }
 
 // Finds the old list records of the survivors whose carry-over failed, and of the recorded
-// folders holding them that the other side lost, so that the copy run keeps them all.
-void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, const Path& listFile,
+// folders holding them that the other side lost, so that the copy run keeps them all. False,
+// reported, when the list can no longer be read whole: the new list would lack them, and the
+// next run would copy the survivors back.
+bool NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, const Path& listFile,
                           const Path& elder, const Path& younger,
                           const std::vector<Path>& survivors) {
     CopyRunNotes& failed = *setup.notes;
@@ -175,11 +201,14 @@ void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, cons
         AddFoldersBetween(failed.keepAway, survivor,
                           RelativeBelow(survivor.native(), elder.native()) ? elder : younger);
     }
-    auto reader = ListReader::Open(platform, listFile, setup.listRoots);
-    if (!reader)
-        return;
+    auto opened = ListReader::OpenIfThere(platform, listFile, setup.listRoots);
+    if (!opened || !*opened) {
+        ReportListUnreadable(setup, listFile, opened ? ENOENT : opened.error(), 0);
+        return false;
+    }
+    ListReader& reader = **opened;
     ListRecord record;
-    while (reader->Next(record)) {
+    while (reader.Next(record)) {
         if (record.timeStamp != kFolderMark) {
             if (paths.contains(record.elderPath) || paths.contains(record.youngerPath))
                 failed.records.push_back(record);
@@ -196,13 +225,18 @@ void NoteFailedCarryOvers(Platform& platform, const TwinWorkerSetup& setup, cons
         if (elderThere != youngerThere)
             failed.records.push_back(record);
     }
+    if (reader.error() != 0) {
+        ReportListUnreadable(setup, listFile, reader.error(), reader.damagedLine());
+        return false;
+    }
+    return true;
 }
 
 // Removes the last list of a pair with its change times; the first error other than "not
 // there", or 0.
 ErrorCode DropLastList(Platform& platform, const Path& listFile) {
     ErrorCode first = 0;
-    for (const Path& file : {listFile, ChangeTimesFileOf(listFile)})
+    for (const Path& file : {listFile, ChangeTimesFileOf(listFile), ListNamesFileOf(listFile)})
         if (ErrorCode error = platform.RemoveFile(file); error != 0 && !IsNotFound(error))
             first = first != 0 ? first : error;
     return first;
@@ -366,9 +400,10 @@ void TwinSyncWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
             KeepHold(context, setup.pairName, elder, younger, earlier, guard);
             if (guard.held)
                 AddJobFlags(self, kJobHeld);
-            if (!failedSurvivors.empty() && setup.notes)
-                NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
-                                     failedSurvivors);
+            if (!failedSurvivors.empty() && setup.notes &&
+                !NoteFailedCarryOvers(platform, setup, self.listFilePath, elder, younger,
+                                      failedSurvivors))
+                AddJobFlags(self, kJobCancel);
             // A new hold makes the copy run one that only adds, which leaves alone what the list
             // tells of: the entries the user had brought back are named to it.
             if (guard.decision == HoldDecision::Restore && guard.held && setup.notes)
@@ -405,7 +440,10 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
         std::unordered_set<std::string> listed;
         if (keepsList) {
             context.additionsOnly = setup.additionsOnly;
-            listed = ListedPaths(platform, GetJobListFilePath(self), setup.listRoots);
+            auto read = ListedPaths(platform, setup, GetJobListFilePath(self));
+            if (!read)
+                return;
+            listed = std::move(*read);
             if (setup.notes)
                 for (const std::string& path : setup.notes->restored) {
                     std::unordered_set<std::string> folders;
@@ -475,8 +513,12 @@ void TwinCopyWorker(WorkerJob& job, const TwinWorkerSetup& setup) {
                 list->AppendRecorded(record);
         // A list that could not be opened holds the header alone: it would carry nothing over.
         bool listFailed = !listFile.empty() && (!list || !list->Finish());
-        if (!listFailed && !listFile.empty() && foldersKept)
+        if (!listFailed && !listFile.empty() && foldersKept) {
             listFailed = !list->Commit();
+            for (const std::string& name : list->NamesNotRecorded())
+                walk::ReportEntry(context, ReportCode::EntryNotRecorded, Path(name),
+                                  list->namesError());
+        }
         list.reset();
         if (!listFile.empty() && (listFailed || !foldersKept)) {
             // A list that did not reach the disk whole, or describes another folder, is no

@@ -11,6 +11,8 @@
 #include "twins/ListFile.h"
 #include "twins/PropagateDeletions.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -167,15 +169,27 @@ bool SidesInPlace(const TwinStep& state, const TwinPair& pair) {
     const Path* moved = nullptr;
     // Without a list nothing of the old folders can be carried over: only recorded afresh.
     const bool listed = static_cast<bool>(platform.Status(pair.listFile));
+    // Where a side was is not known when the record of places cannot be read, nor after that
+    // while the hold it led to stands: such a side is taken for moved, as a new folder would
+    // be, and receives nothing until the user confirms it.
+    const bool movedHoldStands = std::ranges::any_of(LoadHolds(platform), [&](const Hold& hold) {
+        return hold.feature == ReportFeature::Twin && hold.key == pair.name &&
+               !hold.movedFrom.empty();
+    });
     FolderIdentity before;
     for (int i = 0; i < 2; ++i) {
         now[i] = IdentityOf(platform, *sides[i]);
         if (!now[i])
             continue;
-        auto stored = LoadFolderIdentity(platform, ReportFeature::Twin, pair.name, marks[i]);
-        if (listed && stored && HasMoved(*stored, *now[i]) && !moved) {
+        auto stored = ReadFolderIdentity(platform, ReportFeature::Twin, pair.name, marks[i]);
+        if (!listed || moved)
+            continue;
+        if (!stored || (!*stored && movedHoldStands)) {
             moved = sides[i];
-            before = *stored;
+            before = FolderIdentity{.path = sides[i]->native(), .filesystem = {}};
+        } else if (*stored && HasMoved(**stored, *now[i])) {
+            moved = sides[i];
+            before = **stored;
         }
     }
     if (moved) {
@@ -214,6 +228,7 @@ bool SidesInPlace(const TwinStep& state, const TwinPair& pair) {
         }
         platform.RemoveFile(pair.listFile);
         platform.RemoveFile(ChangeTimesFileOf(pair.listFile));
+        platform.RemoveFile(ListNamesFileOf(pair.listFile));
         StoreHold(platform, ReportFeature::Twin, pair.name, std::nullopt);
         ReportPair(state, pair.name, *Found(ReportCode::HoldCleared, *moved));
     } else {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -159,7 +160,94 @@ TEST_P(SettingsTolerableTest, ReadsWithoutComplaint) {
 INSTANTIATE_TEST_SUITE_P(Tolerable, SettingsTolerableTest, ::testing::ValuesIn(kTolerable),
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
+// A value present and outside what its row allows, each for a value that guards data: the file
+// reads, but cannot be used until the value is mended; a save keeps it aside first.
+struct WrongValueCase {
+    const char* name;
+    std::string lines; // the keys and values that follow kGood; the last line is the wrong one
+    const char* what;  // part of what is said
+};
+
+void PrintTo(const WrongValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kSyncKey = "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Sync]\n";
+const std::string kMirrorKey = "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Mirror]\n";
+const std::string kGeneralKey = "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Setting]\n";
+
+const WrongValueCase kWrongValues[] = {
+    {"history switch stored as text", kSyncKey + "\"弟設定\"=\"yes\"\n", "twins.history"},
+    {"history switch of 2", kSyncKey + "\"弟設定\"=dword:00000002\n", "twins.history"},
+    {"shadow switch stored as text", kMirrorKey + "\"影身設定\"=\"1\"\n", "mirror.shadows"},
+    {"deletion question of 200 per cent", kGeneralKey + "\"削除確認\"=dword:000000c8\n",
+     "general.deletion-question"},
+    {"no shadow generation kept", kMirrorKey + "\"保持回数\"=dword:00000000\n", "1 to 30"},
+    {"interval of 4294967295 hours", kSyncKey + "\"処理間隔\"=dword:ffffffff\n", "0 to 24"},
+    {"history folder not UTF-8", kSyncKey + "\"フォルダ\"=\"/srv/hist\xff\"\n", "not valid UTF-8"},
+    {"relative history folder", kSyncKey + "\"フォルダ\"=\"hist\"\n", "absolute"},
+    {"Forgets folder the home folder", kForgetsKey + "\n\"フォルダ\"=\"/home/ann\"\n",
+     "home folder"},
+    {"pair folder not UTF-8", kSyncKey + "\"データ100\"=\"P;/w/\xc3;\"\n", "not valid UTF-8"},
+    {"age beyond its unit",
+     kForgetsKey + "\n\"日月設定\"=dword:00000000\n\"保持期間\"=dword:0000000e\n", "months"},
+    {"copies and shadows in one folder", kMirrorKey + "\"名前2\"=\"移身\"\n", "must differ"},
+    {"two pairs of one name",
+     kSyncKey + "\"データ100\"=\"P;/a;\"\n\"データ200\"=\"P;/b;\"\n\"データ101\"=\"P;/c;\"\n",
+     "already used"},
+};
+
+class SettingsWrongValueTest : public ::testing::TestWithParam<WrongValueCase> {
+protected:
+    SettingsWrongValueTest() {
+        fake.SetSpecialFolder(SpecialFolder::Home, kHome);
+        fake.SetSpecialFolder(SpecialFolder::ConfigHome, kHome / ".config");
+        fake.AddFolder(kHome);
+        fake.SetNow(1'765'860'900LL * 1'000'000'000); // 2025-12-16 04:55:00 UTC
+    }
+    FakePlatform fake;
+};
+
+TEST_P(SettingsWrongValueTest, MakesTheSettingsUnusableAndIsKeptBeforeASave) {
+    const WrongValueCase& c = GetParam();
+    const std::string text = kGood + c.lines;
+    const auto line = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    ASSERT_FALSE(SettingsDocument::ParseChecked(text).damage.has_value()) << "not damage";
+    fake.AddFile(kStoreFile, text);
+    SettingsStore store(fake);
+    const auto problem = store.Check();
+    ASSERT_TRUE(problem.has_value());
+    ASSERT_TRUE(problem->WrongValues());
+    EXPECT_EQ(problem->error, 0);
+    EXPECT_EQ(problem->values.back().line, line) << problem->Describe();
+    EXPECT_NE(problem->Describe().find(c.what), std::string::npos) << problem->Describe();
+
+    // A save that changes nothing else keeps the file as it was first; the wrong value stays.
+    ASSERT_EQ(store.Edit([](SettingsDocument&) {}), 0);
+    const Path aside = kStoreFile.string() + ".unreadable-20251216T045500";
+    ASSERT_EQ(store.setAside(), aside);
+    EXPECT_EQ(fake.ReadContent(aside), text);
+    EXPECT_TRUE(store.Check().has_value());
+    ForgetsSettings forgets;
+    store.LoadForgetsSettings(forgets);
+    EXPECT_EQ(forgets.enabled, 1u) << "the other values are kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(WrongValues, SettingsWrongValueTest, ::testing::ValuesIn(kWrongValues),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
+
 class SettingsSetAsideTest : public SettingsDamageTest {};
+
+TEST_F(SettingsSetAsideTest, DefaultsAndValuesWithinTheirRowsAreNoProblem) {
+    fake.AddFile(kStoreFile, kGood + kSyncKey +
+                                 "\"弟設定\"=dword:00000001\n\"フォルダ\"=\"\"\n\"処理間隔\"="
+                                 "dword:00000000\n\"データ100\"=\"P;/a;\"\n\"データ200\"=\"P;/b;"
+                                 "USB\"\n" +
+                                 kGeneralKey + "\"削除確認\"=dword:00000000\n");
+    SettingsStore store(fake);
+    const auto problem = store.Check();
+    EXPECT_FALSE(problem.has_value()) << problem->Describe();
+}
 
 TEST_F(SettingsSetAsideTest, TwoInOneSecondTakeNumberedNames) {
     SettingsStore store(fake);

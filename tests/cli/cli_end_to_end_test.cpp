@@ -454,6 +454,20 @@ TEST_F(CliEndToEndTest, RunAndDaemonRefuseWhileAnotherInstanceHoldsTheLock) {
     EXPECT_FALSE(fs::exists(home / "run/Orvanta - Pelmoro"));
 }
 
+// A lock that cannot be taken for another reason than its holder (here a folder stands in its
+// place) refuses the run: two runs over the same folders could overlap without it.
+TEST_F(CliEndToEndTest, RunAndDaemonRefuseALockThatCannotBeTaken) {
+    Set("Setting", "Registry", "100");
+    const fs::path lock = home / ".config/Pelmoro/Orvanta - Pelmoro";
+    fs::create_directories(lock);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"run", "mirror"}, std::vector<std::string>{"daemon"}}) {
+        const auto r = Cli(args);
+        EXPECT_EQ(r.status, 3) << args.front() << ": " << r.err;
+        EXPECT_NE(r.err.find(lock.string() + " could not be taken"), std::string::npos) << r.err;
+    }
+}
+
 // Shells from cron, su or sudo lack or change the runtime and data folders; a run over the
 // same settings must still meet the daemon's lock, and the holder is named.
 TEST_F(CliEndToEndTest, RunMeetsTheDaemonsLockWhateverTheRuntimeAndDataFoldersSay) {

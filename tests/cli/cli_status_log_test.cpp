@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,6 +166,76 @@ TEST_P(CliUnreadableTest, ASaveKeepsTheFileAsideAndSaysWhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unreadable, CliUnreadableTest, ::testing::ValuesIn(kUnreadable),
+                         [](const auto& info) { return test::CaseName(info.param.name); });
+
+// A value present and outside its row, in a file that reads well: every command that runs
+// refuses naming the file, the line and what the value may hold; nothing is touched; the first
+// save keeps the file as it was; "settings unset" mends the value.
+struct WrongValueCase {
+    const char* name;
+    std::string line; // the wrong value, the last line of the file
+    const char* key;  // what mends it
+};
+
+void PrintTo(const WrongValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kMirrorSetUp = kMirrorOn + "\"フォルダ\"=\"/home/ann/mirror\"\n"
+                                             "\"リスト数\"=dword:00000001\n"
+                                             "\"フォルダ0\"=\"Docs;/home/ann/src\"\n";
+
+const WrongValueCase kWrongValues[] = {
+    {"shadows stored as text", "\"影身設定\"=\"on\"\n", "mirror.shadows"},
+    {"no shadow generation", "\"保持回数\"=dword:00000000\n", "mirror.shadow-count"},
+    {"deletion question of 200",
+     "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Setting]\n\"削除確認\"=dword:000000c8\n",
+     "general.deletion-question"},
+    {"history folder not UTF-8",
+     "[HKEY_CURRENT_USER\\Software\\Pelmoro\\Orvanta\\Sync]\n\"フォルダ\"=\"/srv/h\xff\"\n",
+     "twins.history-folder"},
+};
+
+class CliWrongValueTest : public CliFaceTest, public ::testing::WithParamInterface<WrongValueCase> {
+protected:
+    void SetUp() override {
+        text = kMirrorSetUp + GetParam().line;
+        fake.AddFolder(kHome / "mirror");
+        fake.AddFile(kHome / "src/a.txt", "alpha");
+        fake.AddFile(kStore, text);
+    }
+    std::string Where() const {
+        const auto line = std::count(text.begin(), text.end(), '\n');
+        return kStore.string() + ", line " + std::to_string(line) + ": " + GetParam().key;
+    }
+    std::string text;
+};
+
+TEST_P(CliWrongValueTest, RunsRefuseAndTheFirstSaveKeepsTheFile) {
+    EXPECT_EQ(Cli({"run", "mirror"}), kExitUsage);
+    EXPECT_NE(err.str().find(Where()), std::string::npos) << err.str();
+    EXPECT_EQ(Cli({"daemon"}), kExitUsage);
+    EXPECT_NE(err.str().find(Where()), std::string::npos) << err.str();
+    EXPECT_EQ(fake.Tree(kHome / "mirror"), std::vector<std::string>{}) << "nothing touched";
+    EXPECT_EQ(Cli({"status", "--json"}), kExitOk);
+    const auto json = nlohmann::json::parse(out.str(), nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << out.str();
+    EXPECT_EQ(json["settingsReadable"], false);
+    EXPECT_EQ(json["settingsError"]["values"].size(), 1u) << out.str();
+    EXPECT_EQ(fake.ReadContent(kStore), text);
+
+    ASSERT_EQ(Cli({"settings", "unset", GetParam().key}), kExitOk) << err.str();
+    const std::vector<Path> aside = SetAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fake.ReadContent(aside[0]), text) << "kept byte for byte";
+    EXPECT_NE(err.str().find("as it was is kept as " + aside[0].string()), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(SettingsStore(fake).Check().has_value());
+    EXPECT_EQ(Cli({"run", "mirror"}), kExitOk) << err.str();
+    EXPECT_TRUE(fake.Exists(kHome / "mirror/移身/src/a.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WrongValues, CliWrongValueTest, ::testing::ValuesIn(kWrongValues),
                          [](const auto& info) { return test::CaseName(info.param.name); });
 
 TEST_F(CliFaceTest, DaemonLogsItsRunsStartAndResultAndKeepsTheRecords) {

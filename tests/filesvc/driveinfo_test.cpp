@@ -144,7 +144,8 @@ TEST_F(DriveInfoTest, DiskSpaceFillsOnlyTheOutputsGivenAndNoneOnFailure) {
 // exFAT and NTFS through FUSE show only "fuseblk": taken as folding, so two copy folders
 // differing in case are refused rather than merged into one.
 TEST(FoldsCase, FilesystemsThatFoldOrMay) {
-    for (const char* folds : {"vfat", "msdos", "exfat", "cifs", "smb3", "ntfs3", "fuseblk"})
+    for (const char* folds :
+         {"vfat", "msdos", "fuse.fusefat", "exfat", "cifs", "smb3", "ntfs3", "fuseblk"})
         EXPECT_TRUE(FoldsCase(folds)) << folds;
     for (const char* keeps : {"ext4", "btrfs", "xfs", "tmpfs", "iso9660", "nfs", "VFAT", ""})
         EXPECT_FALSE(FoldsCase(keeps)) << keeps;

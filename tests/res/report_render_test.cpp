@@ -100,6 +100,8 @@ const RenderCase kCases[] = {
     {Make(C::FilesystemNotFlushed, M, "Docs", "/m/移身/Docs", "", EIO), {}},
     {Make(C::RunLedgerNotWritten, M, "", "/data/runs.txt", "", ENOSPC), {}},
     {Make(C::PairListNotSaved, T, "P", "/data/SyncData(P).txt", "", ENOSPC), {}},
+    {Make(C::RecordDamaged, T, "", "/data/holds.txt", "3"), {}},
+    {Make(C::EntryNotRecorded, T, "P", "/e/a\nb.txt", "", ENOSPC), {}},
     {Make(C::FurtherEntriesLeftOut, T, "P", ""), {}},
 };
 

@@ -91,8 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, VersionTest, ::testing::ValuesIn(kVersionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeGrainTest, TypesAndProbes) {
-    EXPECT_EQ(GrainOfType("vfat").stepNs, 2 * kSecond);
-    EXPECT_TRUE(GrainOfType("vfat").rounds);
+    for (const char* type : {"vfat", "msdos", "fuse.fusefat"}) {
+        EXPECT_EQ(GrainOfType(type).stepNs, 2 * kSecond) << type;
+        EXPECT_TRUE(GrainOfType(type).rounds) << type;
+    }
     EXPECT_FALSE(GrainOfType("exfat").rounds);
     for (const char* type : {"exfat", "fuseblk", "fuse.sshfs", "nfs4", ""})
         EXPECT_EQ(GrainOfType(type).stepNs, kSecond) << type;

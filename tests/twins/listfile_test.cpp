@@ -83,12 +83,12 @@ TEST_F(ListFileTest, WrittenFileEqualsTheHandMadeOneAndReadsBack) {
     EXPECT_TRUE(writer->Append("/eld/a.txt", "/yng/a.txt"));
     EXPECT_TRUE(writer->Append("/eld/sub", "/yng/sub"));
     EXPECT_TRUE(writer->Append("/eld/" + longRelative, "/yng/" + longRelative));
-    // Left out: a ";" or a line end in either path, a name that is not UTF-8, and an entry
-    // whose elder side cannot be read.
-    EXPECT_FALSE(writer->Append("/eld/a;b.txt", "/yng/a;b.txt"));
-    EXPECT_FALSE(writer->Append("/eld/c.txt", "/yng/c;d.txt"));
-    EXPECT_FALSE(writer->Append("/eld/c.txt", "/yng/c\r\n.txt"));
-    EXPECT_FALSE(writer->Append("/eld/\xff.txt", "/yng/\xff.txt"));
+    // Kept beside the list, not in it: a ";" or a line end in either path, a name that is not
+    // UTF-8. Left out: an entry whose elder side cannot be read.
+    EXPECT_TRUE(writer->Append("/eld/a;b.txt", "/yng/a;b.txt"));
+    EXPECT_TRUE(writer->Append("/eld/c.txt", "/yng/c;d.txt"));
+    EXPECT_TRUE(writer->Append("/eld/c.txt", "/yng/c\r\n.txt"));
+    EXPECT_TRUE(writer->Append("/eld/\xff.txt", "/yng/\xff.txt"));
     EXPECT_FALSE(writer->Append("/eld/vanished.txt", "/yng/vanished.txt"));
     EXPECT_TRUE(writer->Finish());
     EXPECT_TRUE(writer->Commit());
@@ -107,7 +107,14 @@ TEST_F(ListFileTest, WrittenFileEqualsTheHandMadeOneAndReadsBack) {
     EXPECT_EQ(reader->elderRoot(), "/eld");
     EXPECT_EQ(reader->youngerRoot(), "/yng");
     auto records = ReadAll(*reader);
-    ASSERT_EQ(records.size(), 3u);
+    ASSERT_EQ(records.size(), 7u) << "the list's, then those kept beside it";
+    EXPECT_TRUE(fake.Exists(ListNamesFileOf(list)));
+    EXPECT_EQ(records[3].elderPath, "/eld/a;b.txt");
+    EXPECT_EQ(records[4].youngerPath, "/yng/c;d.txt");
+    EXPECT_EQ(records[5].youngerPath, "/yng/c\r\n.txt");
+    EXPECT_EQ(records[6].elderPath, "/eld/\xff.txt");
+    EXPECT_EQ(records[6].size, 1);
+    EXPECT_EQ(reader->error(), 0);
     EXPECT_EQ(records[0].elderPath, "/eld/a.txt");
     EXPECT_EQ(records[0].youngerPath, "/yng/a.txt");
     EXPECT_EQ(records[0].timeStamp, "20240315003000");
@@ -449,7 +456,7 @@ TEST_F(ListReaderTest, ReadingStopsAfterAnEmptySizeTextOrAtAnEmptyLine) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].elderPath, "/e/1");
     EXPECT_EQ(records[0].size, 0);
-    EXPECT_EQ(emptySize->error(), kRecordDamaged) << "a record was left unread";
+    EXPECT_EQ(emptySize->error(), kListDamaged) << "a record was left unread";
     emptySize.reset();
 
     auto emptyLine = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n"
@@ -458,7 +465,7 @@ TEST_F(ListReaderTest, ReadingStopsAfterAnEmptySizeTextOrAtAnEmptyLine) {
                                          ":X;/e/2;/y/2;t;5\r\n"));
     ASSERT_TRUE(emptyLine);
     EXPECT_EQ(ReadAll(*emptyLine).size(), 1u);
-    EXPECT_EQ(emptyLine->error(), kRecordDamaged);
+    EXPECT_EQ(emptyLine->error(), kListDamaged);
     emptyLine.reset();
 
     // An empty line with nothing after it ends the records where the file ends.
@@ -480,7 +487,9 @@ TEST_F(ListReaderTest, LinesThatCannotBeTakenAreLeftOut) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].elderPath, "/e/3");
     EXPECT_EQ(records[0].size, 3);
-    EXPECT_EQ(reader->error(), kRecordDamaged) << "lines were passed over";
+    // Passed over, but never taken for a list read whole: the first of them is named.
+    EXPECT_EQ(reader->error(), kListDamaged);
+    EXPECT_EQ(reader->damagedLine(), 3u);
 }
 
 // The last line without its end is a record cut short, and a read that fails midway leaves
@@ -489,7 +498,7 @@ TEST_F(ListReaderTest, AListCutShortOrUnreadableMidwaySaysSo) {
     auto cut = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n:X;/e/1;/y/1;t;1\r\n:X;/e/2"));
     ASSERT_TRUE(cut);
     EXPECT_EQ(ReadAll(*cut).size(), 1u);
-    EXPECT_EQ(cut->error(), kRecordDamaged);
+    EXPECT_EQ(cut->error(), kListDamaged);
     cut.reset();
 
     auto whole = OpenWith(kBom + U16("h\r\n:FD;/e;/y;10100101;0\r\n:X;/e/1;/y/1;t;1\r\n"));
@@ -526,6 +535,17 @@ TEST_F(ListReaderTest, NoListWithoutAFileOrARootsLine) {
     EXPECT_FALSE(OpenWith(""));
     EXPECT_FALSE(OpenWith(kBom + U16("header only\r\n")));
     EXPECT_FALSE(OpenWith(kBom + U16("header\r\n:FD;/e;/y;10100101;0"))); // roots cut short
+}
+
+// For readers that act on it, only a list that is not there is no list.
+TEST_F(ListReaderTest, OnlyAMissingListIsNoList) {
+    auto missing = ListReader::OpenIfThere(fake, ListPath());
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    fake.AddFile(ListPath(), kBom + U16("header only\r\n"));
+    EXPECT_EQ(ListReader::OpenIfThere(fake, ListPath()).error(), kListDamaged);
+    fake.FailOn(FakeOp::OpenInput, ListPath(), EIO);
+    EXPECT_EQ(ListReader::OpenIfThere(fake, ListPath()).error(), EIO);
 }
 
 // The same file through the real file system.

@@ -140,8 +140,8 @@ public:
         auto temporary = lx::CopyFileBeside(source, folder_.get(), name);
         if (!temporary)
             return temporary.error();
-        const ErrorCode renamed =
-            lx::RenameNoReplaceAt(folder_.get(), temporary->c_str(), folder_.get(), name.c_str());
+        const ErrorCode renamed = lx::RenameKeepingTimes(folder_.get(), temporary->c_str(),
+                                                         folder_.get(), name.c_str(), false);
         if (renamed != 0)
             unlinkat(folder_.get(), temporary->c_str(), 0);
         return renamed;
@@ -251,9 +251,7 @@ ErrorCode LinuxPlatform::SetOwnerWritable(const Path& path) {
 ErrorCode LinuxPlatform::Rename(const Path& from, const Path& to, bool replace) {
     if (!IsUsable(from) || !IsUsable(to))
         return EINVAL;
-    if (replace)
-        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
-    return lx::RenameNoReplace(from, to);
+    return lx::RenameKeepingTimes(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace);
 }
 
 ErrorCode LinuxPlatform::CreateSymlink(const Path& target, const Path& link) {

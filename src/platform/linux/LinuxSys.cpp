@@ -195,6 +195,27 @@ ErrorCode RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char
     return RenameWithoutFlag(fromDir, from, toDir, to);
 }
 
+ErrorCode RenameKeepingTimes(int fromDir, const char* from, int toDir, const char* to,
+                             bool replace) {
+    struct stat before {};
+    const bool file =
+        fstatat(fromDir, from, &before, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(before.st_mode);
+    if (replace) {
+        if (renameat(fromDir, from, toDir, to) != 0)
+            return LastError();
+    } else if (ErrorCode error = RenameNoReplaceAt(fromDir, from, toDir, to); error != 0) {
+        return error;
+    }
+    struct stat after {};
+    if (!file || fstatat(toDir, to, &after, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
+        return 0;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    (void)utimensat(toDir, to, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
 ErrorCode RenameNoReplace(const Path& from, const Path& to) {
     return RenameNoReplaceAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
 }

@@ -72,6 +72,12 @@ std::string FitName(std::string_view stem, std::string_view suffix);
 ErrorCode RenameNoReplace(const Path& from, const Path& to);
 // The same for names relative to folder descriptors (or AT_FDCWD).
 ErrorCode RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+// A rename (replacing or not) after which a file keeps the times it had: some FUSE drivers
+// (fusefat) keep a time set on a file while it was open only until it is renamed, and a copy
+// would then read as newer than its source. Where the time did not survive, it is set again
+// on the new name.
+ErrorCode RenameKeepingTimes(int fromDir, const char* from, int toDir, const char* to,
+                             bool replace);
 
 // Copies the regular file `source` under a fresh temporary name beside `name`, keeping
 // last-write time and mode; `name` is taken relative to the folder `dirFd`, or is a whole path
