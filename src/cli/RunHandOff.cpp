@@ -8,6 +8,7 @@
 #include "records/RunRequestRecord.h"
 #include "settings/SettingsStore.h"
 
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -72,6 +73,13 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
         return kExitDeclined;
     }
 
+    // The run's end is its record of the last run, which the instance writes as it ends: a
+    // record other than the one there now, of a run started since the request.
+    const Path records = RunRecordFile(LogFolderOf(context));
+    std::optional<LastRun> before;
+    if (auto loaded = LoadRunRecords(platform, records))
+        if (const LastRun* last = loaded->LastOf(which))
+            before = *last;
     const std::int64_t askedS = platform.NowNs() / 1'000'000'000;
     if (ErrorCode error = WriteRunRequest(platform, which, getpid()); error != 0) {
         context.err << "orvanta-cli: " << who << " holds the instance lock, and the run could not "
@@ -102,12 +110,11 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
         return kExitOk;
     }
 
-    // The run's end is its record of the last run, which the instance writes as it ends.
-    const Path records = RunRecordFile(LogFolderOf(context));
     std::int64_t shownS = -1;
     for (;;) {
         if (auto loaded = LoadRunRecords(platform, records))
-            if (const LastRun* last = loaded->LastOf(which); last && last->startedS >= askedS) {
+            if (const LastRun* last = loaded->LastOf(which);
+                last && last->startedS >= askedS && (!before || *last != *before)) {
                 if (shownS >= 0 && context.progressTerminal)
                     context.err << "\r\033[K" << std::flush;
                 if (!quiet)
