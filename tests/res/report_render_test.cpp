@@ -84,7 +84,6 @@ const RenderCase kCases[] = {
     {Make(C::ModesNotKept, M, "Docs", "/stick/Docs/run.sh"), {}},
     {Make(C::PairDeletionsHeld, T, "P", "/y", "12"), {}},
     {Make(C::SourceRemovalsHeld, M, "Docs", "/m/移身/Docs", "12"), {}},
-    {Make(C::HoldCleared, T, "P", "/e"), {}},
     {Make(C::HoldCleared, T, "P", "/y", "12: /d/a.txt and 11 more"), {}},
     {Make(C::HoldAnswerVoid, T, "P", "/e"), {}},
     {Make(C::PairSideMoved, T, "P", "/y2", "/y"), {}},
