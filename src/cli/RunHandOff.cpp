@@ -73,13 +73,17 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
         return kExitDeclined;
     }
 
-    // The run's end is its record of the last run, which the instance writes as it ends: a
-    // record other than the one there now, of a run started since the request.
+    // The run's end is its record of the last run, which the instance writes as it ends: that
+    // of a run started since the request.
     const Path records = RunRecordFile(LogFolderOf(context));
     std::optional<LastRun> before;
     if (auto loaded = LoadRunRecords(platform, records))
         if (const LastRun* last = loaded->LastOf(which))
             before = *last;
+    // A run that started this very second could not be told from the one asked for: the
+    // request waits for the next second.
+    while (before && before->startedS >= platform.NowNs() / 1'000'000'000)
+        context.control.Wait(kPoll);
     const std::int64_t askedS = platform.NowNs() / 1'000'000'000;
     if (ErrorCode error = WriteRunRequest(platform, which, getpid()); error != 0) {
         context.err << "orvanta-cli: " << who << " holds the instance lock, and the run could not "
@@ -113,8 +117,7 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
     std::int64_t shownS = -1;
     for (;;) {
         if (auto loaded = LoadRunRecords(platform, records))
-            if (const LastRun* last = loaded->LastOf(which);
-                last && last->startedS >= askedS && (!before || *last != *before)) {
+            if (const LastRun* last = loaded->LastOf(which); last && last->startedS >= askedS) {
                 if (shownS >= 0 && context.progressTerminal)
                     context.err << "\r\033[K" << std::flush;
                 if (!quiet)
