@@ -58,11 +58,11 @@ TEST_F(TrayProcessTest, SecondStartHandsItsArgumentsOverAndEnds) {
     ASSERT_TRUE(first->WaitFor("hand-over received: \"third\"")) << first->err();
 
     // orvanta-cli meets the same lock: a run of the Forgets folder is refused, one of the
-    // Mirror folder is handed to the tray (and declined here, the feature being off).
+    // Mirror folder would be handed to the tray (and is declined here, set-up never done).
     EXPECT_EQ(test::RunCli({"run", "forgets"}, env).status, 4);
     const auto handed = test::RunCli({"run", "mirror"}, env);
     EXPECT_EQ(handed.status, 1) << handed.err;
-    EXPECT_NE(handed.err.find("is off"), std::string::npos) << handed.err;
+    EXPECT_NE(handed.err.find("Set-up was never done"), std::string::npos) << handed.err;
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Wait(), 0) << first->err();
 }
