@@ -8,6 +8,7 @@
 #include "records/RunRequestRecord.h"
 #include "settings/SettingsStore.h"
 
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -72,6 +73,17 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
         return kExitDeclined;
     }
 
+    // The run's end is its record of the last run, which the instance writes as it ends: that
+    // of a run started since the request.
+    const Path records = RunRecordFile(LogFolderOf(context));
+    std::optional<LastRun> before;
+    if (auto loaded = LoadRunRecords(platform, records))
+        if (const LastRun* last = loaded->LastOf(which))
+            before = *last;
+    // A run that started this very second could not be told from the one asked for: the
+    // request waits for the next second.
+    while (before && before->startedS >= platform.NowNs() / 1'000'000'000)
+        context.control.Wait(kPoll);
     const std::int64_t askedS = platform.NowNs() / 1'000'000'000;
     if (ErrorCode error = WriteRunRequest(platform, which, getpid()); error != 0) {
         context.err << "orvanta-cli: " << who << " holds the instance lock, and the run could not "
@@ -102,8 +114,6 @@ int HandOverRun(CliContext& context, RunFeature feature, RunVerbosity verbosity,
         return kExitOk;
     }
 
-    // The run's end is its record of the last run, which the instance writes as it ends.
-    const Path records = RunRecordFile(LogFolderOf(context));
     std::int64_t shownS = -1;
     for (;;) {
         if (auto loaded = LoadRunRecords(platform, records))

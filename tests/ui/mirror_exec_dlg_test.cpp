@@ -188,7 +188,7 @@ TEST(ProgressDialogTest, StopsAskingOnceAHoldIsAnsweredElsewhere) {
     dialog.show();
     dialog.RequestClose();
     ASSERT_TRUE(WaitUntil([&] { return dialog.showingHolds(); }));
-    EXPECT_EQ(Find<QLabel>(dialog, "holdText")->text().left(12),
+    EXPECT_EQ(Find<QLabel>(dialog, "holdText")->text().left(10),
               QStringLiteral("双子フォルダ「音楽」")); // 仕事 was answered already
 
     answered.push_back("音楽");

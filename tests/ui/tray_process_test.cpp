@@ -57,8 +57,12 @@ TEST_F(TrayProcessTest, SecondStartHandsItsArgumentsOverAndEnds) {
     EXPECT_EQ(third.status, 0) << third.err;
     ASSERT_TRUE(first->WaitFor("hand-over received: \"third\"")) << first->err();
 
-    // orvanta-cli meets the same lock.
-    EXPECT_EQ(test::RunCli({"run", "mirror"}, env).status, 4);
+    // orvanta-cli meets the same lock: a run of the Forgets folder is refused, one of the
+    // Mirror folder would be handed to the tray (and is declined here, set-up never done).
+    EXPECT_EQ(test::RunCli({"run", "forgets"}, env).status, 4);
+    const auto handed = test::RunCli({"run", "mirror"}, env);
+    EXPECT_EQ(handed.status, 1) << handed.err;
+    EXPECT_NE(handed.err.find("Set-up was never done"), std::string::npos) << handed.err;
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Wait(), 0) << first->err();
 }
