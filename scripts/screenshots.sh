@@ -18,9 +18,10 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/
   QT_SCALE_FACTOR=2 "$build/tests/ui_tests" --gtest_filter='*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
 # The same in English, into docs/screenshots/en/.
 mkdir -p docs/screenshots/en
-for scale in 1 2; do
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots/en" \
-    ORVANTA_TEST_LANGUAGE=en QT_SCALE_FACTOR=$scale "$build/tests/ui_tests" \
-    --gtest_filter='ScreenshotTest.*:*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
-done
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots/en" \
+  ORVANTA_TEST_LANGUAGE=en "$build/tests/ui_tests" \
+  --gtest_filter='ScreenshotTest.*:*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime ORVANTA_SCREENSHOT_DIR="$PWD/docs/screenshots/en" \
+  ORVANTA_TEST_LANGUAGE=en QT_SCALE_FACTOR=2 "$build/tests/ui_tests" \
+  --gtest_filter='*.ScreenshotSettingsDialogs:*.ScreenshotRunDialogs'
 ls -l docs/screenshots docs/screenshots/en

@@ -844,7 +844,7 @@
     </message>
     <message>
         <source>no system tray is available; the folders are looked after all the same, and the icon appears once a tray does. Starting orvanta again opens the menu as a window.</source>
-        <translation>No system tray is available; the folders are looked after all the same, and the icon appears once a tray does. Starting orvanta again opens the menu as a window.</translation>
+        <translation>no system tray is available; the folders are looked after all the same, and the icon appears once a tray does. Starting orvanta again opens the menu as a window.</translation>
     </message>
     <message>
         <source>忘却フォルダ (1.02.01)</source>

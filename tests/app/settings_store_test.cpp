@@ -388,6 +388,7 @@ TEST_F(SettingsStoreTest, SaveWritesItsSectionInOrderAndKeepsEverythingElse) {
                         "\"ボリューム\"=dword:00000000\n"
                         "\"ダブルクリック\"=dword:00000000\n"
                         "\"削除確認\"=dword:00000032\n"
+                        "\"言語\"=dword:00000000\n"
                         "\"Registry\"=dword:00000064\n"),
               std::string::npos)
         << text;

@@ -25,6 +25,8 @@ if [ -z "${ORVANTA_IN_XVFB:-}" ]; then
 fi
 mkdir -p "$home/run" "$home/src" "$home/mirror"
 chmod 700 "$home/run"
+# The windows are found by their Japanese titles, whatever the machine's language.
+export LANGUAGE=ja
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share \
   XDG_STATE_HOME=$home/.local/state XDG_RUNTIME_DIR=$home/run TZ=UTC QT_QPA_PLATFORM=xcb
 echo hello >"$home/src/a.txt"

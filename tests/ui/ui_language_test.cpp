@@ -142,7 +142,11 @@ TEST_F(Language, JapaneseKeepsTheTableByteForByte) {
 
 // Every text of every dialog has its English words, and the longer English fits at the
 // dialog's minimum size.
-TEST_F(FolderHome, EnglishDialogsShowNoJapanese) {
+// The shared fixtures under suite names of their own (each test file keeps its own copy).
+class EnglishFolderDialogs : public FolderHome {};
+class EnglishSettingsDialogs : public FakeHome {};
+
+TEST_F(EnglishFolderDialogs, ShowNoJapaneseAndFit) {
     ChooseJapaneseFont(TrayTexts());
     ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
     MirrorSettings m = MirrorSample();
@@ -170,7 +174,7 @@ TEST_F(FolderHome, EnglishDialogsShowNoJapanese) {
     ResetUiLanguage();
 }
 
-TEST_F(FakeHome, EnglishSettingsDialogsShowNoJapanese) {
+TEST_F(EnglishSettingsDialogs, ShowNoJapaneseAndFit) {
     ChooseJapaneseFont(TrayTexts());
     ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
     ForgetsSettings f = Sample();
@@ -184,7 +188,7 @@ TEST_F(FakeHome, EnglishSettingsDialogsShowNoJapanese) {
     ResetUiLanguage();
 }
 
-TEST_F(Language, EnglishRunDialogsShowNoJapanese) {
+TEST_F(Language, EnglishRunDialogsShowNoJapaneseAndFit) {
     ChooseJapaneseFont(TrayTexts());
     ASSERT_TRUE(InstallUiLanguage(UiLanguage::English));
     WorkerJob job;
@@ -228,10 +232,11 @@ TEST_F(Language, DesktopLanguageDecides) {
     ASSERT_TRUE(InstallUiLanguage(language));
     EXPECT_EQ(language == UiLanguage::English ? "en" : "ja", expected.toStdString());
     for (const auto& [id, text] : TableSources()) {
-        if (language == UiLanguage::English)
+        if (language == UiLanguage::English) {
             EXPECT_FALSE(HasJapanese(TableText(id))) << id;
-        else if (HasJapanese(FromUtf8(text)))
+        } else if (HasJapanese(FromUtf8(text))) {
             EXPECT_EQ(TableText(id).toStdString(), std::string(text)) << id;
+        }
     }
 }
 

@@ -442,7 +442,7 @@ void COrvantaDlg::PostAppMessage(AppMessage message) {
 
 void COrvantaDlg::Report(const orv::Report& report) {
     // The recorders logged it in English for orvanta-cli; the desktop notification speaks the
-    // tray's Japanese.
+    // tray's language.
     emit reported(report);
     if (!notifier_)
         return;
