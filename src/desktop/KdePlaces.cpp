@@ -47,9 +47,11 @@ std::string SetXbelBookmark(std::string_view text, std::string_view title, std::
     // Our elements, each with the indentation before it and the line end after it.
     std::vector<std::pair<std::size_t, std::size_t>> ours;
     // Bookmarks lie inside the document: a start before its opening tag is damage, never the
-    // start of an element of ours.
+    // start of an element of ours, and a text that does not open before it ends is no XBEL.
     const std::size_t open = text.find("<xbel");
-    for (std::size_t at = FindBookmarkStart(text, open == std::string_view::npos ? 0 : open);
+    if (open == std::string_view::npos || open > end)
+        return std::string(text);
+    for (std::size_t at = FindBookmarkStart(text, open);
          at != std::string_view::npos && at < end;) {
         // An element that closes only after the document does is not one to touch: replacing
         // it would take the document's end with it.
