@@ -46,7 +46,13 @@ std::string SetXbelBookmark(std::string_view text, std::string_view title, std::
     const std::string titled = "<title>" + std::string(title) + "</title>";
     // Our elements, each with the indentation before it and the line end after it.
     std::vector<std::pair<std::size_t, std::size_t>> ours;
-    for (std::size_t at = FindBookmarkStart(text, 0); at != std::string_view::npos && at < end;) {
+    // Bookmarks lie inside the document: a start before its opening tag is damage, never the
+    // start of an element of ours, and a text that does not open before it ends is no XBEL.
+    const std::size_t open = text.find("<xbel");
+    if (open == std::string_view::npos || open > end)
+        return std::string(text);
+    for (std::size_t at = FindBookmarkStart(text, open);
+         at != std::string_view::npos && at < end;) {
         // An element that closes only after the document does is not one to touch: replacing
         // it would take the document's end with it.
         const std::size_t close = text.find("</bookmark>", at);

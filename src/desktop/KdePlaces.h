@@ -12,7 +12,7 @@ namespace orv {
 
 // The XBEL text with the bookmarks titled `title` replaced: the first becomes one for `uri`
 // where it stands, the others go; with none, one is added before "</xbel>". An empty `uri`
-// removes them all. A text without "</xbel>" is given back unchanged.
+// removes them all. A text without "<xbel" before its last "</xbel>" is given back unchanged.
 std::string SetXbelBookmark(std::string_view text, std::string_view title, std::string_view uri);
 
 Path KdePlacesFile(Platform& platform);

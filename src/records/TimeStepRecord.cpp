@@ -17,7 +17,8 @@ std::optional<std::int64_t> StepOf(std::string_view text) {
 std::optional<Steps> ParseSteps(const std::vector<RecordFields>& lines) {
     Steps steps;
     for (const RecordFields& f : lines) {
-        const auto step = f.size() == 2 ? StepOf(f[1]) : std::nullopt;
+        // Every step is stored under a filesystem's identity: one without is damage.
+        const auto step = f.size() == 2 && !f[0].empty() ? StepOf(f[1]) : std::nullopt;
         if (!step)
             return std::nullopt;
         steps.push_back(ProbedStep{f[0], *step});
@@ -32,7 +33,7 @@ std::optional<Steps> ParseEarlierSteps(std::string_view text) {
     for (std::string_view line : SplitLines(text)) {
         const std::size_t tab = line.rfind('\t');
         const auto step =
-            tab == std::string_view::npos ? std::nullopt : StepOf(line.substr(tab + 1));
+            tab == std::string_view::npos || tab == 0 ? std::nullopt : StepOf(line.substr(tab + 1));
         if (!step)
             return std::nullopt;
         steps.push_back(ProbedStep{std::string(line.substr(0, tab)), *step});

@@ -48,9 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(set.ends_with(text.substr(end)));
-    // Our element takes the indentation before it, which may grow by blanks the text had
-    // before its end: the same document.
-    FUZZ_CHECK(WithoutBlanks(orv::SetXbelBookmark(set, title, uri)) == WithoutBlanks(set));
+    const std::string again = orv::SetXbelBookmark(set, title, uri);
+    FUZZ_CHECK(again.ends_with(text.substr(end)));
+    if (Ours(text, title) <= 1) {
+        // Our element takes the indentation before it, which may grow by blanks the text had
+        // before its end: the same document.
+        FUZZ_CHECK(WithoutBlanks(again) == WithoutBlanks(set));
+    } else {
+        // Where our title also stands in damaged text, each change may find one more element
+        // to take out, but never puts in more than one.
+        FUZZ_CHECK(Ours(again, title) <= Ours(set, title));
+    }
     const std::string removed = orv::SetXbelBookmark(set, title, "");
     FUZZ_CHECK(removed.ends_with(text.substr(end)));
     FUZZ_CHECK(Ours(removed, title) <= Ours(text, title));

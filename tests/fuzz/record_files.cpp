@@ -55,6 +55,12 @@ void Holds(FakePlatform& fake, const Path& file, std::string_view bytes) {
     fake.AddFile(file, bytes);
     auto holds = ReadHolds(fake);
     CheckDamageKept(fake, file, holds);
+    if (!holds && holds.error() == kRecordOfLaterForm) {
+        // A form this version does not know is never written over.
+        FUZZ_CHECK(StoreHold(fake, ReportFeature::Mirror, "/s", std::nullopt) != 0);
+        FUZZ_CHECK(fake.ReadContent(file) == std::string(bytes));
+        return;
+    }
     if (!holds) {
         const Hold fresh{.feature = ReportFeature::Mirror,
                          .key = "/s",
