@@ -223,7 +223,9 @@ std::string DescribeAct(const Act& act) {
     line += ReasonWords(act.reason);
     if (!act.source.empty())
         line += ": from " + act.source.native();
-    if (!act.kept.empty())
+    // A trash entry's place is the trash's own choice, which a plan cannot foresee: the line
+    // stays the same in a plan and in the run (the journal keeps the place).
+    if (!act.kept.empty() && act.kind != ActKind::Trash)
         line += (act.kind == ActKind::Replace ? "; old version to " : ": to ") + act.kept.native();
     line += ")";
     return line;

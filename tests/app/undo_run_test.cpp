@@ -106,13 +106,15 @@ TEST_P(UndoCases, DryRunForeseesTheUndoAndTheUndoLeavesTheDiskAsSaid) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UndoCases,
     ::testing::Values(
-        UndoCase{"replacement swaps with the shadow copy", "mirror",
+        UndoCase{"replacement swaps with the shadow copy",
+                 "mirror",
                  [](FakePlatform& fake) {
                      return std::vector<JournalEntry>{Replaced(fake, "/m/a.txt", "/s/g1/a.txt")};
                  },
                  {UndoOutcome::MovedAside, UndoOutcome::Restored},
                  {"m/", "m/a.txt", "s/", "s/g1/", "s/g1/a-2.txt"}},
-        UndoCase{"a changed file keeps its place, the old version goes beside", "mirror",
+        UndoCase{"a changed file keeps its place, the old version goes beside",
+                 "mirror",
                  [](FakePlatform& fake) {
                      auto rows = std::vector<JournalEntry>{Replaced(fake, "/m/a.txt", "/s/a.txt")};
                      fake.AddFile("/m/a.txt", "the user's", kNowNs - 5);
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {UndoOutcome::RestoredBeside},
                  {"m/", "m/a (restored 2027-01-15).txt", "m/a.txt", "s/"}},
-        UndoCase{"a pruned generation is not recoverable, a removal neither", "mirror",
+        UndoCase{"a pruned generation is not recoverable, a removal neither",
+                 "mirror",
                  [](FakePlatform& fake) {
                      fake.AddFolder("/m");
                      return std::vector<JournalEntry>{
@@ -130,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {UndoOutcome::NotRecoverable, UndoOutcome::NotRecoverable},
                  {"m/"}},
-        UndoCase{"a carried deletion comes back on both sides", "twins",
+        UndoCase{"a carried deletion comes back on both sides",
+                 "twins",
                  [](FakePlatform& fake) {
                      fake.AddFolder("/e");
                      fake.AddFile("/h/g1/sub/f.txt", "f", kNowNs - 100);
