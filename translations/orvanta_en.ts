@@ -511,6 +511,10 @@
         <source>確認すると削除を反映します。</source>
         <translation>Confirm carries the deletions out.</translation>
     </message>
+    <message>
+        <source>この保留中の削除はもうありません（すでに実行されたか、解除されました）。答えは記録していません。</source>
+        <translation>These held deletions are no longer held (they were carried out or released). The answer was not recorded.</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -897,6 +901,14 @@ The file is left as it is. No feature works until it is mended. Saving the setti
     <message>
         <source>%1の実行は失敗があって終わりました（失敗 %2 件、スキップ %3 件）。詳しくはログにあります: %4</source>
         <translation>The %1 run ended with failures (%2 failed, %3 skipped). The log has the details: %4</translation>
+    </message>
+    <message>
+        <source>忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが見つかりません。
+
+%1</source>
+        <translation>The Forgets folder could not be opened: no file manager that opens folders was found.
+
+%1</translation>
     </message>
 </context>
 </TS>

@@ -511,6 +511,10 @@
         <source>確認すると削除を反映します。</source>
         <translation>確認すると削除を反映します。</translation>
     </message>
+    <message>
+        <source>この保留中の削除はもうありません（すでに実行されたか、解除されました）。答えは記録していません。</source>
+        <translation>この保留中の削除はもうありません（すでに実行されたか、解除されました）。答えは記録していません。</translation>
+    </message>
 </context>
 <context>
     <name>Menu</name>
@@ -897,6 +901,14 @@
     <message>
         <source>%1の実行は失敗があって終わりました（失敗 %2 件、スキップ %3 件）。詳しくはログにあります: %4</source>
         <translation>%1の実行は失敗があって終わりました（失敗 %2 件、スキップ %3 件）。詳しくはログにあります: %4</translation>
+    </message>
+    <message>
+        <source>忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが見つかりません。
+
+%1</source>
+        <translation>忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが見つかりません。
+
+%1</translation>
     </message>
 </context>
 </TS>

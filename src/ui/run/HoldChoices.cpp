@@ -148,8 +148,9 @@ QString HoldKeyPrefix() {
 }
 
 QString HoldGoneText() {
-    return QStringLiteral("この保留中の削除はもうありません（すでに実行されたか、解除されました）。"
-                          "答えは記録していません。");
+    return QCoreApplication::translate(
+        "Holds", "この保留中の削除はもうありません（すでに実行されたか、解除されました）。"
+                 "答えは記録していません。");
 }
 
 QString HoldDecisionFailedText(const Hold& hold) {

@@ -318,11 +318,11 @@ void COrvantaDlg::CommandOpenForgets() {
     if (dialogs_.openFolder)
         dialogs_.openFolder(path);
     else if (!OpenInFileManager(path))
-        messages_.ShowMessage(
-            QStringLiteral("忘却フォルダを開けませんでした。フォルダを開くファイルマネージャーが"
-                           "見つかりません。\n\n%1")
-                .arg(path),
-            TableText(kTextProgramName), MessageIcon::Warning);
+        messages_.ShowMessage(QCoreApplication::translate(
+                                  "Tray", "忘却フォルダを開けませんでした。フォルダを開くファイル"
+                                          "マネージャーが見つかりません。\n\n%1")
+                                  .arg(path),
+                              TableText(kTextProgramName), MessageIcon::Warning);
 }
 
 void COrvantaDlg::CommandHeldDeletions() {
