@@ -157,11 +157,21 @@ void Runs(FakePlatform& fake, std::string_view bytes) {
 }
 
 void Decision(FakePlatform& fake, const Path& data, std::string_view bytes) {
-    FUZZ_CHECK(WriteHoldDecision(fake, ReportFeature::Twin, "P", HoldDecision::Confirm) == 0);
+    // An answer is only written for a hold that stands.
+    const Hold hold{.feature = ReportFeature::Twin,
+                    .key = "P",
+                    .first = "/e",
+                    .second = "/y",
+                    .sinceNs = 1,
+                    .entries = {{HeldSide::Elder, "/a"}}};
+    FUZZ_CHECK(StoreHold(fake, ReportFeature::Twin, "P", hold) == 0);
+    FUZZ_CHECK(WriteHoldDecision(fake, hold, HoldDecision::Confirm) == 0);
     const Path file = OnlyFileStarting(fake, data, "decision-");
     FUZZ_CHECK(!file.empty());
     fake.AddFile(file, bytes);
-    (void)ReadHoldDecision(fake, ReportFeature::Twin, "P");
+    const RecordedAnswer read = ReadHoldAnswer(fake, ReportFeature::Twin, "P", &hold);
+    // Whatever the file holds, it is an answer to this hold or void, never both.
+    FUZZ_CHECK(read.answer.decision == HoldDecision::None || !read.voided);
 }
 
 void KeepChoices(FakePlatform& fake, const Path& data, std::string_view bytes) {
