@@ -661,6 +661,10 @@
         <source>%1「%2」は今はありません。</source>
         <translation>%1 &quot;%2&quot; is not there now.</translation>
     </message>
+    <message>
+        <source>「%1」はすでに「%2」として登録されています。</source>
+        <translation>&quot;%1&quot; is already registered, as &quot;%2&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

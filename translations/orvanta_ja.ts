@@ -661,6 +661,10 @@
         <source>%1「%2」は今はありません。</source>
         <translation>%1「%2」は今はありません。</translation>
     </message>
+    <message>
+        <source>「%1」はすでに「%2」として登録されています。</source>
+        <translation>「%1」はすでに「%2」として登録されています。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

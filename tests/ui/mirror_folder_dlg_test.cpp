@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                            AddChosen(h, d, "/fixture/user/docs/letters");
                        },
                        {{"Docs", "/fixture/user/docs"}, {"No Name", "/fixture/user/photos"}},
-                       {kParentRegisteredMessage, kParentRegisteredMessage}},
+                       {"「/fixture/user/docs」はすでに「Docs」として登録されています。 / Error",
+                        kParentRegisteredMessage}},
         MirrorEditCase{"a parent of registered folders replaces them when confirmed",
                        [](FolderHome& h, CMirrorFolderDlg& d) {
                            d.AddSourceEntry("a", "/fixture/user/projects/a");
@@ -226,10 +227,14 @@ TEST_F(MirrorDialogTest, StandardAddsTheAvailableUserFoldersInOrder) {
                                        "リンク|/fixture/user/Links",
                                    }));
     EXPECT_TRUE(messages.shown.empty());
-    // A second press: each folder added the first time is refused once, nothing more is added.
+    // A second press: each folder added the first time is refused once as the folder it is,
+    // nothing more is added.
     Click(dialog, "standardSourcesButton");
     EXPECT_EQ(dialog.list()->topLevelItemCount(), 5);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>(5, kParentRegisteredMessage));
+    const std::vector<std::string> refused = MessageTexts();
+    ASSERT_EQ(refused.size(), 5u);
+    EXPECT_EQ(refused[1],
+              "「/fixture/user/docs」はすでに「ドキュメント」として登録されています。 / Error");
 }
 
 TEST_F(MirrorDialogTest, TheListHoldsAHundredSources) {

@@ -10,6 +10,7 @@
 #include "ui/mirror/Name1Dlg.h"
 #include "ui_MirrorFolderDlg.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 namespace orv::ui {
@@ -151,6 +152,16 @@ bool CMirrorFolderDlg::AddSourceEntry(const QString& name, const QString& path) 
     std::vector<int> children;
     for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const std::string listed = list->topLevelItem(row)->text(1).toStdString();
+        if (GetRootLength(candidate, listed) != 0 && GetRootLength(listed, candidate) != 0) {
+            // The folder itself: saying that its parent is registered would send the user
+            // looking for a folder that is not there.
+            seams_.Show(this,
+                        QCoreApplication::translate("Registration",
+                                                    "「%1」はすでに「%2」として登録されています。")
+                            .arg(path, list->topLevelItem(row)->text(0)),
+                        TableText(kTextError), MessageIcon::Error);
+            return false;
+        }
         if (GetRootLength(candidate, listed) != 0) {
             seams_.Show(this, TableText(kTextParentRegistered), TableText(kTextError),
                         MessageIcon::Error);
