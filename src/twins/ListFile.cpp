@@ -411,18 +411,6 @@ std::unique_ptr<ListWriter> ListWriter::Open(Platform& platform, const Path& lis
     return writer;
 }
 
-Path ListDraftOf(const Path& listFile) {
-    return listFile.empty() ? Path() : Path(listFile.native() + ".new");
-}
-
-Path ChangeTimesFileOf(const Path& listFile) {
-    return listFile.empty() ? Path() : Path(listFile.native() + ".ctime");
-}
-
-Path ListNamesFileOf(const Path& listFile) {
-    return listFile.empty() ? Path() : Path(listFile.native() + ".names");
-}
-
 Result<Path> SetChangeTimesAside(Platform& platform, const Path& listFile) {
     return SetRecordAside(platform, ChangeTimesFileOf(listFile));
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "sync/ListRecorder.h"
+#include "twins/ListSideFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,11 +52,6 @@ struct ListRoots {
 // in `from` or either root is empty.
 std::string SwapRoot(const std::string& path, const Path& from, const Path& to);
 
-// The new list during a copy run: "<list file>.new", renamed over the list when whole. A run
-// stopped or killed before that leaves the last whole list as it was, never a part of one:
-// the records a part lacks would bring back whatever the user deletes before the next run.
-Path ListDraftOf(const Path& listFile);
-
 // Starts the new list: its draft anew with the header and roots record. Returns the list's own
 // path; empty, with the last list removed, when the draft cannot be written.
 Path WriteListHeader(Platform& platform, std::string_view pairName, const Path& elderFolder,
@@ -70,11 +66,6 @@ struct ChangeTimes {
     std::int64_t elderNs = 0;
     std::int64_t youngerNs = 0;
 };
-Path ChangeTimesFileOf(const Path& listFile); // "<list file>.ctime"
-// Beside the list, the entries whose paths its format cannot hold (";", CR, LF, bytes that are
-// not UTF-8), in our records' line codec: their deletions are carried over as any other
-// entry's. Saved with the list, read after its records.
-Path ListNamesFileOf(const Path& listFile); // "<list file>.names"
 // Keeps damaged change times aside, as any damaged record of ours, for a look.
 Result<Path> SetChangeTimesAside(Platform& platform, const Path& listFile);
 std::string FormatChangeTimes(const std::vector<ChangeTimes>& times);

@@ -1,6 +1,6 @@
 #include "twins/ListSameness.h"
 
-#include "twins/ListFile.h"
+#include "twins/ListSideFiles.h"
 
 #include <algorithm>
 
