@@ -1,6 +1,7 @@
 #include "app/ActionJournalWriter.h"
 
 #include "app/RunTally.h"
+#include "records/RecordCodec.h"
 
 namespace orv {
 
@@ -63,18 +64,6 @@ std::optional<JournalVersion> VersionAt(Platform& platform, const Path& path) {
 
 } // namespace
 
-std::string_view JournalFeatureWord(ReportFeature feature) {
-    switch (feature) {
-    case ReportFeature::Forgets:
-        return "forgets";
-    case ReportFeature::Mirror:
-        return "mirror";
-    case ReportFeature::Twin:
-        return "twins";
-    }
-    return "";
-}
-
 JournalEntry JournalEntryOfAct(Platform& platform, const Act& act) {
     JournalEntry entry;
     entry.atS = platform.NowNs() / kNsPerSecond;
@@ -108,7 +97,7 @@ std::int64_t ActionJournalWriter::RowOf(ReportFeature feature) {
         return open.id;
     const std::int64_t startedS =
         open.startedS != 0 ? open.startedS : platform_.NowNs() / kNsPerSecond;
-    auto id = journal_.BeginRun(JournalRunStart{.feature = std::string(JournalFeatureWord(feature)),
+    auto id = journal_.BeginRun(JournalRunStart{.feature = std::string(FeatureWord(feature)),
                                                 .by = by_,
                                                 .startedS = startedS,
                                                 .undoOf = undoOf_});

@@ -17,9 +17,6 @@
 
 namespace orv {
 
-// The journal's name of a feature: "forgets", "mirror", "twins".
-std::string_view JournalFeatureWord(ReportFeature feature);
-
 // The row for one act, with the sizes and times of what it left and what it displaced read
 // from the disk as they are now, just after the act.
 JournalEntry JournalEntryOfAct(Platform& platform, const Act& act);

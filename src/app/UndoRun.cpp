@@ -3,6 +3,7 @@
 #include "app/ActionJournalWriter.h"
 #include "filesvc/PathUtil.h"
 #include "filesvc/Transfer.h"
+#include "records/RecordCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,14 +14,6 @@ namespace orv {
 namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-
-std::optional<ReportFeature> FeatureOfWord(std::string_view word) {
-    for (ReportFeature feature :
-         {ReportFeature::Forgets, ReportFeature::Mirror, ReportFeature::Twin})
-        if (JournalFeatureWord(feature) == word)
-            return feature;
-    return std::nullopt;
-}
 
 // What stands at a path now.
 struct Standing {
