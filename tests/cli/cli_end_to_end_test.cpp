@@ -714,10 +714,13 @@ TEST_F(CliEndToEndTest, AFailedCopyEndsTheRunWithFailuresAndStatusSix) {
     Set("Mirror", "フォルダ0", "Docs;" + (home / "src").string());
     Set("Mirror", "使用", "1");
 
+    // A build under AddressSanitizer: its leak check cannot work under ptrace.
+    test::Environment traced = env;
+    traced["ASAN_OPTIONS"] = "detect_leaks=0";
     const auto failed = test::RunProcess(
         {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=copy_file_range", "-e",
          "inject=copy_file_range:error=EIO", test::kCliPath, "run", "mirror"},
-        env);
+        traced);
     const fs::path copy = home / "mirror/移身/src/a.txt";
     EXPECT_EQ(failed.status, 6) << failed.err;
     EXPECT_NE(failed.err.find(copy.string()), std::string::npos) << failed.err;

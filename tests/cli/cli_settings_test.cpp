@@ -40,7 +40,8 @@ protected:
     }
 
     std::string Stored(std::string_view section, std::string_view name) {
-        const SettingValue* v = SettingsStore(fake).Read().Find(SettingsSectionKey(section), name);
+        const auto read = SettingsStore(fake).Read(); // Find points into it
+        const SettingValue* v = read.Find(SettingsSectionKey(section), name);
         if (!v)
             return "<none>";
         return v->kind == SettingKind::Number ? std::to_string(v->number) : v->text;

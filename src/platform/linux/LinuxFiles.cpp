@@ -109,7 +109,8 @@ private:
 
     UniqueFd folder_;
     Listing listing_;
-    std::array<char, 32 * 1024> buffer_;
+    // The kernel lays its records out at the alignment of dirent64 from the buffer's start.
+    alignas(dirent64) std::array<char, 32 * 1024> buffer_;
     std::size_t filled_ = 0;
     std::size_t next_ = 0;
     bool ended_ = false;
